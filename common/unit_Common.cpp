@@ -1,0 +1,147 @@
+#include "unit_Common.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace tarq {
+namespace {
+
+enum class FolderSource { Shell, WindowsDirectory, SystemDirectory, TempDirectory };
+
+struct SpecialFolder {
+  FolderSource source;
+  int csidl;  // for shell folders
+};
+
+// Indexed by the folder index; every index past the table means the desktop.
+constexpr std::array<SpecialFolder, 21> kSpecialFolders{{
+    {FolderSource::Shell, CSIDL_DESKTOPDIRECTORY},         // 0
+    {FolderSource::Shell, CSIDL_FONTS},                    // 1
+    {FolderSource::Shell, CSIDL_PERSONAL},                 // 2
+    {FolderSource::Shell, CSIDL_RECENT},                   // 3
+    {FolderSource::Shell, CSIDL_SENDTO},                   // 4
+    {FolderSource::Shell, CSIDL_STARTMENU},                // 5
+    {FolderSource::Shell, CSIDL_STARTUP},                  // 6
+    {FolderSource::Shell, CSIDL_TEMPLATES},                // 7
+    {FolderSource::Shell, CSIDL_FAVORITES},                // 8
+    {FolderSource::Shell, CSIDL_COOKIES},                  // 9
+    {FolderSource::Shell, CSIDL_INTERNET_CACHE},           // 10
+    {FolderSource::Shell, CSIDL_HISTORY},                  // 11
+    {FolderSource::Shell, CSIDL_PROGRAMS},                 // 12
+    {FolderSource::Shell, CSIDL_COMMON_DESKTOPDIRECTORY},  // 13
+    {FolderSource::Shell, CSIDL_COMMON_PROGRAMS},          // 14
+    {FolderSource::Shell, CSIDL_COMMON_STARTUP},           // 15
+    {FolderSource::Shell, CSIDL_COMMON_STARTMENU},         // 16
+    {FolderSource::Shell, CSIDL_APPDATA},                  // 17
+    {FolderSource::WindowsDirectory, 0},                   // 18
+    {FolderSource::SystemDirectory, 0},                    // 19
+    {FolderSource::TempDirectory, 0},                      // 20
+}};
+constexpr SpecialFolder kDesktop{FolderSource::Shell, CSIDL_DESKTOP};
+
+struct ItemListDeleter {
+  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+};
+
+std::string BytesBeforeNul(const char* buffer, std::size_t size) {
+  const auto* end = static_cast<const char*>(std::memchr(buffer, '\0', size));
+  return end ? std::string(buffer, end) : std::string();
+}
+
+std::string ShellFolderPath(int csidl) {
+  ITEMIDLIST* rawList = nullptr;
+  if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &rawList)) || rawList == nullptr) return {};
+  std::unique_ptr<ITEMIDLIST, ItemListDeleter> list(rawList);
+  // A buffer of blanks: when the conversion writes nothing, no NUL is found.
+  std::array<char, MAX_PATH> buffer;
+  buffer.fill(' ');
+  SHGetPathFromIDListA(list.get(), buffer.data());
+  return BytesBeforeNul(buffer.data(), buffer.size());
+}
+
+template <typename SystemCall>
+std::string SystemFolderPath(SystemCall call) {
+  std::array<char, MAX_PATH + 1> buffer{};
+  if (call(buffer.data(), static_cast<UINT>(buffer.size())) == 0) return {};
+  return BytesBeforeNul(buffer.data(), buffer.size());
+}
+
+}  // namespace
+
+std::string GetApplicationPath() {
+  std::array<char, MAX_PATH> buffer{};
+  const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  const std::string fileName(buffer.data(), length);
+  const std::size_t separator = fileName.find_last_of("\\:");
+  if (separator == std::string::npos) return {};
+  return AddTrailingBackslash(fileName.substr(0, separator + 1));
+}
+
+std::string GetSpecialFolder(std::uint8_t index) {
+  const SpecialFolder folder = index < kSpecialFolders.size() ? kSpecialFolders[index] : kDesktop;
+  std::string path;
+  switch (folder.source) {
+    case FolderSource::Shell: path = ShellFolderPath(folder.csidl); break;
+    case FolderSource::WindowsDirectory: path = SystemFolderPath(GetWindowsDirectoryA); break;
+    case FolderSource::SystemDirectory: path = SystemFolderPath(GetSystemDirectoryA); break;
+    case FolderSource::TempDirectory:
+      path = SystemFolderPath([](char* buffer, UINT size) { return GetTempPathA(size, buffer); });
+      break;
+  }
+  return AddTrailingBackslash(path);
+}
+
+std::string GetFileVersionText() {
+  std::array<char, MAX_PATH> fileName{};
+  if (GetModuleFileNameA(nullptr, fileName.data(), static_cast<DWORD>(fileName.size())) == 0) return {};
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(fileName.data(), &ignored);
+  if (size == 0) return {};
+  std::vector<char> buffer(size);
+  if (!GetFileVersionInfoA(fileName.data(), 0, size, buffer.data())) return {};
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT infoSize = 0;
+  char root[] = "\\";
+  if (!VerQueryValueA(buffer.data(), root, reinterpret_cast<void**>(&info), &infoSize) || info == nullptr ||
+      infoSize < sizeof(VS_FIXEDFILEINFO))
+    return {};
+  return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
+}
+
+}  // namespace tarq
+
+namespace tarq {
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+bool FileExists(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool ForceDirectories(const std::string& path) {
+  std::string directory = path;
+  while (!directory.empty() && directory.back() == '\\') directory.pop_back();
+  if (directory.empty()) return false;
+  if (DirectoryExists(directory)) return true;
+  // A bare drive ("C:") that does not exist cannot be created.
+  if (directory.size() == 2 && directory[1] == ':') return false;
+
+  const std::size_t separator = directory.find_last_of('\\');
+  if (separator != std::string::npos && separator > 0) {
+    const std::string parent = directory.substr(0, separator);
+    if (!ForceDirectories(parent)) return false;
+  }
+  return CreateDirectoryA(directory.c_str(), nullptr) || DirectoryExists(directory);
+}
+
+}  // namespace tarq

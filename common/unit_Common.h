@@ -1,0 +1,38 @@
+// Windows helpers shared by the programs: the program's own directory, shell and
+// system folders, and the file version of the running executable. None of them
+// raises or shows anything; a failure gives the empty text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "unit_Common_Custom.h"
+
+namespace tarq {
+
+// Directory of the running executable, ending in a backslash; empty if unknown.
+std::string GetApplicationPath();
+
+// Shell or system folder chosen by index (see the table in the source), ending in
+// a backslash; empty when the system cannot tell.
+std::string GetSpecialFolder(std::uint8_t index);
+
+// File version of the running executable as "major.minor.release.build"; empty
+// when it carries no version resource.
+std::string GetFileVersionText();
+
+}  // namespace tarq
+
+namespace tarq {
+
+// True when the path names an existing directory.
+bool DirectoryExists(const std::string& path);
+
+// True when the path names an existing file (a directory does not count).
+bool FileExists(const std::string& path);
+
+// Creates the directory with every missing parent; true when it exists afterwards.
+// An empty path is never created.
+bool ForceDirectories(const std::string& path);
+
+}  // namespace tarq

@@ -1,0 +1,28 @@
+// Text helpers that need no Windows: the trailing-backslash rule, the tolerant
+// integer parser and the blank test of the input checks.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarq {
+
+// The path with a backslash appended when it is not empty and lacks one.
+std::string AddTrailingBackslash(std::string_view path);
+
+// The signed 32-bit number the text denotes: leading blanks, one optional sign,
+// then decimal digits, or hexadecimal ones after "$", "x", "X", "0x" or "0X", and
+// nothing after them. Decimal values must fit the signed range; hexadecimal ones may
+// use all 32 bits as a two's-complement pattern.
+std::optional<std::int32_t> ParseInteger(std::string_view text);
+
+// ParseInteger, or the default when the text is not such a number.
+std::int32_t StrToIntDefault(std::string_view text, std::int32_t defaultValue);
+
+// The text without its leading and trailing bytes of code 32 or below (blanks and
+// control characters), as the checks of names and addresses read it.
+std::string_view TrimBlanks(std::string_view text);
+
+}  // namespace tarq

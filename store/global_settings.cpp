@@ -1,0 +1,103 @@
+#include "global_settings.h"
+
+#include <array>
+
+#include "registry.h"
+#include "unit_Common.h"
+#include "value_table.h"
+
+namespace tarq::store {
+namespace {
+
+using Row = ValueRow<GlobalSettings>;
+
+// The values of the key Settings, in the order the service and the window expect.
+const std::array<Row, 20> kSettingsRows{{
+    {"Administrators mail", ValueKind::Text, &GlobalSettings::administratorsMail},
+    {"Admin can broadcast", ValueKind::Boolean, &GlobalSettings::adminCanBroadcast},
+    {"Trash address", ValueKind::Text, &GlobalSettings::trashAddress},
+    {"Archive letters", ValueKind::Boolean, &GlobalSettings::archiveLetters},
+    {"Archive path", ValueKind::Text, &GlobalSettings::archivePath},
+    {"Connection time out", ValueKind::Integer, &GlobalSettings::connectionTimeOut, 10},
+    {"Interval", ValueKind::Integer, &GlobalSettings::interval, 180},
+    {"Log", ValueKind::Boolean, &GlobalSettings::log},
+    {"Sleep time", ValueKind::Integer, &GlobalSettings::sleepTime, 1},
+    {"SMTP Host", ValueKind::Text, &GlobalSettings::smtpHost},
+    {"SMTP Port", ValueKind::Integer, &GlobalSettings::smtpPort, 25},
+    {"SMTP Authentication", ValueKind::FlagStoredAs0, &GlobalSettings::smtpAuthentication, 1},
+    {"SMTP ID", ValueKind::Text, &GlobalSettings::smtpId},
+    {"SMTP Password", ValueKind::Password, &GlobalSettings::smtpPassword},
+    {"SMTP Mailer agent", ValueKind::Text, &GlobalSettings::smtpMailerAgent},
+    {"SMTP Helo name", ValueKind::Text, &GlobalSettings::smtpHeloName},
+    {"SMTP Use Ehlo", ValueKind::Boolean, &GlobalSettings::smtpUseEhlo},
+    {"SMTP Pipeline", ValueKind::Boolean, &GlobalSettings::smtpPipeline},
+    {"Lists", ValueKind::TextList, &GlobalSettings::lists},
+    {"Banned addresses", ValueKind::TextList, &GlobalSettings::bannedAddresses},
+}};
+
+const Row& ListsRow() { return kSettingsRows[18]; }
+
+// Replaces a numeric field that is not an integer by its default.
+void RepairNumber(std::string& field, std::int32_t defaultValue) {
+  if (!ParseInteger(field)) field = std::to_string(defaultValue);
+}
+
+}  // namespace
+
+void ResetSettings(GlobalSettings& settings) {
+  GlobalSettings defaults;
+  defaults.adminCanBroadcast = settings.adminCanBroadcast;
+  defaults.bannedAddresses = std::move(settings.bannedAddresses);
+  settings = std::move(defaults);
+}
+
+void LoadSettings(GlobalSettings& settings) {
+  ResetSettings(settings);
+  const auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
+  if (!key) return;
+  ReadExistingValues(*key, kSettingsRows, settings);
+}
+
+std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
+  if (TrimBlanks(settings.administratorsMail).empty())
+    return SettingsProblem{"You must enter an administrator address", SettingsField::AdministratorsMail};
+  if (TrimBlanks(settings.trashAddress).empty())
+    return SettingsProblem{"Enter a trash address. You can enter a non-existing one", SettingsField::TrashAddress};
+  if (settings.archiveLetters && !ForceDirectories(settings.archivePath))
+    return SettingsProblem{"Cannot create the archive path", SettingsField::ArchivePath};
+  RepairNumber(settings.connectionTimeOut, 10);
+  RepairNumber(settings.interval, 180);
+  RepairNumber(settings.sleepTime, 1);
+  if (TrimBlanks(settings.smtpHost).empty())
+    return SettingsProblem{"Please, enter a SMTP host name", SettingsField::SmtpHost};
+  RepairNumber(settings.smtpPort, 25);
+  return std::nullopt;
+}
+
+void SaveSettings(const GlobalSettings& settings) {
+  {
+    auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
+    if (!key) return;
+    WriteValues(*key, kSettingsRows, settings);
+  }
+  SignalChange();
+}
+
+void SaveListNames(const std::vector<std::string>& listNames) {
+  {
+    auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
+    if (!key) return;
+    GlobalSettings names;
+    names.lists = listNames;
+    WriteValue(*key, ListsRow(), names);
+  }
+  SignalChange();
+}
+
+void SignalChange() {
+  auto key = RegistryKey::OpenOrCreate(ProductKeyPath());
+  if (!key) return;
+  key->WriteInteger("IPC", 999);
+}
+
+}  // namespace tarq::store

@@ -1,0 +1,70 @@
+// The service-wide settings: their record, and loading, checking and saving them
+// in the registry key Settings. Numbers are held as the decimal text the window
+// edits; they become integers only when saved.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tarq::store {
+
+struct GlobalSettings {
+  std::string administratorsMail;
+  bool adminCanBroadcast = false;
+  std::string trashAddress;
+  bool archiveLetters = false;
+  std::string archivePath;
+  std::string connectionTimeOut = "10";
+  std::string interval = "180";
+  bool log = true;
+  std::string sleepTime = "1";
+  std::string smtpHost;
+  std::string smtpPort = "25";
+  bool smtpAuthentication = false;  // stored inverted: 0 when on
+  std::string smtpId;
+  std::string smtpPassword;
+  std::string smtpMailerAgent;
+  std::string smtpHeloName;
+  bool smtpUseEhlo = true;
+  bool smtpPipeline = true;
+  std::vector<std::string> lists;
+  std::vector<std::string> bannedAddresses;
+
+  bool operator==(const GlobalSettings&) const = default;
+};
+
+// Puts every field to its default except the broadcast flag and the banned
+// addresses, which stay as they are.
+void ResetSettings(GlobalSettings& settings);
+
+// Resets, then reads every value that exists, in the table's order. A value of the
+// wrong type throws StoreError; the fields read before it keep what they got.
+// Creates the settings key when missing; a key that cannot be opened leaves the
+// defaults.
+void LoadSettings(GlobalSettings& settings);
+
+// The fields a failed check points at.
+enum class SettingsField { AdministratorsMail, TrashAddress, ArchivePath, SmtpHost };
+
+struct SettingsProblem {
+  std::string message;
+  SettingsField field;
+};
+
+// Runs the checks of OK in order and stops at the first failure. Repairs numeric
+// fields that are not integers (no message), and creates the archive path while
+// "Archive letters" is checked.
+std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings);
+
+// Writes all twenty values in order, then the change signal. A key that cannot be
+// opened writes nothing; a refused write throws StoreError and writes no signal.
+void SaveSettings(const GlobalSettings& settings);
+
+// Writes only "Lists", then the change signal.
+void SaveListNames(const std::vector<std::string>& listNames);
+
+// Writes "IPC" = 999 under the product key for the service to notice.
+void SignalChange();
+
+}  // namespace tarq::store
