@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "unit_Common_Custom.h"
+
+namespace {
+
+constexpr std::int32_t kDefault = -777;
+
+struct IntegerCase {
+  std::string text;
+  std::int32_t expected;
+};
+
+TEST(StrToIntDefault, Grammar) {
+  const IntegerCase cases[] = {
+      {"0", 0},
+      {"42", 42},
+      {"007", 7},
+      {"   12", 12},
+      {"+5", 5},
+      {"-5", -5},
+      {"2147483647", INT_MAX},
+      {"-2147483648", INT_MIN},
+      {"$1F", 31},
+      {"$ff", 255},
+      {"x10", 16},
+      {"X10", 16},
+      {"0x10", 16},
+      {"0X7fffffff", INT_MAX},
+      {"$FFFFFFFF", -1},
+      {"$80000000", INT_MIN},
+      {"-$10", -16},
+      {"  -0x1", -1},
+      // Not numbers: the default comes back.
+      {"", kDefault},
+      {"   ", kDefault},
+      {"12 ", kDefault},
+      {"12a", kDefault},
+      {"1 2", kDefault},
+      {"\t5", kDefault},
+      {"+", kDefault},
+      {"-", kDefault},
+      {"$", kDefault},
+      {"0x", kDefault},
+      {"0x-1", kDefault},
+      {"$G", kDefault},
+      {"--5", kDefault},
+      {"2147483648", kDefault},
+      {"-2147483649", kDefault},
+      {"99999999999999999999", kDefault},
+      {"$100000000", kDefault},
+      {std::string("5\0", 2), kDefault},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tarq::StrToIntDefault(c.text, kDefault), c.expected) << '"' << c.text << '"';
+}
+
+TEST(AddTrailingBackslash, AppendsOnlyWhenMissing) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"C:\\dir", "C:\\dir\\"}, {"dir\\", "dir\\"}, {"\\", "\\"}};
+  for (const auto& [path, expected] : cases) EXPECT_EQ(tarq::AddTrailingBackslash(path), expected) << path;
+}
+
+TEST(TrimBlanks, DropsBlanksAndControlCharactersAtBothEnds) {
+  EXPECT_EQ(tarq::TrimBlanks(" \t a b \r\n"), "a b");
+  EXPECT_EQ(tarq::TrimBlanks(" \x01\x1f "), "");
+  EXPECT_EQ(tarq::TrimBlanks("x"), "x");
+  EXPECT_EQ(tarq::TrimBlanks("\xa0x\xa0"), "\xa0x\xa0");
+}
+
+}  // namespace

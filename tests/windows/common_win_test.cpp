@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <array>
+#include <string>
+
+#include "temp_folder.h"
+#include "unit_Common.h"
+
+namespace {
+
+using tarq::GetSpecialFolder;
+
+std::string EnvironmentText(const char* name) {
+  std::array<char, 512> buffer{};
+  const DWORD length = GetEnvironmentVariableA(name, buffer.data(), static_cast<DWORD>(buffer.size()));
+  return std::string(buffer.data(), length);
+}
+
+// Runs a program and returns what it printed.
+std::string OutputOf(const std::string& commandLine) {
+  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return "<no pipe>";
+  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writeEnd;
+  startup.hStdError = writeEnd;
+  PROCESS_INFORMATION process{};
+  std::string mutableLine = commandLine;
+  const BOOL started =
+      CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(writeEnd);
+  std::string output;
+  if (started) {
+    std::array<char, 256> chunk;
+    DWORD read = 0;
+    while (ReadFile(readEnd, chunk.data(), static_cast<DWORD>(chunk.size()), &read, nullptr) && read > 0)
+      output.append(chunk.data(), read);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+  }
+  CloseHandle(readEnd);
+  return started ? output : "<not started>";
+}
+
+TEST(ApplicationPath, IsTheFolderOfTheRunningProgramWithABackslash) {
+  const std::string path = tarq::GetApplicationPath();
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(path.back(), '\\');
+  EXPECT_TRUE(tarq::FileExists(path + "common_win_tests.exe")) << path;
+}
+
+TEST(SpecialFolder, IndexTable) {
+  const std::string profile = "C:\\users\\" + EnvironmentText("USERNAME") + "\\";
+  const std::pair<std::uint8_t, std::string> cases[] = {
+      {0, profile + "Desktop\\"},
+      {1, "C:\\windows\\Fonts\\"},
+      {2, profile + "Documents\\"},
+      {17, profile + "AppData\\Roaming\\"},
+      {18, "C:\\windows\\"},
+      {19, "C:\\windows\\system32\\"},
+  };
+  for (const auto& [index, expected] : cases) EXPECT_EQ(_stricmp(GetSpecialFolder(index).c_str(), expected.c_str()), 0)
+      << int(index) << ": " << GetSpecialFolder(index);
+
+  // Cookies and the Internet cache come in the table's order, not the shell's.
+  EXPECT_NE(GetSpecialFolder(9).find("Cookies"), std::string::npos) << GetSpecialFolder(9);
+  std::string cache = GetSpecialFolder(10);
+  CharLowerA(cache.data());
+  EXPECT_NE(cache.find("inet"), std::string::npos) << cache;
+}
+
+TEST(SpecialFolder, EveryFolderEndsInExactlyOneBackslash) {
+  for (int index = 0; index <= 21; ++index) {
+    const std::string path = GetSpecialFolder(static_cast<std::uint8_t>(index));
+    if (path.empty()) continue;
+    EXPECT_EQ(path.back(), '\\') << index;
+    EXPECT_NE(path.substr(path.size() - 2), "\\\\") << index << ": " << path;
+  }
+  EXPECT_FALSE(GetSpecialFolder(20).empty());
+}
+
+TEST(SpecialFolder, IndicesPastTheTableGiveTheDesktop) {
+  const std::string desktop = GetSpecialFolder(21);
+  ASSERT_FALSE(desktop.empty());
+  for (int index : {22, 100, 254, 255}) EXPECT_EQ(GetSpecialFolder(static_cast<std::uint8_t>(index)), desktop);
+}
+
+TEST(FileVersion, EmptyWithoutAVersionResource) { EXPECT_EQ(tarq::GetFileVersionText(), ""); }
+
+TEST(FileVersion, FourNumbersOfTheVersionResource) {
+  EXPECT_EQ(OutputOf("\"" + tarq::GetApplicationPath() + VERSION_PROBE + "\""), "7.20.301.4005");
+}
+
+class ForceDirectoriesTest : public ::testing::Test {
+ protected:
+  tarq::test::TempFolder folder_;
+  const std::string& root_ = folder_.Path();
+};
+
+TEST_F(ForceDirectoriesTest, CreatesEveryMissingParent) {
+  const std::string nested = root_ + "\\a\\b\\c\\";
+  EXPECT_TRUE(tarq::ForceDirectories(nested));
+  EXPECT_TRUE(tarq::DirectoryExists(nested));
+  EXPECT_TRUE(tarq::ForceDirectories(nested)) << "an existing directory counts as created";
+}
+
+TEST_F(ForceDirectoriesTest, RefusesEmptyPathsAndPathsThroughAFile) {
+  ASSERT_TRUE(tarq::ForceDirectories(root_));
+  const std::string file = root_ + "\\file";
+  HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  CloseHandle(handle);
+
+  EXPECT_FALSE(tarq::ForceDirectories(""));
+  EXPECT_FALSE(tarq::ForceDirectories(file + "\\sub"));
+  EXPECT_FALSE(tarq::DirectoryExists(file));
+  EXPECT_TRUE(tarq::FileExists(file));
+  EXPECT_FALSE(tarq::FileExists(root_)) << "a directory is not a file";
+}
+
+}  // namespace

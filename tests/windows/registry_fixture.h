@@ -1,0 +1,66 @@
+// Test helpers: raw access to the product key (bypassing the store), and a test
+// base that starts every test from a missing product key.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "registry.h"
+
+namespace tarq::test {
+
+struct RawValue {
+  DWORD type = REG_NONE;
+  std::string data;
+};
+
+// The value as the registry holds it, in the 32-bit view; nothing when missing.
+inline std::optional<RawValue> ReadRaw(const std::string& keyPath, const std::string& name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+    return std::nullopt;
+  RawValue value;
+  DWORD size = 0;
+  LONG status = RegQueryValueExA(key, name.c_str(), nullptr, &value.type, nullptr, &size);
+  if (status == ERROR_SUCCESS) {
+    value.data.resize(size);
+    status = RegQueryValueExA(key, name.c_str(), nullptr, &value.type,
+                              reinterpret_cast<BYTE*>(value.data.data()), &size);
+    value.data.resize(size);
+  }
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  return value;
+}
+
+inline void WriteRaw(const std::string& keyPath, const std::string& name, DWORD type, const std::string& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                           static_cast<DWORD>(data.size())),
+            ERROR_SUCCESS);
+  RegCloseKey(key);
+}
+
+inline std::string Dword(std::uint32_t value) {
+  return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
+                     static_cast<char>(value >> 24)};
+}
+
+inline std::string SzData(const std::string& text) { return text + '\0'; }
+
+class CleanRegistryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store::DeleteKeyTree(store::ProductKeyPath());
+    ASSERT_FALSE(store::KeyExists(store::ProductKeyPath()));
+  }
+  void TearDown() override { store::DeleteKeyTree(store::ProductKeyPath()); }
+};
+
+}  // namespace tarq::test

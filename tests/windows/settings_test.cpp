@@ -1,0 +1,292 @@
+#include <windows.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "TarqCommon.h"
+#include "global_settings.h"
+#include "registry_fixture.h"
+#include "temp_folder.h"
+#include "unit_Common.h"
+
+namespace {
+
+using namespace tarq::store;
+using tarq::test::CleanRegistryTest;
+using tarq::test::Dword;
+using tarq::test::ReadRaw;
+using tarq::test::SzData;
+using tarq::test::WriteRaw;
+
+using SettingsTest = CleanRegistryTest;
+
+std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
+  std::int32_t value;
+  std::memcpy(&value, raw->data.data(), 4);
+  return value;
+}
+
+std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_SZ) return std::nullopt;
+  return raw->data;
+}
+
+GlobalSettings Unusual() {
+  GlobalSettings s;
+  s.administratorsMail = " admin@example.org ";
+  s.adminCanBroadcast = true;
+  s.trashAddress = "trash@example.org";
+  s.archiveLetters = true;
+  s.archivePath = "C:\\archive";
+  s.connectionTimeOut = "0";
+  s.interval = "-5";
+  s.log = false;
+  s.sleepTime = "$10";
+  s.smtpHost = "smtp.example.org";
+  s.smtpPort = "2525";
+  s.smtpAuthentication = true;
+  s.smtpId = "user";
+  s.smtpPassword = "p\xe4ss \"word\"";
+  s.smtpMailerAgent = "agent";
+  s.smtpHeloName = "helo";
+  s.smtpUseEhlo = false;
+  s.smtpPipeline = false;
+  s.lists = {"news", "b c", ""};
+  s.bannedAddresses = {"spam@example.org", "bad.example.org"};
+  return s;
+}
+
+TEST_F(SettingsTest, FirstStartCreatesTheEmptySettingsKeyAndShowsDefaults) {
+  GlobalSettings loaded;
+  loaded.administratorsMail = "left over";
+  LoadSettings(loaded);
+  EXPECT_EQ(loaded, GlobalSettings{});
+  EXPECT_TRUE(KeyExists(SettingsKeyPath()));
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC")) << "loading writes no change signal";
+}
+
+TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
+  const GlobalSettings saved = Unusual();
+  SaveSettings(saved);
+
+  const std::string path = SettingsKeyPath();
+  EXPECT_EQ(StoredText(path, "Administrators mail"), SzData(" admin@example.org ")) << "stored as typed";
+  EXPECT_EQ(StoredInteger(path, "Admin can broadcast"), 1);
+  EXPECT_EQ(StoredInteger(path, "Connection time out"), 0);
+  EXPECT_EQ(StoredInteger(path, "Interval"), -5);
+  EXPECT_EQ(StoredInteger(path, "Log"), 0);
+  EXPECT_EQ(StoredInteger(path, "Sleep time"), 16);
+  EXPECT_EQ(StoredInteger(path, "SMTP Port"), 2525);
+  EXPECT_EQ(StoredInteger(path, "SMTP Authentication"), 0) << "0 means authentication on";
+  EXPECT_EQ(StoredText(path, "Lists"), SzData("news,\"b c\","));
+  EXPECT_EQ(StoredText(path, "Banned addresses"), SzData("spam@example.org,bad.example.org"));
+  const auto cipher = StoredText(path, "SMTP Password");
+  ASSERT_TRUE(cipher);
+  EXPECT_EQ(tarq::DecryptString(cipher->substr(0, cipher->size() - 1), tarq::CipherKey()), saved.smtpPassword);
+
+  GlobalSettings loaded;
+  LoadSettings(loaded);
+  GlobalSettings expected = saved;
+  expected.sleepTime = "16";  // integers come back as decimal text
+  EXPECT_EQ(loaded, expected);
+}
+
+TEST_F(SettingsTest, NumbersThatAreNotIntegersAreStoredAsTheirDefaults) {
+  GlobalSettings s;
+  s.connectionTimeOut = "ten";
+  s.interval = "";
+  s.sleepTime = "1 ";
+  s.smtpPort = "25x";
+  SaveSettings(s);
+  const std::string path = SettingsKeyPath();
+  EXPECT_EQ(StoredInteger(path, "Connection time out"), 10);
+  EXPECT_EQ(StoredInteger(path, "Interval"), 180);
+  EXPECT_EQ(StoredInteger(path, "Sleep time"), 1);
+  EXPECT_EQ(StoredInteger(path, "SMTP Port"), 25);
+}
+
+TEST_F(SettingsTest, SmtpAuthenticationIsOnOnlyForZero) {
+  const std::pair<std::uint32_t, bool> cases[] = {{0, true}, {1, false}, {2, false}, {0xFFFFFFFF, false}};
+  for (const auto& [stored, on] : cases) {
+    WriteRaw(SettingsKeyPath(), "SMTP Authentication", REG_DWORD, Dword(stored));
+    GlobalSettings loaded;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.smtpAuthentication, on) << stored;
+    SaveSettings(loaded);
+    EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), on ? 0 : 1) << stored;
+  }
+}
+
+TEST_F(SettingsTest, MissingValuesKeepDefaultsAndResetKeepsBroadcastAndBanned) {
+  WriteRaw(SettingsKeyPath(), "Trash address", REG_SZ, SzData("t@example.org"));
+  GlobalSettings loaded;
+  loaded.adminCanBroadcast = true;
+  loaded.bannedAddresses = {"kept@example.org"};
+  loaded.lists = {"dropped"};
+  loaded.smtpHost = "dropped";
+  LoadSettings(loaded);
+
+  GlobalSettings expected;
+  expected.trashAddress = "t@example.org";
+  expected.adminCanBroadcast = true;
+  expected.bannedAddresses = {"kept@example.org"};
+  EXPECT_EQ(loaded, expected);
+}
+
+TEST_F(SettingsTest, WrongTypeStopsTheLoadAtThatValue) {
+  const std::string path = SettingsKeyPath();
+  WriteRaw(path, "Administrators mail", REG_SZ, SzData("a@example.org"));
+  WriteRaw(path, "Connection time out", REG_DWORD, Dword(33));
+  WriteRaw(path, "Interval", REG_SZ, SzData("60"));
+  WriteRaw(path, "SMTP Host", REG_SZ, SzData("after"));
+  WriteRaw(path, "Lists", REG_SZ, SzData("x,y"));
+
+  GlobalSettings loaded;
+  try {
+    LoadSettings(loaded);
+    FAIL() << "no error";
+  } catch (const StoreError& error) {
+    EXPECT_STREQ(error.what(), "Invalid data type for 'Interval'");
+  }
+  EXPECT_EQ(loaded.administratorsMail, "a@example.org");
+  EXPECT_EQ(loaded.connectionTimeOut, "33");
+  EXPECT_EQ(loaded.interval, "180");
+  EXPECT_EQ(loaded.smtpHost, "");
+  EXPECT_TRUE(loaded.lists.empty());
+
+  WriteRaw(path, "Interval", REG_QWORD, Dword(60) + Dword(0));
+  try {
+    LoadSettings(loaded);
+    FAIL() << "no error";
+  } catch (const StoreError& error) {
+    EXPECT_STREQ(error.what(), "Failed to get data for 'Interval'");
+  }
+}
+
+TEST_F(SettingsTest, EverySaveEndsWithTheChangeSignal) {
+  const std::vector<std::pair<const char*, std::function<void()>>> saves = {
+      {"SaveSettings", [] { SaveSettings(GlobalSettings{}); }},
+      {"SaveListNames", [] { SaveListNames({"a"}); }},
+      {"SignalChange", [] { SignalChange(); }},
+  };
+  for (const auto& [name, save] : saves) {
+    DeleteKeyTree(ProductKeyPath());
+    save();
+    EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999) << name;
+  }
+}
+
+TEST_F(SettingsTest, SaveListNamesWritesOnlyLists) {
+  SaveSettings(Unusual());
+  WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, SzData("changed by hand"));
+  SaveListNames({"one", "two words"});
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), SzData("one,\"two words\""));
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), SzData("changed by hand"));
+}
+
+TEST_F(SettingsTest, PasswordIsEncipheredAfreshAtEverySave) {
+  GlobalSettings s;
+  s.smtpPassword = "secret";
+  SaveSettings(s);
+  const auto first = StoredText(SettingsKeyPath(), "SMTP Password");
+  SaveSettings(s);
+  const auto second = StoredText(SettingsKeyPath(), "SMTP Password");
+  EXPECT_NE(first, second);
+  GlobalSettings loaded;
+  LoadSettings(loaded);
+  EXPECT_EQ(loaded.smtpPassword, "secret");
+}
+
+TEST_F(SettingsTest, PasswordThatDoesNotDecipherShowsTheErrorText) {
+  WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, SzData("Xgarbage"));
+  GlobalSettings loaded;
+  LoadSettings(loaded);
+  EXPECT_EQ(loaded.smtpPassword, tarq::kDecryptCorruptedError);
+}
+
+class ValidateTest : public SettingsTest {
+ protected:
+  static GlobalSettings Valid() {
+    GlobalSettings s;
+    s.administratorsMail = "a@example.org";
+    s.trashAddress = "t@example.org";
+    s.smtpHost = "smtp.example.org";
+    return s;
+  }
+  tarq::test::TempFolder folder_;
+  const std::string& scratch_ = folder_.Path();
+};
+
+TEST_F(ValidateTest, FirstFailingCheckGivesItsMessageAndField) {
+  struct Case {
+    const char* what;
+    std::function<void(GlobalSettings&)> change;
+    const char* message;
+    SettingsField field;
+  };
+  const std::string file = scratch_ + "\\file";
+  HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  CloseHandle(handle);
+
+  const Case cases[] = {
+      {"blank admin", [](auto& s) { s.administratorsMail = " \t "; }, "You must enter an administrator address",
+       SettingsField::AdministratorsMail},
+      {"admin before trash", [](auto& s) { s.administratorsMail = ""; s.trashAddress = ""; },
+       "You must enter an administrator address", SettingsField::AdministratorsMail},
+      {"empty trash", [](auto& s) { s.trashAddress = ""; },
+       "Enter a trash address. You can enter a non-existing one", SettingsField::TrashAddress},
+      {"archive without a path", [](auto& s) { s.archiveLetters = true; s.archivePath = ""; },
+       "Cannot create the archive path", SettingsField::ArchivePath},
+      {"archive under a file", [&](auto& s) { s.archiveLetters = true; s.archivePath = file + "\\sub"; },
+       "Cannot create the archive path", SettingsField::ArchivePath},
+      {"blank host", [](auto& s) { s.smtpHost = "\r\n"; }, "Please, enter a SMTP host name", SettingsField::SmtpHost},
+  };
+  for (const auto& c : cases) {
+    GlobalSettings s = Valid();
+    c.change(s);
+    const auto problem = ValidateSettings(s);
+    ASSERT_TRUE(problem) << c.what;
+    EXPECT_EQ(problem->message, c.message) << c.what;
+    EXPECT_EQ(problem->field, c.field) << c.what;
+  }
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC")) << "validation writes nothing";
+}
+
+TEST_F(ValidateTest, RepairsNumbersSilentlyUpToTheFailingCheck) {
+  GlobalSettings s = Valid();
+  s.connectionTimeOut = "1O";
+  s.interval = "";
+  s.sleepTime = " 3";
+  s.smtpPort = "25x";
+  s.smtpHost = "";
+  ASSERT_TRUE(ValidateSettings(s));
+  EXPECT_EQ(s.connectionTimeOut, "10");
+  EXPECT_EQ(s.interval, "180");
+  EXPECT_EQ(s.sleepTime, " 3") << "a number with leading blanks is a number";
+  EXPECT_EQ(s.smtpPort, "25x") << "the port check comes after the host check";
+
+  s.smtpHost = "host";
+  EXPECT_FALSE(ValidateSettings(s));
+  EXPECT_EQ(s.smtpPort, "25");
+  EXPECT_EQ(s.administratorsMail, "a@example.org");
+}
+
+TEST_F(ValidateTest, ArchivePathIsCreatedOnlyWhileArchivingAndStaysAfterALaterFailure) {
+  const std::string nested = scratch_ + "\\archive\\letters";
+  GlobalSettings s = Valid();
+  s.archivePath = nested;
+  EXPECT_FALSE(ValidateSettings(s));
+  EXPECT_FALSE(tarq::DirectoryExists(nested)) << "not archiving: not even checked";
+
+  s.archiveLetters = true;
+  s.smtpHost = "";
+  ASSERT_TRUE(ValidateSettings(s));
+  EXPECT_TRUE(tarq::DirectoryExists(nested));
+}
+
+}  // namespace
