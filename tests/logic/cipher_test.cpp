@@ -60,6 +60,11 @@ TEST(Cipher, EncipheringTwiceGivesDifferentTextsThatBothDecipher) {
   EXPECT_EQ(DecryptString(second, CipherKey()), "secret");
 }
 
+std::string WithFirstByte(char first, std::string text) {
+  text[0] = first;
+  return text;
+}
+
 struct ErrorCase {
   const char* what;
   std::string cipher;
@@ -84,9 +89,9 @@ TEST(Cipher, ErrorTexts) {
       {"empty key", cipher, "", tarq::kDecryptWrongKeyError},
       {"other key of the same length", cipher, otherKey, tarq::kDecryptWrongKeyError},
       {"key differing in case only", cipher, otherCase, tarq::kDecryptWrongKeyError},
-      {"letter first", "A" + cipher.substr(1), key, tarq::kDecryptCorruptedError},
-      {"blank first", " " + cipher.substr(1), key, tarq::kDecryptCorruptedError},
-      {"sign first", "-" + cipher.substr(1), key, tarq::kDecryptCorruptedError},
+      {"letter first", WithFirstByte('A', cipher), key, tarq::kDecryptCorruptedError},
+      {"blank first", WithFirstByte(' ', cipher), key, tarq::kDecryptCorruptedError},
+      {"sign first", WithFirstByte('-', cipher), key, tarq::kDecryptCorruptedError},
       {"digit alone", "7", key, tarq::kDecryptWrongKeyError},
   };
   for (const auto& c : cases) EXPECT_EQ(DecryptString(c.cipher, c.key), c.expected) << c.what;

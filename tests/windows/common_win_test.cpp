@@ -94,7 +94,9 @@ TEST(SpecialFolder, IndicesPastTheTableGiveTheDesktop) {
 TEST(FileVersion, EmptyWithoutAVersionResource) { EXPECT_EQ(tarq::GetFileVersionText(), ""); }
 
 TEST(FileVersion, FourNumbersOfTheVersionResource) {
-  EXPECT_EQ(OutputOf("\"" + tarq::GetApplicationPath() + VERSION_PROBE + "\""), "7.20.301.4005");
+  std::string commandLine = tarq::GetApplicationPath();
+  commandLine.insert(0, 1, '"').append(VERSION_PROBE).push_back('"');
+  EXPECT_EQ(OutputOf(commandLine), "7.20.301.4005");
 }
 
 class ForceDirectoriesTest : public ::testing::Test {
