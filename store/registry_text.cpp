@@ -1,0 +1,320 @@
+#include "registry_text.h"
+
+#include <optional>
+
+namespace tarq::store {
+namespace {
+
+constexpr std::string_view kHeader = "REGEDIT4";
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kDwordPrefix = "dword:";
+constexpr std::string_view kBinaryPrefix = "hex:";
+constexpr std::string_view kTypedHexPrefix = "hex(";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32; }
+
+std::string HexByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return {kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+}
+
+std::string HexNumber(std::uint32_t number, int minimumDigits) {
+  std::string digits;
+  while (number != 0 || static_cast<int>(digits.size()) < minimumDigits) {
+    digits.insert(digits.begin(), kHexDigits[number & 0xF]);
+    number >>= 4;
+  }
+  return digits;
+}
+
+// The byte that "%hh" at the position stands for in a name: only bytes 1 to 31 and
+// the percent sign are escaped, so every other '%' is itself.
+std::optional<char> PercentEscapeAt(std::string_view text, std::size_t pos) {
+  if (text[pos] != '%' || text.size() - pos < 3) return std::nullopt;
+  const int high = HexDigitValue(text[pos + 1]);
+  const int low = HexDigitValue(text[pos + 2]);
+  if (high < 0 || low < 0) return std::nullopt;
+  const int value = high * 16 + low;
+  if ((value >= 1 && value < 32) || value == '%') return static_cast<char>(value);
+  return std::nullopt;
+}
+
+std::string EscapeName(std::string_view name) {
+  std::string escaped;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (IsControlByte(c) || (c == '%' && PercentEscapeAt(name, i)))
+      escaped += '%' + HexByte(c);
+    else
+      escaped += c;
+  }
+  return escaped;
+}
+
+std::string DecodeName(std::string_view escaped) {
+  std::string name;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (const auto byte = PercentEscapeAt(escaped, i)) {
+      name += *byte;
+      i += 2;
+    } else {
+      name += escaped[i];
+    }
+  }
+  return name;
+}
+
+std::string Quote(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+std::vector<std::string> SplitKeyPath(std::string_view path) {
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  for (std::size_t separator; (separator = path.find('\\', start)) != std::string_view::npos; start = separator + 1)
+    names.emplace_back(path.substr(start, separator - start));
+  names.emplace_back(path.substr(start));
+  return names;
+}
+
+bool SameAsciiNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A REG_SZ that the quoted form carries: one terminating zero and no byte below 32.
+bool IsPlainText(const RegistryValue& value) {
+  if (value.type != kTypeText || value.data.empty() || value.data.back() != '\0') return false;
+  for (std::size_t i = 0; i + 1 < value.data.size(); ++i) {
+    if (IsControlByte(value.data[i])) return false;
+  }
+  return true;
+}
+
+std::string ValueData(const RegistryValue& value) {
+  if (IsPlainText(value)) return Quote(std::string_view(value.data).substr(0, value.data.size() - 1));
+  if (value.type == kTypeDword && value.data.size() == 4) {
+    std::uint32_t number = 0;
+    for (int i = 3; i >= 0; --i)
+      number = number << 8 | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+    return std::string(kDwordPrefix) + HexNumber(number, 8);
+  }
+  std::string text = value.type == kTypeBinary ? std::string(kBinaryPrefix)
+                                               : std::string(kTypedHexPrefix) + HexNumber(value.type, 1) + "):";
+  for (std::size_t i = 0; i < value.data.size(); ++i) {
+    if (i > 0) text += ',';
+    text += HexByte(value.data[i]);
+  }
+  return text;
+}
+
+// The lines of the file after its header, each with its number; a line without its
+// line end means the file was cut off.
+class LineReader {
+ public:
+  LineReader(std::string_view text, std::size_t start) : text_(text), pos_(start) {}
+
+  std::optional<std::string_view> Next() {
+    if (pos_ >= text_.size()) return std::nullopt;
+    ++number_;
+    const std::size_t end = text_.find('\n', pos_);
+    if (end == std::string_view::npos)
+      throw RegistryTextError(number_, "the line has no line end: the file is cut off");
+    std::string_view line = text_.substr(pos_, end - pos_);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    pos_ = end + 1;
+    return line;
+  }
+
+  std::size_t Number() const { return number_; }
+  [[noreturn]] void Fail(const std::string& problem) const { throw RegistryTextError(number_, problem); }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_;
+  std::size_t number_ = 1;  // the header
+};
+
+// Reads a quoted text starting at the opening quote; pos ends after the closing one.
+std::string ReadQuoted(const LineReader& lines, std::string_view line, std::size_t& pos) {
+  std::string text;
+  for (++pos; pos < line.size(); ++pos) {
+    const char c = line[pos];
+    if (c == '"') {
+      ++pos;
+      return text;
+    }
+    if (c == '\\') {
+      if (++pos == line.size()) break;
+      if (line[pos] != '\\' && line[pos] != '"')
+        lines.Fail(std::string("unknown escape \"\\") + line[pos] + "\" in a quoted text");
+    }
+    text += line[pos];
+  }
+  lines.Fail("a quoted text has no closing quote");
+}
+
+std::string ReadHexBytes(LineReader& lines, std::string_view rest) {
+  std::string bytes;
+  while (!rest.empty()) {
+    if (rest.size() < 2 || HexDigitValue(rest[0]) < 0 || HexDigitValue(rest[1]) < 0)
+      lines.Fail("bad hex byte \"" + std::string(rest.substr(0, 2)) + "\" (two hexadecimal digits expected)");
+    bytes += static_cast<char>(HexDigitValue(rest[0]) * 16 + HexDigitValue(rest[1]));
+    rest.remove_prefix(2);
+    if (rest.empty()) break;
+    if (rest[0] != ',') lines.Fail("bad hex data: a comma must follow each byte");
+    rest.remove_prefix(1);
+    if (rest == "\\") {
+      const auto next = lines.Next();
+      if (!next) lines.Fail("the hex data continues past the end of the file");
+      rest = *next;
+      while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    }
+    if (rest.empty()) lines.Fail("bad hex data: a comma ends it");
+  }
+  return bytes;
+}
+
+std::uint32_t ReadTypeNumber(const LineReader& lines, std::string_view digits) {
+  if (digits.empty() || digits.size() > 8) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+  std::uint32_t type = 0;
+  for (char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+    type = type << 4 | static_cast<std::uint32_t>(digit);
+  }
+  return type;
+}
+
+std::string ReadDword(const LineReader& lines, std::string_view digits) {
+  std::uint32_t number = 0;
+  bool valid = digits.size() == 8;
+  for (std::size_t i = 0; valid && i < digits.size(); ++i) {
+    const int digit = HexDigitValue(digits[i]);
+    valid = digit >= 0;
+    number = number << 4 | static_cast<std::uint32_t>(digit & 0xF);
+  }
+  if (!valid) lines.Fail("bad dword \"" + std::string(digits.substr(0, 16)) + "\" (8 hexadecimal digits expected)");
+  return {static_cast<char>(number & 0xFF), static_cast<char>(number >> 8 & 0xFF),
+          static_cast<char>(number >> 16 & 0xFF), static_cast<char>(number >> 24)};
+}
+
+RegistryValue ReadValueLine(LineReader& lines, std::string_view line) {
+  RegistryValue value;
+  std::size_t pos = 1;
+  if (line.front() == '"') {
+    pos = 0;
+    value.name = DecodeName(ReadQuoted(lines, line, pos));
+    if (value.name.find('\0') != std::string::npos) lines.Fail("a value name holds a zero byte");
+  }
+  if (pos == line.size() || line[pos] != '=') lines.Fail("\"=\" must follow the value name");
+  std::string_view data = line.substr(pos + 1);
+
+  if (data.starts_with('"')) {
+    pos = 0;
+    value.type = kTypeText;
+    value.data = ReadQuoted(lines, data, pos) + '\0';
+    if (pos != data.size()) lines.Fail("more text follows the closing quote");
+  } else if (data.starts_with(kDwordPrefix)) {
+    value.type = kTypeDword;
+    value.data = ReadDword(lines, data.substr(kDwordPrefix.size()));
+  } else if (data.starts_with(kBinaryPrefix)) {
+    value.type = kTypeBinary;
+    value.data = ReadHexBytes(lines, data.substr(kBinaryPrefix.size()));
+  } else if (data.starts_with(kTypedHexPrefix)) {
+    const std::size_t close = data.find("):");
+    if (close == std::string_view::npos) lines.Fail("\"hex(\" needs its closing \"):\"");
+    value.type = ReadTypeNumber(lines, data.substr(kTypedHexPrefix.size(), close - kTypedHexPrefix.size()));
+    value.data = ReadHexBytes(lines, data.substr(close + 2));
+  } else {
+    lines.Fail("unknown value data (a quoted text, \"dword:\" or \"hex\" expected after \"=\")");
+  }
+  return value;
+}
+
+std::vector<std::string> ReadKeyLine(const LineReader& lines, std::string_view line, std::string_view rootKey) {
+  if (line.size() < 2 || line.back() != ']') lines.Fail("the key line does not end with \"]\"");
+  const std::string_view fullPath = line.substr(1, line.size() - 2);
+  std::vector<std::string> names = SplitKeyPath(fullPath);
+  const std::vector<std::string> rootNames = SplitKeyPath(rootKey);
+  bool inside = names.size() >= rootNames.size();
+  for (std::size_t i = 0; inside && i < rootNames.size(); ++i) inside = SameAsciiNoCase(names[i], rootNames[i]);
+  if (!inside) lines.Fail("the key lies outside " + std::string(rootKey));
+  names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(rootNames.size()));
+  for (std::string& name : names) {
+    if (name.empty()) lines.Fail("the key line holds an empty key name");
+    name = DecodeName(name);
+    if (name.find('\0') != std::string::npos) lines.Fail("a key name holds a zero byte");
+  }
+  return names;
+}
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+
+}  // namespace
+
+RegistryTextError::RegistryTextError(std::size_t line, const std::string& problem)
+    : std::runtime_error("line " + std::to_string(line) + ": " + problem), line_(line) {}
+
+std::string WriteRegistryText(std::string_view rootKey, const std::vector<RegistrySection>& sections) {
+  std::string text = std::string(kHeader) + std::string(kLineEnd);
+  for (const RegistrySection& section : sections) {
+    text += kLineEnd;
+    text += '[';
+    text += rootKey;
+    for (const std::string& name : section.path) text += '\\' + EscapeName(name);
+    text += ']';
+    text += kLineEnd;
+    for (const RegistryValue& value : section.values) {
+      text += value.name.empty() ? std::string("@") : Quote(EscapeName(value.name));
+      text += '=';
+      text += ValueData(value);
+      text += kLineEnd;
+    }
+  }
+  return text;
+}
+
+std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::string_view text) {
+  std::size_t bodyStart = 0;
+  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
+    const std::string header = std::string(kHeader) + std::string(lineEnd);
+    if (text.starts_with(header)) bodyStart = header.size();
+  }
+  if (bodyStart == 0) throw RegistryTextError(1, "the file does not start with the line \"REGEDIT4\"");
+
+  std::vector<RegistrySection> sections;
+  LineReader lines(text, bodyStart);
+  while (const auto line = lines.Next()) {
+    if (IsBlank(*line)) continue;
+    if (line->front() == '[') {
+      sections.push_back({ReadKeyLine(lines, *line, rootKey), {}});
+    } else if (line->front() == '"' || line->front() == '@') {
+      if (sections.empty()) lines.Fail("a value comes before the first key line");
+      sections.back().values.push_back(ReadValueLine(lines, *line));
+    } else {
+      lines.Fail("the line is neither a key line nor a value");
+    }
+  }
+  if (sections.empty()) throw RegistryTextError(lines.Number() + 1, "the file ends before its first key line");
+  return sections;
+}
+
+}  // namespace tarq::store

@@ -1,0 +1,273 @@
+#include "settings_file.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "registry.h"
+#include "unit_Common.h"
+
+namespace tarq::store {
+
+static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText == REG_EXPAND_SZ &&
+              kTypeBinary == REG_BINARY && kTypeDword == REG_DWORD && kTypeMultiText == REG_MULTI_SZ);
+
+namespace {
+
+constexpr char kMemberFilePattern[] = "*.txt";
+
+class KeyHandle {
+ public:
+  KeyHandle() = default;
+  KeyHandle(const KeyHandle&) = delete;
+  KeyHandle& operator=(const KeyHandle&) = delete;
+  ~KeyHandle() {
+    if (key_) RegCloseKey(key_);
+  }
+  HKEY* Receive() { return &key_; }
+  HKEY Get() const { return key_; }
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE file) : file_(file) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() {
+    if (IsOpen()) CloseHandle(file_);
+  }
+  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return file_; }
+
+ private:
+  HANDLE file_;
+};
+
+std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
+
+std::string KeyPathOf(const std::vector<std::string>& names) {
+  std::string path = ProductKeyPath();
+  for (const std::string& name : names) path += "\\" + name;
+  return path;
+}
+
+[[noreturn]] void ThrowUnreadable(const std::string& path) {
+  throw StoreError("Cannot read the registry key \"" + FullKeyName(path) + "\"");
+}
+
+std::vector<std::string> SubKeyNames(HKEY key, const std::string& path) {
+  std::vector<std::string> names;
+  // Key names have at most 255 characters, two bytes each in any ANSI code page.
+  std::vector<char> name(512);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG status = RegEnumKeyExA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) return names;
+    if (status != ERROR_SUCCESS) ThrowUnreadable(path);
+    names.emplace_back(name.data(), length);
+  }
+}
+
+std::vector<RegistryValue> ValuesOf(HKEY key, const std::string& path) {
+  std::vector<RegistryValue> values;
+  // Room for the longest value name (16383 characters) in any ANSI code page, so a
+  // short buffer can only be the data buffer.
+  std::vector<char> name(32768);
+  std::vector<BYTE> data(1024);
+  for (DWORD index = 0;;) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    DWORD type = REG_NONE;
+    const LONG status = RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) return values;
+    if (status == ERROR_MORE_DATA) {
+      data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
+      continue;
+    }
+    if (status != ERROR_SUCCESS) ThrowUnreadable(path);
+    values.push_back({std::string(name.data(), nameLength), type,
+                      std::string(reinterpret_cast<const char*>(data.data()), dataSize)});
+    ++index;
+  }
+}
+
+void ReadKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& sections) {
+  const std::string path = KeyPathOf(names);
+  std::vector<std::string> subKeys;
+  {
+    KeyHandle key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | kViewFlag, key.Receive()) != ERROR_SUCCESS)
+      ThrowUnreadable(path);
+    sections.push_back({names, ValuesOf(key.Get(), path)});
+    subKeys = SubKeyNames(key.Get(), path);
+  }
+  for (std::string& subKey : subKeys) {
+    names.push_back(std::move(subKey));
+    ReadKeyTree(names, sections);
+    names.pop_back();
+  }
+}
+
+// Empties the product key (creating it when missing) but keeps the key itself.
+void ClearProductKey() {
+  const std::string path = ProductKeyPath();
+  const auto key = RegistryKey::OpenOrCreate(path);
+  if (!key) throw StoreError("Cannot open the registry key \"" + FullKeyName(path) + "\"");
+  for (const std::string& subKey : SubKeyNames(key->Handle(), path)) {
+    if (!DeleteKeyTree(path + "\\" + subKey))
+      throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
+  }
+  for (const RegistryValue& value : ValuesOf(key->Handle(), path)) {
+    if (RegDeleteValueA(key->Handle(), value.name.c_str()) != ERROR_SUCCESS)
+      throw StoreError("Cannot delete the value '" + value.name + "' of \"" + FullKeyName(path) + "\"");
+  }
+}
+
+void WriteSections(const std::vector<RegistrySection>& sections) {
+  for (const RegistrySection& section : sections) {
+    const std::string path = KeyPathOf(section.path);
+    auto key = RegistryKey::OpenOrCreate(path);
+    if (!key) throw StoreError("Cannot create the registry key \"" + FullKeyName(path) + "\"");
+    for (const RegistryValue& value : section.values) {
+      if (RegSetValueExA(key->Handle(), value.name.c_str(), 0, value.type,
+                         reinterpret_cast<const BYTE*>(value.data.data()),
+                         static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+        throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(path) + "\"");
+    }
+  }
+}
+
+// Writes a temporary file beside the target and moves it over the target, so the
+// target is either the old file or the whole new one.
+void WriteFileAtomically(const std::string& directory, const std::string& path, std::string_view content) {
+  const StoreError failure("Cannot write the settings file \"" + path + "\"");
+  char temporary[MAX_PATH] = {};
+  if (GetTempFileNameA(directory.c_str(), "vqs", 0, temporary) == 0) throw failure;
+  bool written = false;
+  {
+    FileHandle file(
+        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD done = 0;
+    written = file.IsOpen() &&
+              WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &done, nullptr) &&
+              done == content.size() && FlushFileBuffers(file.Get());
+  }
+  if (!written || !MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileA(temporary);
+    throw failure;
+  }
+}
+
+std::string ReadWholeFile(const std::string& path) {
+  const StoreError failure("Cannot read the settings file \"" + path + "\"");
+  FileHandle file(
+      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size{};
+  if (!file.IsOpen() || !GetFileSizeEx(file.Get(), &size)) throw failure;
+  std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t filled = 0;
+  while (filled < content.size()) {
+    DWORD done = 0;
+    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - filled, 1 << 20));
+    if (!ReadFile(file.Get(), content.data() + filled, chunk, &done, nullptr) || done == 0) throw failure;
+    filled += done;
+  }
+  return content;
+}
+
+// Names of the files matching "*.txt", whatever their attributes, in search order.
+std::vector<std::string> MemberFileNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((directory + kMemberFilePattern).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return names;
+}
+
+// Copies every member file, replacing; the ones that fail are named together at
+// the end, so one bad file does not stop the others.
+void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDirectory) {
+  const std::string from = AddTrailingBackslash(fromDirectory);
+  const std::string to = AddTrailingBackslash(toDirectory);
+  std::string failed;
+  for (const std::string& name : MemberFileNames(from)) {
+    if (!CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE)) failed += (failed.empty() ? "" : ", ") + name;
+  }
+  if (!failed.empty()) throw StoreError("Cannot copy these member files into \"" + toDirectory + "\": " + failed);
+}
+
+std::vector<RegistrySection> ReadSettingsFile(const std::string& path) {
+  const std::string text = ReadWholeFile(path);
+  try {
+    return ReadRegistryText(SettingsFileRootKey(), text);
+  } catch (const RegistryTextError& error) {
+    throw StoreError("Cannot import \"" + path + "\", " + error.what() + ". Nothing was changed.");
+  }
+}
+
+}  // namespace
+
+std::string SettingsFileName() {
+  // The product key is named after the product.
+  const std::string productKey = ProductKeyPath();
+  return productKey.substr(productKey.rfind('\\') + 1) + ".reg";
+}
+
+std::string SettingsFileRootKey() { return FullKeyName(ProductKeyPath()); }
+
+std::optional<std::vector<RegistrySection>> ReadProductKeyTree() {
+  if (!KeyExists(ProductKeyPath())) return std::nullopt;
+  std::vector<RegistrySection> sections;
+  std::vector<std::string> names;
+  ReadKeyTree(names, sections);
+  return sections;
+}
+
+void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) {
+  const auto previous = ReadProductKeyTree();
+  try {
+    ClearProductKey();
+    WriteSections(sections);
+  } catch (const StoreError& error) {
+    std::string message = std::string(error.what()) + ".";
+    try {
+      if (previous) {
+        ClearProductKey();
+        WriteSections(*previous);
+      } else if (!DeleteKeyTree(ProductKeyPath())) {
+        throw StoreError("Cannot delete the registry key \"" + SettingsFileRootKey() + "\"");
+      }
+      message += " The previous settings were put back.";
+    } catch (const StoreError&) {
+      message += " The previous settings could not be put back.";
+    }
+    throw StoreError(message);
+  }
+}
+
+ExportOutcome ExportSettings(const std::string& folder, const std::string& listsDirectory) {
+  if (!ForceDirectories(folder)) return ExportOutcome::CannotCreateFolder;
+  const std::string target = AddTrailingBackslash(folder);
+  if (const auto tree = ReadProductKeyTree())
+    WriteFileAtomically(target, target + SettingsFileName(), WriteRegistryText(SettingsFileRootKey(), *tree));
+  CopyMemberFiles(listsDirectory, folder);
+  return ExportOutcome::Exported;
+}
+
+void ImportSettings(const std::string& folder, const std::string& listsDirectory) {
+  const std::string source = AddTrailingBackslash(folder);
+  if (!DirectoryExists(source)) return;
+  const std::string settingsFile = source + SettingsFileName();
+  if (FileExists(settingsFile)) ReplaceProductKeyContents(ReadSettingsFile(settingsFile));
+  CopyMemberFiles(folder, listsDirectory);
+}
+
+}  // namespace tarq::store

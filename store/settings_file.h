@@ -1,0 +1,56 @@
+// Export and import of the whole configuration: the product key with everything
+// below it goes into the settings file "Vardel Quorin.reg" (the text format of
+// registry_text.h), and the member files ("*.txt") are copied beside it. Import
+// checks the whole settings file before it changes anything, then replaces the
+// product key's contents and copies the member files back. Neither writes the
+// change signal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry_text.h"
+
+namespace tarq::store {
+
+inline constexpr std::string_view kCannotCreateExportFolder = "Cannot create the exporting directory";
+
+// "Vardel Quorin.reg".
+std::string SettingsFileName();
+
+// The product key as the settings file names it: HKEY_LOCAL_MACHINE\Software\...
+std::string SettingsFileRootKey();
+
+// The product key with all its sub-keys and values, the key itself first, then
+// depth first; nothing when the key does not exist. Throws StoreError when a key
+// or value cannot be read, so that no partial copy passes for a whole one.
+std::optional<std::vector<RegistrySection>> ReadProductKeyTree();
+
+// Replaces the product key's sub-keys and values by the sections (the product key
+// itself stays, so handles the service holds on it stay valid). When the registry
+// refuses a key or a value, the previous contents are put back and StoreError
+// tells which.
+void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections);
+
+enum class ExportOutcome { Exported, CannotCreateFolder };
+
+// Creates the folder with its parents (CannotCreateFolder, with nothing written,
+// when that fails: the caller shows kCannotCreateExportFolder), writes the settings
+// file when the product key exists (atomically: a failed write leaves any earlier
+// file as it was), then copies every "*.txt" of the lists directory into the
+// folder, replacing files of the same name. A file that cannot be written or
+// copied throws StoreError once every copy has been tried.
+[[nodiscard]] ExportOutcome ExportSettings(const std::string& folder, const std::string& listsDirectory);
+
+// Does nothing when the folder does not exist. Otherwise, when the folder holds a
+// settings file, reads and checks all of it (StoreError naming the file and the
+// line, with nothing changed, when it is not a settings file of this product) and
+// replaces the product key's contents by it; then copies every "*.txt" of the
+// folder into the lists directory, replacing files of the same name and keeping
+// the others. A file that cannot be copied throws StoreError once every copy has
+// been tried. The caller reloads the settings afterwards, also after an error.
+void ImportSettings(const std::string& folder, const std::string& listsDirectory);
+
+}  // namespace tarq::store
