@@ -1,0 +1,31 @@
+// The rules a new list name must pass. A list name becomes the name of a registry key
+// and part of the member file's name, so it must be something both can carry, and it
+// must differ from every existing name in more than the case of its letters, since
+// the registry would take the two for one key.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarq::store {
+
+inline constexpr char kListNameEmpty[] = "The list name cannot be empty";
+inline constexpr char kListNameHasSpaces[] = "Please, do not use spaces in the list name";
+inline constexpr char kListNameNotStorable[] =
+    "Please, do not use \\ / : * ? \" < > |, control characters, a final dot or a device name such as CON, "
+    "NUL, COM1 or LPT1 in the list name";
+inline constexpr char kListNameTaken[] = "This name already exists. The list name must be unique";
+
+// True when two names are the same name to the registry.
+using SameNameTest = std::function<bool(std::string_view, std::string_view)>;
+
+// The message of the first rule the name breaks, in this order: empty once its
+// blanks and control characters are trimmed; a space anywhere as typed; a character
+// or form a key or file name cannot carry; equal to an existing name.
+std::optional<std::string> ListNameProblem(std::string_view name, const std::vector<std::string>& existingNames,
+                                           const SameNameTest& sameName);
+
+}  // namespace tarq::store

@@ -1,0 +1,140 @@
+#include "mailing_list.h"
+
+#include <windows.h>
+
+#include <array>
+#include <initializer_list>
+
+#include "comma_text.h"
+#include "global_settings.h"
+#include "list_names.h"
+#include "member_file.h"
+#include "registry.h"
+#include "value_table.h"
+
+namespace tarq::store {
+namespace {
+
+using Row = ValueRow<MailingList>;
+
+// The values of a list key, in the order the service and the window expect; the
+// member file's path, "Members", stands between the two groups.
+const std::array<Row, 8> kValuesBeforeMembers{{
+    {"From", ValueKind::Text, &MailingList::from},
+    {"Autoregister", ValueKind::Boolean, &MailingList::autoregister},
+    {"Reply to list", ValueKind::Boolean, &MailingList::replyToList},
+    {"POP Host", ValueKind::Text, &MailingList::popHost},
+    {"POP Port", ValueKind::Integer, &MailingList::popPort, 110},
+    {"POP Authentication", ValueKind::FlagStoredAs0, &MailingList::popMd5, 2},
+    {"POP ID", ValueKind::Text, &MailingList::popId},
+    {"POP Password", ValueKind::Password, &MailingList::popPassword},
+}};
+
+const std::array<Row, 8> kValuesAfterMembers{{
+    {"Join subject", ValueKind::Text, &MailingList::joinSubject},
+    {"Join message", ValueKind::Text, &MailingList::joinMessage},
+    {"Unjoin subject", ValueKind::Text, &MailingList::unjoinSubject},
+    {"Unjoin message", ValueKind::Text, &MailingList::unjoinMessage},
+    {"Message single reply", ValueKind::Text, &MailingList::messageSingleReply},
+    {"Registration info", ValueKind::TextList, &MailingList::registrationInfo},
+    {"Signature", ValueKind::TextList, &MailingList::signature},
+    {"Reply text down", ValueKind::Boolean, &MailingList::replyTextDown},
+}};
+
+constexpr char kMembersValue[] = "Members";
+
+// The key path of a list. An empty name, or one holding a backslash, would name the
+// lists key itself or a key below another list: deleting list "" would take every
+// list with it.
+std::string ListKeyOf(const std::string& name) {
+  if (name.empty() || name.find('\\') != std::string::npos)
+    throw StoreError("Invalid list name \"" + name + "\"");
+  return ListKeyPath(name);
+}
+
+// The format with each "%s" filled in turn.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto value = values.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (format.compare(i, 2, "%s") == 0 && value != values.end()) {
+      text += *value++;
+      ++i;
+    } else {
+      text += format[i];
+    }
+  }
+  return text;
+}
+
+std::wstring WideText(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+void ResetList(MailingList& list) { list = MailingList{}; }
+
+void ApplyNewListTexts(MailingList& list) {
+  list.joinSubject = "You have been added to the list";
+  list.joinMessage = "Thank you for joining the list.";
+  list.unjoinSubject = "You have been deleted from the list";
+  list.unjoinMessage = "Thank you for using this list. You are welcome to join it again in the future.";
+  list.messageSingleReply = "To reply to the original sender and not to the list, reply to %s";
+  // Both line sets are given as comma text with every line quoted; the subject
+  // keywords go into the text before it is split.
+  list.signature = DecodeCommaText("\" \",\"-- \",\"Have a nice day\"");
+  list.registrationInfo = DecodeCommaText(
+      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject %s or %s\"",
+             {"#REGISTER#", "#UNREGISTER#"}));
+}
+
+void LoadList(const std::string& name, MailingList& list) {
+  const std::string keyPath = ListKeyOf(name);
+  if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return;
+  const auto key = RegistryKey::OpenOrCreate(keyPath);
+  if (!key) return;
+  ReadExistingValues(*key, kValuesBeforeMembers, list);
+  list.membersFile.clear();
+  if (key->ValueExists(kMembersValue)) {
+    list.membersFile = key->ReadText(kMembersValue);
+    list.members = ReadMembersFile(list.membersFile);
+  }
+  ReadExistingValues(*key, kValuesAfterMembers, list);
+}
+
+void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
+  {
+    auto key = RegistryKey::OpenOrCreate(ListKeyOf(name));
+    if (!key) return;
+    WriteValues(*key, kValuesBeforeMembers, list);
+    if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
+    key->WriteText(kMembersValue, list.membersFile);
+    WriteMembersFile(list.membersFile, list.members);
+    WriteValues(*key, kValuesAfterMembers, list);
+  }
+  SignalChange();
+}
+
+void DeleteListKey(const std::string& name) {
+  const std::string keyPath = ListKeyOf(name);
+  if (KeyExists(keyPath)) DeleteKeyTree(keyPath);
+}
+
+bool SameListName(std::string_view a, std::string_view b) {
+  const std::wstring wideA = WideText(a);
+  const std::wstring wideB = WideText(b);
+  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames) {
+  return ListNameProblem(name, existingNames, SameListName);
+}
+
+}  // namespace tarq::store

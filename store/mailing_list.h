@@ -1,0 +1,78 @@
+// One mailing list: its record, the values of its key Lists\<name> and its member
+// file, and the operations that move a list between the store and the window. The
+// window shows one list at a time and binds its controls to a MailingList.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "member_list.h"
+
+namespace tarq::store {
+
+// Numbers are held as the decimal text the window edits; they become integers only
+// when saved. The fields stand in the order of the key's values.
+struct MailingList {
+  std::string from;
+  bool autoregister = false;
+  bool replyToList = true;
+  std::string popHost;
+  std::string popPort = "110";
+  bool popMd5 = false;  // "POP Authentication": stored 0 when set, 2 when not
+  std::string popId;
+  std::string popPassword;
+  std::string membersFile;  // full path of the member file; empty until one is named
+  MemberList members;       // kept in the member file, one a line
+  std::string joinSubject;
+  std::string joinMessage;
+  std::string unjoinSubject;
+  std::string unjoinMessage;
+  std::string messageSingleReply;
+  std::vector<std::string> registrationInfo;
+  std::vector<std::string> signature;
+  bool replyTextDown = false;
+
+  bool operator==(const MailingList&) const = default;
+};
+
+// Every field to its blank default: no members and no member file.
+void ResetList(MailingList& list);
+
+// The texts a new list starts with, in its two subjects, two messages, reply line,
+// signature and registration lines; the other fields stay.
+void ApplyNewListTexts(MailingList& list);
+
+// Reads the values of Lists\<name> that exist, in order, creating the key when it is
+// missing; a missing value leaves its field, so callers reset the list first. The
+// member file's path is emptied on the way to "Members"; when that value exists it
+// names the member file, whose lines replace the members. A value of the wrong type
+// or a member file that cannot be read throws StoreError; the fields read before
+// keep what they got. A key that cannot be opened leaves the fields.
+void LoadList(const std::string& name, MailingList& list);
+
+// Writes every value of Lists\<name> in order, names a member file in the lists
+// directory first when the list has none, replaces the member file by the members
+// (after "Members", before the values that follow it), then writes the change
+// signal. A refused write or a member file that cannot be written throws StoreError
+// and writes no signal; the values before it stay written. A key that cannot be
+// opened writes nothing.
+void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory);
+
+// Removes Lists\<name> with everything below it, if it exists. The member file, the
+// list names and the change signal are left alone.
+//
+// The three operations above throw StoreError for a name that is empty or holds a
+// backslash: it would name the lists key itself or a key below another list.
+void DeleteListKey(const std::string& name);
+
+// True when the registry takes the two names for one key: equal once every letter
+// is upper-cased, whatever its alphabet.
+bool SameListName(std::string_view a, std::string_view b);
+
+// The message of the first rule a new list name breaks, or nothing when it may be
+// added beside the existing names.
+std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames);
+
+}  // namespace tarq::store

@@ -1,0 +1,167 @@
+#include "member_file.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "member_text.h"
+#include "registry.h"
+#include "unit_Common.h"
+
+namespace tarq::store {
+namespace {
+
+// Files move in pieces of this size: big enough that the calls cost little next to
+// the bytes, small enough that the buffer adds nothing to a big list's memory and
+// costs a small list no time (a fresh page costs microseconds under Wine; measured
+// fastest between 64 KB and 1 MB).
+constexpr std::size_t kPieceBytes = 256 * 1024;
+
+class FileHandle {
+ public:
+  explicit FileHandle(HANDLE handle) : handle_(handle) {}
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Close(); }
+
+  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+
+  bool Close() {
+    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// A temporary file that is deleted unless it has been kept.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) DeleteFileA(path_.c_str());
+  }
+
+  const std::string& Path() const { return path_; }
+  void Keep() { path_.clear(); }
+
+ private:
+  std::string path_;
+};
+
+std::string FullPath(const std::string& path) {
+  std::array<char, MAX_PATH> buffer{};
+  const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length == 0) return path;
+  if (length < buffer.size()) return std::string(buffer.data(), length);
+  std::vector<char> longer(length);
+  const DWORD written = GetFullPathNameA(path.c_str(), length, longer.data(), nullptr);
+  return written > 0 && written < length ? std::string(longer.data(), written) : path;
+}
+
+// The system's text for an error code, without the line end it comes with.
+std::string SystemReason(DWORD code) {
+  char* text = nullptr;
+  const DWORD length =
+      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason = length > 0 ? std::string(text, length) : "System error " + std::to_string(code);
+  if (text) LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.pop_back();
+  return reason;
+}
+
+[[noreturn]] void ThrowFileError(const char* action, const std::string& fullPath, DWORD code) {
+  throw StoreError(std::string(action) + " \"" + fullPath + "\". " + SystemReason(code));
+}
+
+[[noreturn]] void ThrowCannotOpen(const std::string& fullPath, DWORD code) {
+  ThrowFileError("Cannot open file", fullPath, code);
+}
+
+[[noreturn]] void ThrowCannotCreate(const std::string& fullPath, DWORD code) {
+  ThrowFileError("Cannot create file", fullPath, code);
+}
+
+std::string DirectoryOf(const std::string& fullPath) {
+  const std::size_t separator = fullPath.find_last_of("\\/");
+  return separator == std::string::npos ? std::string(".") : fullPath.substr(0, separator + 1);
+}
+
+}  // namespace
+
+MemberList ReadMembersFile(const std::string& path) {
+  MemberList members;
+  if (!FileExists(path)) return members;
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
+
+  // The pool never needs more than the file's bytes, so it is sized once.
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
+      static_cast<std::uint64_t>(size.QuadPart) < std::numeric_limits<std::size_t>::max() / 2)
+    members.ReserveBytes(static_cast<std::size_t>(size.QuadPart));
+
+  std::vector<char> piece(kPieceBytes);
+  MemberTextReader reader(members);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
+      ThrowCannotOpen(FullPath(path), GetLastError());
+    if (got == 0 || !reader.Feed(std::string_view(piece.data(), got))) break;
+  }
+  reader.Finish();
+  return members;
+}
+
+void WriteMembersFile(const std::string& path, const MemberList& members) {
+  const std::string fullPath = FullPath(path);
+  // Windows refuses to replace a read-only file; Wine's rename does not, so the
+  // refusal is made here for both.
+  const DWORD attributes = GetFileAttributesA(fullPath.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    ThrowCannotCreate(fullPath, ERROR_ACCESS_DENIED);
+
+  // The temporary file would only report an "invalid directory" for a missing one.
+  const std::string directory = DirectoryOf(fullPath);
+  if (!DirectoryExists(directory)) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
+  std::array<char, MAX_PATH> temporaryName{};
+  if (!GetTempFileNameA(directory.c_str(), "tqm", 0, temporaryName.data()))
+    ThrowCannotCreate(fullPath, GetLastError());
+  TemporaryFile temporary(temporaryName.data());
+
+  FileHandle file(
+      CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) ThrowCannotCreate(fullPath, GetLastError());
+  WriteMemberText(members, kPieceBytes, [&](std::string_view text) {
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
+      ThrowCannotCreate(fullPath, GetLastError());
+    // A file write that returns early without failing has run out of room.
+    if (written != text.size()) ThrowCannotCreate(fullPath, ERROR_DISK_FULL);
+  });
+  if (!FlushFileBuffers(file.Get()) || !file.Close()) ThrowCannotCreate(fullPath, GetLastError());
+
+  if (!MoveFileExA(temporary.Path().c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ThrowCannotCreate(fullPath, GetLastError());
+  temporary.Keep();
+}
+
+std::string NewMembersFileName(const std::string& listsDirectory, const std::string& listName) {
+  const std::string directory = AddTrailingBackslash(listsDirectory);
+  for (std::uint64_t n = 0;; ++n) {
+    std::string candidate = directory + listName + " (" + std::to_string(n) + ").txt";
+    if (!FileExists(candidate)) return candidate;
+  }
+}
+
+}  // namespace tarq::store

@@ -1,0 +1,25 @@
+// Member files on disk: one address a line, CR LF after each. A file is read with
+// other writers shut out, and replaced whole in one step: the new text goes to a
+// temporary file beside the old one, which is then swapped in, so a full disk, a
+// lock or a killed process leaves the previous members whole. Failures throw
+// StoreError naming the file's full path and the system's reason.
+#pragma once
+
+#include <string>
+
+#include "member_list.h"
+
+namespace tarq::store {
+
+// The members in the file at the path; none when no file is there (a directory
+// does not count).
+MemberList ReadMembersFile(const std::string& path);
+
+// Replaces the file at the path by the members, one a line.
+void WriteMembersFile(const std::string& path, const MemberList& members);
+
+// The lists directory (a backslash added when missing) followed by
+// "<list name> (<n>).txt", with the first n from 0 up at which no file stands.
+std::string NewMembersFileName(const std::string& listsDirectory, const std::string& listName);
+
+}  // namespace tarq::store

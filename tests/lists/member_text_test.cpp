@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "member_list.h"
+#include "member_text.h"
+
+namespace {
+
+using tarq::store::MemberList;
+using tarq::store::MemberTextReader;
+using tarq::store::WriteMemberText;
+using Entries = std::vector<std::string>;
+
+// Feeds the text in the given pieces and finishes.
+Entries Read(const std::vector<std::string_view>& pieces) {
+  MemberList members;
+  MemberTextReader reader(members);
+  for (std::string_view piece : pieces) reader.Feed(piece);
+  reader.Finish();
+  return members.ToVector();
+}
+
+std::string Written(const MemberList& members, std::size_t pieceBytes) {
+  std::string text;
+  WriteMemberText(members, pieceBytes, [&](std::string_view piece) { text.append(piece); });
+  return text;
+}
+
+struct ReadCase {
+  std::string bytes;
+  Entries entries;
+};
+
+TEST(MemberText, SplitsAtEveryLineEndFormAndStopsAtNul) {
+  const ReadCase cases[] = {
+      {"", {}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},                  // lone LF, last line without an end
+      {"a\rb\r", {"a", "b"}},                // lone CR
+      {"a\r\n\r\nb\r\n", {"a", "", "b"}},    // an empty line is an empty member
+      {"\r\n", {""}},
+      {"\n\n", {"", ""}},
+      {"a\r\r\nb", {"a", "", "b"}},          // CR, then CR LF
+      {"a\n\rb", {"a", "", "b"}},            // LF then CR are two line ends
+      {std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+      {std::string("a\r\n\0", 4), {"a"}},
+      {std::string("\0a\r\n", 4), {}},
+      {std::string("a\r\0\nb", 5), {"a"}},
+      {" lead,\"quoted\" \r\n\ttab\r\n", {" lead,\"quoted\" ", "\ttab"}},
+      {"caf\xe9\x01\x7f\r\n", {"caf\xe9\x01\x7f"}},
+  };
+  for (const auto& c : cases) {
+    const std::string_view bytes = c.bytes;
+    EXPECT_EQ(Read({bytes}), c.entries) << "whole: " << testing::PrintToString(c.bytes);
+    // A line end or a line may be cut between any two pieces.
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+      EXPECT_EQ(Read({bytes.substr(0, cut), bytes.substr(cut)}), c.entries)
+          << "cut at " << cut << ": " << testing::PrintToString(c.bytes);
+    }
+    std::vector<std::string_view> single;
+    for (std::size_t i = 0; i < bytes.size(); ++i) single.push_back(bytes.substr(i, 1));
+    EXPECT_EQ(Read(single), c.entries) << "byte by byte: " << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(MemberText, IgnoresPiecesAfterNul) {
+  MemberList members;
+  MemberTextReader reader(members);
+  EXPECT_TRUE(reader.Feed("a\r\nb"));
+  EXPECT_FALSE(reader.Feed(std::string_view("c\0d", 3)));
+  EXPECT_FALSE(reader.Feed("e\r\n"));
+  reader.Finish();
+  EXPECT_EQ(members.ToVector(), (Entries{"a", "bc"}));
+}
+
+TEST(MemberText, WritesCrLfAfterEveryEntryInBoundedPieces) {
+  const MemberList members{"a", "", " b,\"c\" ", "longer entry here"};
+  const std::string expected = "a\r\n\r\n b,\"c\" \r\nlonger entry here\r\n";
+  for (std::size_t pieceBytes : {1u, 3u, 7u, 1024u}) {
+    std::vector<std::string> pieces;
+    WriteMemberText(members, pieceBytes, [&](std::string_view piece) { pieces.emplace_back(piece); });
+    std::string joined;
+    for (const auto& piece : pieces) {
+      EXPECT_FALSE(piece.empty());
+      // At most one line beyond the piece size.
+      EXPECT_LE(piece.size(), pieceBytes + std::string("longer entry here\r\n").size());
+      joined += piece;
+    }
+    EXPECT_EQ(joined, expected) << "piece size " << pieceBytes;
+  }
+}
+
+TEST(MemberText, WritesNothingForNoMembers) {
+  int calls = 0;
+  WriteMemberText(MemberList{}, 16, [&](std::string_view) { ++calls; });
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(MemberText, EntriesComeBackAsWritten) {
+  const MemberList members{"", " x ", "\"", ",", "a@b.c", "", "\xff"};
+  const std::string text = Written(members, 4);
+  EXPECT_EQ(Read({text}), members.ToVector());
+}
+
+}  // namespace
