@@ -1,0 +1,35 @@
+#include "layout_rules.h"
+
+namespace tarq::ui {
+
+Point CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
+  return {(screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2};
+}
+
+int LabelTop(int editTop, int labelHeight) { return editTop - labelHeight - kLabelSpacing; }
+
+std::optional<char> Mnemonic(std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    const char next = caption[i + 1];
+    if (next == '&') {
+      ++i;
+      continue;
+    }
+    return (next >= 'a' && next <= 'z') ? static_cast<char>(next - 'a' + 'A') : next;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> WithoutEmptyLastLine(std::vector<std::string> displayedLines) {
+  if (!displayedLines.empty() && displayedLines.back().empty()) displayedLines.pop_back();
+  return displayedLines;
+}
+
+std::string LinesToText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+}  // namespace tarq::ui

@@ -1,0 +1,41 @@
+// Small arithmetic and text rules of the window layer that need no Windows:
+// centring, the place of an edit's label, mnemonics of captions and memo lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarq::ui {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// Top-left corner that centres a window of the given outer size on the screen;
+// halves are truncated toward zero, so a window larger than the screen starts
+// left of or above it by half the excess.
+Point CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
+
+// Pixels between a labelled edit's label and the edit below it.
+inline constexpr int kLabelSpacing = 3;
+
+// Top of the label that sits above an edit.
+int LabelTop(int editTop, int labelHeight);
+
+// The mnemonic letter of a caption ("&Save" gives 'S'), upper-cased; "&&" stands
+// for one ampersand and marks nothing. Nothing when the caption has none.
+std::optional<char> Mnemonic(std::string_view caption);
+
+// The lines a multi-line edit displays, as the program reads them: an empty last
+// line (the one after a final line break, or the only line of an empty memo) is
+// not a line of its own.
+std::vector<std::string> WithoutEmptyLastLine(std::vector<std::string> displayedLines);
+
+// The text that shows the lines in a multi-line edit: every line followed by CR LF.
+std::string LinesToText(const std::vector<std::string>& lines);
+
+}  // namespace tarq::ui

@@ -1,0 +1,15 @@
+// The controls of the main window, page by page, in Tab order.
+#pragma once
+
+#include <span>
+
+#include "layout.h"
+
+namespace tarq::ui {
+
+inline constexpr int kMainClientWidth = 594;
+inline constexpr int kMainClientHeight = 422;
+
+std::span<const LayoutRow> MainWindowLayout();
+
+}  // namespace tarq::ui

@@ -1,0 +1,383 @@
+#include "unit_Interface_Main.h"
+
+#include <shellapi.h>
+
+#include <array>
+
+#include "layout.h"
+#include "main_layout.h"
+#include "unit_Common.h"
+
+namespace tarq::ui {
+
+Tform_MainForm* form_MainForm = nullptr;
+
+namespace {
+
+using store::GlobalSettings;
+
+// The settings fields and the controls that show them.
+struct TextBinding {
+  std::string_view control;
+  std::string GlobalSettings::*field;
+  bool numeric;  // repaired by the checks of OK, so shown again after them
+};
+
+constexpr std::array kTextBindings{
+    TextBinding{"e_Admin", &GlobalSettings::administratorsMail, false},
+    TextBinding{"e_Trash", &GlobalSettings::trashAddress, false},
+    TextBinding{"e_ArchivePath", &GlobalSettings::archivePath, false},
+    TextBinding{"e_ConnectionTimeOut", &GlobalSettings::connectionTimeOut, true},
+    TextBinding{"e_Interval", &GlobalSettings::interval, true},
+    TextBinding{"e_Sleep", &GlobalSettings::sleepTime, true},
+    TextBinding{"e_SMTPHost", &GlobalSettings::smtpHost, false},
+    TextBinding{"e_SMTPPort", &GlobalSettings::smtpPort, true},
+    TextBinding{"e_SMTPID", &GlobalSettings::smtpId, false},
+    TextBinding{"e_SMTPPassword", &GlobalSettings::smtpPassword, false},
+    TextBinding{"e_SMTPAgent", &GlobalSettings::smtpMailerAgent, false},
+    TextBinding{"e_SMTPHelo", &GlobalSettings::smtpHeloName, false},
+};
+
+struct CheckBinding {
+  std::string_view control;
+  bool GlobalSettings::*field;
+};
+
+constexpr std::array kCheckBindings{
+    CheckBinding{"cb_Broadcast", &GlobalSettings::adminCanBroadcast},
+    CheckBinding{"cb_Archive", &GlobalSettings::archiveLetters},
+    CheckBinding{"cb_Log", &GlobalSettings::log},
+    CheckBinding{"cb_SMTPSecure", &GlobalSettings::smtpAuthentication},
+    CheckBinding{"cb_SMTPUseEhlo", &GlobalSettings::smtpUseEhlo},
+    CheckBinding{"cb_SMTPPipeline", &GlobalSettings::smtpPipeline},
+};
+
+struct ItemsBinding {
+  std::string_view control;
+  std::vector<std::string> GlobalSettings::*field;
+};
+
+constexpr std::array kItemsBindings{
+    ItemsBinding{"lb_Lists", &GlobalSettings::lists},
+    ItemsBinding{"lb_Banned", &GlobalSettings::bannedAddresses},
+};
+
+FormArgs MainFormArgs() {
+  FormArgs args;
+  args.name = "form_MainForm";
+  args.caption = kProductTitle;
+  args.clientWidth = kMainClientWidth;
+  args.clientHeight = kMainClientHeight;
+  args.border = FormBorder::ToolWindow;
+  return args;
+}
+
+void OpenWithShell(const std::string& path) {
+  ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+}  // namespace
+
+Tform_MainForm::Tform_MainForm(MainFormOptions options)
+    : Form(MainFormArgs()),
+      dialogs_(options.dialogs),
+      openDocument_(options.openDocument ? std::move(options.openDocument) : OpenWithShell),
+      applicationDirectoryOption_(std::move(options.applicationDirectory)) {
+  if (!dialogs_) {
+    ownDialogs_ = std::make_unique<Win32Dialogs>([this] { return Handle(); });
+    dialogs_ = ownDialogs_.get();
+  }
+  BuildLayout(*this, MainWindowLayout());
+  BindControls();
+  WireEvents();
+  FormCreate();
+}
+
+Tform_MainForm::~Tform_MainForm() {
+  if (form_MainForm == this) form_MainForm = nullptr;
+  // The windows go while this object's handlers can still take their messages.
+  DestroyHandle();
+}
+
+void Tform_MainForm::BindControls() {
+#define TARQ_BIND(control) Bind(control, #control)
+  TARQ_BIND(pc_Main);
+  TARQ_BIND(tab_general);
+  TARQ_BIND(gb_Options);
+  TARQ_BIND(e_Admin);
+  TARQ_BIND(cb_Broadcast);
+  TARQ_BIND(e_Trash);
+  TARQ_BIND(cb_Archive);
+  TARQ_BIND(e_ArchivePath);
+  TARQ_BIND(b_Browse);
+  TARQ_BIND(e_ConnectionTimeOut);
+  TARQ_BIND(e_Interval);
+  TARQ_BIND(cb_Log);
+  TARQ_BIND(b_Export);
+  TARQ_BIND(e_Sleep);
+  TARQ_BIND(b_Import);
+  TARQ_BIND(gb_SMTP);
+  TARQ_BIND(e_SMTPHost);
+  TARQ_BIND(e_SMTPPort);
+  TARQ_BIND(cb_SMTPSecure);
+  TARQ_BIND(e_SMTPID);
+  TARQ_BIND(e_SMTPPassword);
+  TARQ_BIND(e_SMTPAgent);
+  TARQ_BIND(e_SMTPHelo);
+  TARQ_BIND(cb_SMTPUseEhlo);
+  TARQ_BIND(cb_SMTPPipeline);
+  TARQ_BIND(tab_Lists);
+  TARQ_BIND(p_Left);
+  TARQ_BIND(lb_Lists);
+  TARQ_BIND(b_AddList);
+  TARQ_BIND(b_EditList);
+  TARQ_BIND(b_DeleteList);
+  TARQ_BIND(pc_List);
+  TARQ_BIND(tab_ListProperties);
+  TARQ_BIND(e_From);
+  TARQ_BIND(cb_Auto);
+  TARQ_BIND(cb_ReplyToList);
+  TARQ_BIND(tab_POP);
+  TARQ_BIND(e_POPHost);
+  TARQ_BIND(e_POPPort);
+  TARQ_BIND(cb_MD5);
+  TARQ_BIND(e_POPID);
+  TARQ_BIND(e_POPPassword);
+  TARQ_BIND(tab_Members);
+  TARQ_BIND(lb_Members);
+  TARQ_BIND(b_Add);
+  TARQ_BIND(b_Edit);
+  TARQ_BIND(b_Delete);
+  TARQ_BIND(tab_ListMessages);
+  TARQ_BIND(e_JoinSubject);
+  TARQ_BIND(e_JoinMessage);
+  TARQ_BIND(e_UnjoinSub);
+  TARQ_BIND(e_UnjoinMes);
+  TARQ_BIND(e_ReplyTo);
+  TARQ_BIND(cb_ReplyDown);
+  TARQ_BIND(tab_Other);
+  TARQ_BIND(l_Signature);
+  TARQ_BIND(m_Signature);
+  TARQ_BIND(l_RegInfo);
+  TARQ_BIND(m_RegInfo);
+  TARQ_BIND(tab_Banned);
+  TARQ_BIND(lb_Banned);
+  TARQ_BIND(b_BannedAdd);
+  TARQ_BIND(b_BannedEdit);
+  TARQ_BIND(b_BannedDelete);
+  TARQ_BIND(p_Bottom);
+  TARQ_BIND(b_OK);
+  TARQ_BIND(b_Help);
+  TARQ_BIND(b_About);
+  TARQ_BIND(b_Cancel);
+#undef TARQ_BIND
+}
+
+void Tform_MainForm::WireEvents() {
+  OnShow = [this] { FormShow(); };
+  OnCloseQuery = [this](bool& canClose) { FormCloseQuery(canClose); };
+  b_OK->OnClick = [this] { b_OKClick(); };
+  b_Cancel->OnClick = [this] { b_CancelClick(); };
+  b_Help->OnClick = [this] { b_HelpClick(); };
+  b_Browse->OnClick = [this] { b_BrowseClick(); };
+  cb_Archive->OnClick = [this] { cb_ArchiveClick(); };
+  cb_SMTPSecure->OnClick = [this] { cb_SMTPSecureClick(); };
+  lb_Lists->OnClick = [this] { lb_ListsClick(); };
+  lb_Members->OnClick = [this] { lb_MembersClick(); };
+  lb_Banned->OnClick = [this] { lb_BannedClick(); };
+}
+
+// ---- Life cycle ----
+
+void Tform_MainForm::FormCreate() {
+  SetText(kProductTitle);
+  FirstShow = true;
+  Tag = -1;
+  ListEditMode = false;
+  ApplicationDirectory =
+      AddTrailingBackslash(applicationDirectoryOption_.empty() ? GetApplicationPath() : applicationDirectoryOption_);
+  ArchiveDirectory = ApplicationDirectory + "Archive\\";
+  ListsDirectory = ApplicationDirectory + "Lists\\";
+  // Not being able to create them is no reason not to start.
+  if (!DirectoryExists(ArchiveDirectory)) ForceDirectories(ArchiveDirectory);
+  if (!DirectoryExists(ListsDirectory)) ForceDirectories(ListsDirectory);
+}
+
+void Tform_MainForm::FormShow() {
+  if (!FirstShow) return;
+  FirstShow = false;
+  pc_Main->SelectPage(0);
+  try {
+    LoadSettings();
+  } catch (...) {
+    // What was loaded before the error is in the controls: their states must
+    // follow it before the error is reported.
+    UpdateControls();
+    throw;
+  }
+  UpdateControls();
+}
+
+void Tform_MainForm::FormCloseQuery(bool& canClose) { canClose = Tag == CloseAllowedTag; }
+
+// ---- Commands ----
+
+void Tform_MainForm::b_OKClick() {
+  if (ListEditMode) {
+    Save();
+    return;
+  }
+  GlobalSettings settings = SettingsFromControls();
+  const auto problem = store::ValidateSettings(settings);
+  // The checks replace numbers that are not numbers by their defaults, also when
+  // a later check fails.
+  for (const TextBinding& binding : kTextBindings) {
+    if (binding.numeric) Get<Edit>(binding.control).SetText(settings.*binding.field);
+  }
+  if (problem) {
+    dialogs_->ShowMessage(problem->message);
+    pc_Main->SelectPage(0);
+    LabelledEdit& field = FieldOf(problem->field);
+    field.Focus();
+    field.SelectAll();
+    return;
+  }
+  store::SaveSettings(settings);
+  Tag = CloseAllowedTag;
+  Close();
+}
+
+void Tform_MainForm::b_CancelClick() {
+  if (ListEditMode) {
+    Discard();
+    return;
+  }
+  Tag = CloseAllowedTag;
+  Close();
+}
+
+void Tform_MainForm::b_HelpClick() {
+  const std::string helpFile = ApplicationDirectory + "Help.hlp";
+  if (FileExists(helpFile)) openDocument_(helpFile);
+}
+
+void Tform_MainForm::b_BrowseClick() {
+  const std::string current = e_ArchivePath->Text();
+  const auto chosen = dialogs_->BrowseForFolder("Select a directory", DirectoryExists(current) ? current : "");
+  if (chosen && !chosen->empty()) e_ArchivePath->SetText(*chosen);
+}
+
+void Tform_MainForm::cb_ArchiveClick() { UpdateArchiveControls(); }
+
+void Tform_MainForm::cb_SMTPSecureClick() { UpdateSmtpAuthControls(); }
+
+// Showing the selected list's values comes with the commands on lists; the list
+// pages already follow the selection.
+void Tform_MainForm::lb_ListsClick() { UpdateControls(); }
+
+void Tform_MainForm::lb_MembersClick() { UpdateMemberButtons(); }
+
+void Tform_MainForm::lb_BannedClick() { UpdateBannedButtons(); }
+
+void Tform_MainForm::Save() {
+  ListEditMode = false;
+  UpdateControls();
+  store::SignalChange();
+}
+
+void Tform_MainForm::Discard() {
+  ListEditMode = false;
+  UpdateControls();
+}
+
+// ---- Control states ----
+
+ControlInputs Tform_MainForm::RuleInputs() const {
+  ControlInputs inputs;
+  inputs.listEditMode = ListEditMode;
+  inputs.listSelected = lb_Lists->ItemIndex() >= 0;
+  inputs.selectedMembers = lb_Members->SelectedCount();
+  inputs.selectedBanned = lb_Banned->SelectedCount();
+  inputs.archiveChecked = cb_Archive->Checked();
+  inputs.smtpAuthChecked = cb_SMTPSecure->Checked();
+  return inputs;
+}
+
+void Tform_MainForm::ApplyStates(const ControlStates& states) {
+  for (const ControlState& state : states.enabled) Get<Window>(state.control).SetEnabled(state.enabled);
+}
+
+void Tform_MainForm::ApplyRules(RuleGroup group) {
+  const std::array groups{group};
+  ApplyStates(EvaluateControlStates(RuleInputs(), groups));
+}
+
+void Tform_MainForm::UpdateControls() {
+  const std::array mainGroup{RuleGroup::Main};
+  const ControlStates states = EvaluateControlStates(RuleInputs(), mainGroup);
+  pc_List->SetVisible(states.listPagesVisible);
+  b_OK->SetText(states.okCaption);
+  b_Cancel->SetText(states.cancelCaption);
+  ApplyStates(states);
+  UpdateArchiveControls();
+  UpdateMemberButtons();
+  UpdateBannedButtons();
+  UpdateSmtpAuthControls();
+  KeepKeyboardFocus();
+}
+
+void Tform_MainForm::UpdateArchiveControls() { ApplyRules(RuleGroup::Archive); }
+
+void Tform_MainForm::UpdateMemberButtons() { ApplyRules(RuleGroup::MemberButtons); }
+
+void Tform_MainForm::UpdateBannedButtons() { ApplyRules(RuleGroup::BannedButtons); }
+
+void Tform_MainForm::UpdateSmtpAuthControls() { ApplyRules(RuleGroup::SmtpAuth); }
+
+// ---- Settings ----
+
+GlobalSettings Tform_MainForm::SettingsFromControls() const {
+  GlobalSettings settings;
+  for (const TextBinding& binding : kTextBindings) settings.*binding.field = Get<Edit>(binding.control).Text();
+  for (const CheckBinding& binding : kCheckBindings) settings.*binding.field = Get<CheckBox>(binding.control).Checked();
+  for (const ItemsBinding& binding : kItemsBindings) settings.*binding.field = Get<ListBox>(binding.control).Items();
+  return settings;
+}
+
+void Tform_MainForm::ShowSettings(const GlobalSettings& settings) {
+  for (const TextBinding& binding : kTextBindings) Get<Edit>(binding.control).SetText(settings.*binding.field);
+  for (const CheckBinding& binding : kCheckBindings) Get<CheckBox>(binding.control).SetChecked(settings.*binding.field);
+  for (const ItemsBinding& binding : kItemsBindings) Get<ListBox>(binding.control).SetItems(settings.*binding.field);
+}
+
+void Tform_MainForm::ResetSettings() {
+  GlobalSettings settings = SettingsFromControls();
+  store::ResetSettings(settings);
+  ShowSettings(settings);
+  pc_List->SelectPage(0);
+  pc_Main->SelectPage(0);
+}
+
+void Tform_MainForm::LoadSettings() {
+  ResetSettings();
+  GlobalSettings settings = SettingsFromControls();
+  try {
+    store::LoadSettings(settings);
+  } catch (...) {
+    ShowSettings(settings);
+    throw;
+  }
+  ShowSettings(settings);
+}
+
+LabelledEdit& Tform_MainForm::FieldOf(store::SettingsField field) {
+  switch (field) {
+    case store::SettingsField::AdministratorsMail: return *e_Admin;
+    case store::SettingsField::TrashAddress: return *e_Trash;
+    case store::SettingsField::ArchivePath: return *e_ArchivePath;
+    case store::SettingsField::SmtpHost: return *e_SMTPHost;
+  }
+  return *e_Admin;
+}
+
+}  // namespace tarq::ui

@@ -1,0 +1,164 @@
+// The main window of TarqQuorinI: start-up, the close guard, OK/Cancel in settings
+// mode, Help and Browse, and the control states of the two modes. The window binds
+// its controls to a GlobalSettings record; loading, checking and saving are the
+// store's.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "control_rules.h"
+#include "controls.h"
+#include "dialogs.h"
+#include "form.h"
+#include "global_settings.h"
+
+namespace tarq::ui {
+
+// The tag value that lets the main window close.
+inline constexpr int CloseAllowedTag = 8080;
+inline constexpr char kProductTitle[] = "Vardel Quorin";
+
+struct MainFormOptions {
+  std::string applicationDirectory;  // empty: the directory of the executable
+  Dialogs* dialogs = nullptr;        // nullptr: the real Win32 dialogs
+  // Opens a document as the shell's "open" does; nullptr: ShellExecuteA.
+  std::function<void(const std::string& path)> openDocument;
+};
+
+class Tform_MainForm : public Form {
+ public:
+  explicit Tform_MainForm(MainFormOptions options = {});
+  ~Tform_MainForm() override;
+
+  bool ListEditMode = false;
+  bool FirstShow = true;
+  std::string ApplicationDirectory;
+  std::string ArchiveDirectory;
+  std::string ListsDirectory;
+  std::string MembersFile;
+
+  PageControl* pc_Main = nullptr;
+  Page* tab_general = nullptr;
+  GroupBox* gb_Options = nullptr;
+  LabelledEdit* e_Admin = nullptr;
+  CheckBox* cb_Broadcast = nullptr;
+  LabelledEdit* e_Trash = nullptr;
+  CheckBox* cb_Archive = nullptr;
+  LabelledEdit* e_ArchivePath = nullptr;
+  Button* b_Browse = nullptr;
+  LabelledEdit* e_ConnectionTimeOut = nullptr;
+  LabelledEdit* e_Interval = nullptr;
+  CheckBox* cb_Log = nullptr;
+  Button* b_Export = nullptr;
+  LabelledEdit* e_Sleep = nullptr;
+  Button* b_Import = nullptr;
+  GroupBox* gb_SMTP = nullptr;
+  LabelledEdit* e_SMTPHost = nullptr;
+  LabelledEdit* e_SMTPPort = nullptr;
+  CheckBox* cb_SMTPSecure = nullptr;
+  LabelledEdit* e_SMTPID = nullptr;
+  LabelledEdit* e_SMTPPassword = nullptr;
+  LabelledEdit* e_SMTPAgent = nullptr;
+  LabelledEdit* e_SMTPHelo = nullptr;
+  CheckBox* cb_SMTPUseEhlo = nullptr;
+  CheckBox* cb_SMTPPipeline = nullptr;
+  Page* tab_Lists = nullptr;
+  Panel* p_Left = nullptr;
+  ListBox* lb_Lists = nullptr;
+  Button* b_AddList = nullptr;
+  Button* b_EditList = nullptr;
+  Button* b_DeleteList = nullptr;
+  PageControl* pc_List = nullptr;
+  Page* tab_ListProperties = nullptr;
+  LabelledEdit* e_From = nullptr;
+  CheckBox* cb_Auto = nullptr;
+  CheckBox* cb_ReplyToList = nullptr;
+  Page* tab_POP = nullptr;
+  LabelledEdit* e_POPHost = nullptr;
+  LabelledEdit* e_POPPort = nullptr;
+  CheckBox* cb_MD5 = nullptr;
+  LabelledEdit* e_POPID = nullptr;
+  LabelledEdit* e_POPPassword = nullptr;
+  Page* tab_Members = nullptr;
+  ListBox* lb_Members = nullptr;
+  Button* b_Add = nullptr;
+  Button* b_Edit = nullptr;
+  Button* b_Delete = nullptr;
+  Page* tab_ListMessages = nullptr;
+  LabelledEdit* e_JoinSubject = nullptr;
+  LabelledEdit* e_JoinMessage = nullptr;
+  LabelledEdit* e_UnjoinSub = nullptr;
+  LabelledEdit* e_UnjoinMes = nullptr;
+  LabelledEdit* e_ReplyTo = nullptr;
+  CheckBox* cb_ReplyDown = nullptr;
+  Page* tab_Other = nullptr;
+  Label* l_Signature = nullptr;
+  Memo* m_Signature = nullptr;
+  Label* l_RegInfo = nullptr;
+  Memo* m_RegInfo = nullptr;
+  Page* tab_Banned = nullptr;
+  ListBox* lb_Banned = nullptr;
+  Button* b_BannedAdd = nullptr;
+  Button* b_BannedEdit = nullptr;
+  Button* b_BannedDelete = nullptr;
+  Panel* p_Bottom = nullptr;
+  Button* b_OK = nullptr;
+  Button* b_Help = nullptr;
+  Button* b_About = nullptr;
+  Button* b_Cancel = nullptr;
+
+  // Handlers.
+  void FormCreate();
+  void FormShow();
+  void FormCloseQuery(bool& canClose);
+  void b_OKClick();
+  void b_CancelClick();
+  void b_HelpClick();
+  void b_BrowseClick();
+  void cb_ArchiveClick();
+  void cb_SMTPSecureClick();
+  void lb_ListsClick();
+  void lb_MembersClick();
+  void lb_BannedClick();
+
+  // Control states.
+  void UpdateControls();
+  void UpdateArchiveControls();
+  void UpdateMemberButtons();
+  void UpdateBannedButtons();
+  void UpdateSmtpAuthControls();
+
+  // The two commands that end list-edit mode.
+  void Save();
+  void Discard();
+
+  // The global settings between the store and the controls.
+  void ResetSettings();
+  void LoadSettings();
+  store::GlobalSettings SettingsFromControls() const;
+  void ShowSettings(const store::GlobalSettings& settings);
+
+ private:
+  template <typename Kind>
+  void Bind(Kind*& control, std::string_view name) {
+    control = &Get<Kind>(name);
+  }
+  void BindControls();
+  void WireEvents();
+  ControlInputs RuleInputs() const;
+  void ApplyRules(RuleGroup group);
+  void ApplyStates(const ControlStates& states);
+  LabelledEdit& FieldOf(store::SettingsField field);
+
+  std::unique_ptr<Dialogs> ownDialogs_;
+  Dialogs* dialogs_;
+  std::function<void(const std::string&)> openDocument_;
+  std::string applicationDirectoryOption_;
+};
+
+// The main window of the running program.
+extern Tform_MainForm* form_MainForm;
+
+}  // namespace tarq::ui

@@ -1,0 +1,61 @@
+#include "application.h"
+
+#include <commctrl.h>
+#include <ole2.h>
+
+#include "form.h"
+
+namespace tarq::ui {
+
+Application& Application::Instance() {
+  static Application application;
+  return application;
+}
+
+Application::Application() {
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_TAB_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&classes);
+  OleInitialize(nullptr);
+}
+
+int Application::Run() {
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
+}
+
+void Application::ProcessMessages() {
+  MSG message{};
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    Dispatch(message);
+  }
+}
+
+void Application::Dispatch(const MSG& message) {
+  if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && message.hwnd) {
+    auto* form = dynamic_cast<Form*>(Window::FromHandle(GetAncestor(message.hwnd, GA_ROOT)));
+    if (form && form->PreTranslateMessage(message)) return;
+  }
+  TranslateMessage(&message);
+  DispatchMessageA(&message);
+}
+
+void Application::ShowException(std::string_view text) {
+  const std::string message(text);
+  if (reporter_) {
+    reporter_(message);
+    return;
+  }
+  MessageBoxA(GetActiveWindow(), message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
+}
+
+Application::ErrorReporter Application::SetErrorReporter(ErrorReporter reporter) {
+  std::swap(reporter_, reporter);
+  return reporter;
+}
+
+}  // namespace tarq::ui

@@ -1,0 +1,570 @@
+#include "controls.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "form.h"
+#include "layout_rules.h"
+
+namespace tarq::ui {
+namespace {
+
+bool MnemonicIs(const std::string& caption, char letter) {
+  const auto mnemonic = Mnemonic(caption);
+  return mnemonic && *mnemonic == letter;
+}
+
+EditArgs WithoutCaption(EditArgs args) {
+  args.caption.clear();
+  return args;
+}
+
+ControlArgs Hidden(ControlArgs args) {
+  args.visible = false;
+  return args;
+}
+
+PageControl& PageControlOf(Window* parent) {
+  auto* pageControl = dynamic_cast<PageControl*>(parent);
+  if (!pageControl) throw std::logic_error("A page must be created in a page control");
+  return *pageControl;
+}
+
+}  // namespace
+
+// ---- Label ----
+
+Label::Label(const ControlArgs& args) : Control(args) { CreateHandle("STATIC", SS_LEFT, 0, args); }
+
+// ---- Edit ----
+
+Edit::Edit(const EditArgs& args) : Control(args) {
+  CreateHandle("EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (args.password ? ES_PASSWORD : 0), WS_EX_CLIENTEDGE, args);
+  if (args.password) SendMessageA(hwnd_, EM_SETPASSWORDCHAR, '*', 0);
+  if (args.maxLength > 0) SendMessageA(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(args.maxLength), 0);
+}
+
+void Edit::SelectAll() {
+  if (hwnd_) SendMessageA(hwnd_, EM_SETSEL, 0, -1);
+}
+
+void Edit::EnterByKeyboard() {
+  Focus();
+  SelectAll();
+}
+
+std::pair<int, int> Edit::Selection() const {
+  DWORD start = 0;
+  DWORD end = 0;
+  if (hwnd_) SendMessageA(hwnd_, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {static_cast<int>(start), static_cast<int>(end)};
+}
+
+// ---- LabelledEdit ----
+
+LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(WithoutCaption(args)) {
+  const int labelHeight = OwnerForm().LineHeight();
+  ControlArgs labelArgs;
+  labelArgs.parent = args.parent;
+  labelArgs.name = args.name + "Label";
+  labelArgs.caption = args.caption;
+  labelArgs.bounds = {args.bounds.x, LabelTop(args.bounds.y, labelHeight), args.bounds.width, labelHeight};
+  labelArgs.visible = args.visible;
+  label_ = std::make_unique<Label>(labelArgs);
+}
+
+void LabelledEdit::SetEnabled(bool enabled) {
+  Edit::SetEnabled(enabled);
+  label_->SetEnabled(enabled);
+}
+
+void LabelledEdit::SetVisible(bool visible) {
+  Edit::SetVisible(visible);
+  label_->SetVisible(visible);
+}
+
+bool LabelledEdit::AcceptsMnemonic(char letter) const { return MnemonicIs(label_->Text(), letter) && Reachable(); }
+
+// ---- CheckBox ----
+
+CheckBox::CheckBox(const ControlArgs& args) : Control(args) {
+  CreateHandle("BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, args);
+}
+
+bool CheckBox::Checked() const { return hwnd_ && SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void CheckBox::SetChecked(bool checked) {
+  if (hwnd_) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+}
+
+void CheckBox::Click() {
+  if (hwnd_ && Enabled()) SendMessageA(hwnd_, BM_CLICK, 0, 0);
+}
+
+bool CheckBox::AcceptsMnemonic(char letter) const { return MnemonicIs(Text(), letter) && Reachable(); }
+
+void CheckBox::ActivateMnemonic() {
+  Focus();
+  Click();
+}
+
+void CheckBox::OnCommand(WORD code) {
+  if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+// ---- Button ----
+
+Button::Button(const ButtonArgs& args) : Control(args) {
+  CreateHandle("BUTTON", WS_TABSTOP | (args.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, args);
+  if (args.isDefault) OwnerForm().SetDefaultButton(this);
+  if (args.isCancel) OwnerForm().SetCancelButton(this);
+}
+
+void Button::Click() {
+  if (hwnd_ && Enabled() && OnClick) OnClick();
+}
+
+bool Button::AcceptsMnemonic(char letter) const { return MnemonicIs(Text(), letter) && Reachable(); }
+
+void Button::ActivateMnemonic() {
+  Focus();
+  Click();
+}
+
+void Button::OnCommand(WORD code) {
+  if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+// ---- ListBox ----
+
+ListBox::ListBox(const ListBoxArgs& args)
+    : Control(args), extended_(args.selection == Selection::Extended), ownItems_(args.ownItems) {
+  DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  if (extended_) style |= LBS_EXTENDEDSEL;
+  if (ownItems_) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+  CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, args);
+  if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, OwnerForm().LineHeight());
+}
+
+void ListBox::SetItems(std::vector<std::string> items) {
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  if (ownItems_) {
+    items_ = std::move(items);
+    SendMessageA(hwnd_, LB_SETCOUNT, items_.size(), 0);
+  } else {
+    for (const std::string& item : items) SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+std::vector<std::string> ListBox::Items() const {
+  if (ownItems_) return items_;
+  std::vector<std::string> items;
+  const int count = Count();
+  items.reserve(static_cast<std::size_t>(count));
+  for (int index = 0; index < count; ++index) items.push_back(Item(index));
+  return items;
+}
+
+int ListBox::Count() const {
+  if (ownItems_) return static_cast<int>(items_.size());
+  return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
+}
+
+std::string ListBox::Item(int index) const {
+  if (ownItems_) return items_.at(static_cast<std::size_t>(index));
+  const auto length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (length == LB_ERR) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const auto copied = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
+  return text;
+}
+
+void ListBox::AddItem(std::string item) {
+  if (ownItems_) {
+    items_.push_back(std::move(item));
+    SendMessageA(hwnd_, LB_SETCOUNT, items_.size(), 0);
+  } else {
+    SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  }
+}
+
+void ListBox::SetItem(int index, std::string item) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
+  // As with any replacement of an entry, the new entry is not selected.
+  if (ownItems_) {
+    items_[static_cast<std::size_t>(index)] = std::move(item);
+    SetSelected(index, false);
+    RECT itemRect{};
+    SendMessageA(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&itemRect));
+    InvalidateRect(hwnd_, &itemRect, TRUE);
+  } else {
+    const int focused = static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
+    SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+    SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.c_str()));
+    if (extended_ && focused >= 0) SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(focused), FALSE);
+  }
+}
+
+void ListBox::DeleteItem(int index) {
+  if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
+  if (ownItems_) items_.erase(items_.begin() + index);
+  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+int ListBox::ItemIndex() const {
+  if (Count() == 0) return -1;
+  return static_cast<int>(SendMessageA(hwnd_, extended_ ? LB_GETCARETINDEX : LB_GETCURSEL, 0, 0));
+}
+
+void ListBox::SetItemIndex(int index) {
+  if (extended_)
+    SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+  else
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+int ListBox::SelectedCount() const {
+  if (extended_) return std::max(0, static_cast<int>(SendMessageA(hwnd_, LB_GETSELCOUNT, 0, 0)));
+  return SendMessageA(hwnd_, LB_GETCURSEL, 0, 0) >= 0 ? 1 : 0;
+}
+
+std::vector<int> ListBox::SelectedIndices() const {
+  if (!extended_) {
+    const int current = static_cast<int>(SendMessageA(hwnd_, LB_GETCURSEL, 0, 0));
+    return current >= 0 ? std::vector<int>{current} : std::vector<int>{};
+  }
+  std::vector<int> indices(static_cast<std::size_t>(SelectedCount()));
+  if (!indices.empty()) {
+    const auto got = SendMessageA(hwnd_, LB_GETSELITEMS, indices.size(), reinterpret_cast<LPARAM>(indices.data()));
+    indices.resize(static_cast<std::size_t>(std::max<LRESULT>(0, got)));
+  }
+  return indices;
+}
+
+bool ListBox::IsSelected(int index) const { return SendMessageA(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
+
+void ListBox::SetSelected(int index, bool selected) {
+  if (extended_) {
+    SendMessageA(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
+  } else if (selected) {
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  } else if (ItemIndex() == index) {
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  }
+}
+
+void ListBox::OnCommand(WORD code) {
+  if (code == LBN_SELCHANGE && OnClick) OnClick();
+  if (code == LBN_DBLCLK && OnDblClick) OnDblClick();
+}
+
+bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (!ownItems_) return false;
+  HDC dc = item.hDC;
+  RECT area = item.rcItem;
+  if (item.itemID != static_cast<UINT>(-1) && item.itemID < items_.size()) {
+    const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    const HGDIOBJ oldFont = SelectObject(dc, OwnerForm().Font());
+    RECT textArea = area;
+    textArea.left += 2;
+    const std::string& text = items_[item.itemID];
+    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+  }
+  if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
+  return true;
+}
+
+std::optional<LRESULT> ListBox::Intercept(UINT message, WPARAM, LPARAM) {
+  if (message == WM_MOUSEMOVE && !mouseInside_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
+    TrackMouseEvent(&track);
+    mouseInside_ = true;
+    if (OnMouseEnter) OnMouseEnter();
+  } else if (message == WM_MOUSELEAVE) {
+    mouseInside_ = false;
+  }
+  return std::nullopt;
+}
+
+// ---- Memo ----
+
+Memo::Memo(const ControlArgs& args) : Control(args) {
+  CreateHandle("EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, args);
+}
+
+std::vector<std::string> Memo::Lines() const {
+  std::vector<std::string> lines;
+  const auto count = SendMessageA(hwnd_, EM_GETLINECOUNT, 0, 0);
+  for (LRESULT line = 0; line < count; ++line) {
+    const auto start = SendMessageA(hwnd_, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    const auto length = static_cast<std::size_t>(SendMessageA(hwnd_, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+    // EM_GETLINE reads the buffer size from the buffer's first word.
+    std::string text(std::max<std::size_t>(length, sizeof(WORD)) + 1, '\0');
+    const WORD size = static_cast<WORD>(std::min<std::size_t>(text.size() - 1, 0xFFFF));
+    std::memcpy(text.data(), &size, sizeof size);
+    const auto copied = SendMessageA(hwnd_, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::min(length, static_cast<std::size_t>(std::max<LRESULT>(0, copied))));
+    lines.push_back(std::move(text));
+  }
+  return WithoutEmptyLastLine(std::move(lines));
+}
+
+void Memo::SetLines(const std::vector<std::string>& lines) { SetText(LinesToText(lines)); }
+
+std::optional<LRESULT> Memo::Intercept(UINT message, WPARAM wParam, LPARAM) {
+  // Esc belongs to neither the memo nor the cancel button while the memo has the focus.
+  if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+  return std::nullopt;
+}
+
+// ---- Containers ----
+
+Container::Container(const ControlArgs& args, DWORD style)
+    : HostWindow(args.name), parent_(args.parent), form_(args.parent->OwnerForm()) {
+  style |= WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (args.visible ? WS_VISIBLE : 0);
+  CreateHandle(WS_EX_CONTROLPARENT, style, ParentHandle(args.parent), args.bounds, args.caption);
+  form_.Register(*this);
+}
+
+Container::~Container() {
+  DestroyHandle();
+  form_.Unregister(*this);
+}
+
+HBRUSH Container::BackgroundBrush() {
+  if (auto* host = dynamic_cast<HostWindow*>(parent_)) return host->BackgroundBrush();
+  return HostWindow::BackgroundBrush();
+}
+
+HWND Container::BackgroundOwner() {
+  if (auto* host = dynamic_cast<HostWindow*>(parent_)) return host->BackgroundOwner();
+  return HostWindow::BackgroundOwner();
+}
+
+LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE: return 0;  // only forms close; a child window never destroys itself
+    case WM_PAINT: {
+      PAINTSTRUCT paint{};
+      HDC dc = BeginPaint(hwnd_, &paint);
+      RECT client{};
+      GetClientRect(hwnd_, &client);
+      Paint(dc, client);
+      EndPaint(hwnd_, &paint);
+      return 0;
+    }
+    default: return HostWindow::HandleMessage(message, wParam, lParam);
+  }
+}
+
+Panel::Panel(const PanelArgs& args) : Container(args, 0), bevel_(args.bevel) {}
+
+void Panel::Paint(HDC dc, const RECT& client) {
+  RECT edge = client;
+  if (bevel_ == Bevel::Raised) DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
+}
+
+GroupBox::GroupBox(const ControlArgs& args) : Container(args, 0) {}
+
+void GroupBox::Paint(HDC dc, const RECT& client) {
+  const std::string caption = Text();
+  const HGDIOBJ oldFont = SelectObject(dc, OwnerForm().Font());
+  SIZE textSize{};
+  GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &textSize);
+  RECT frame = client;
+  frame.top = textSize.cy / 2;
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  if (!caption.empty()) {
+    RECT textArea{6, 0, 6 + textSize.cx + 4, textSize.cy};
+    POINT origin{0, 0};
+    MapWindowPoints(hwnd_, BackgroundOwner(), &origin, 1);
+    SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+    FillRect(dc, &textArea, BackgroundBrush());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd_) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    textArea.left += 2;
+    DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textArea, DT_SINGLELINE | DT_LEFT | DT_TOP);
+  }
+  SelectObject(dc, oldFont);
+}
+
+// ---- PageControl ----
+
+PageControl::PageControl(const ControlArgs& args) : Control(args) {
+  CreateHandle(WC_TABCONTROLA, WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, args);
+}
+
+PageControl::~PageControl() {
+  for (Page* page : pages_) page->DetachFromOwner();
+}
+
+int PageControl::ActivePageIndex() const { return static_cast<int>(SendMessageA(hwnd_, TCM_GETCURSEL, 0, 0)); }
+
+Page* PageControl::ActivePage() const {
+  const int index = ActivePageIndex();
+  return index >= 0 && index < PageCount() ? pages_[static_cast<std::size_t>(index)] : nullptr;
+}
+
+void PageControl::SelectPage(int index) {
+  SendMessageA(hwnd_, TCM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  ShowActivePage();
+}
+
+void PageControl::ChangePage(int index) {
+  SelectPage(index);
+  if (OnChange) OnChange();
+}
+
+void PageControl::SelectNextPage(bool forward) {
+  const int count = PageCount();
+  if (count == 0) return;
+  const int current = std::max(0, ActivePageIndex());
+  ChangePage((current + (forward ? 1 : count - 1)) % count);
+}
+
+LRESULT PageControl::OnNotify(const NMHDR& header) {
+  if (header.code == static_cast<UINT>(TCN_SELCHANGE)) {
+    ShowActivePage();
+    if (OnChange) OnChange();
+  }
+  return 0;
+}
+
+std::optional<LRESULT> PageControl::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE || message == WM_SETFONT) {
+    const LRESULT result = CallDefault(message, wParam, lParam);
+    PlacePages();
+    return result;
+  }
+  return std::nullopt;
+}
+
+void PageControl::AddPage(Page& page) {
+  TCITEMA item{};
+  item.mask = TCIF_TEXT;
+  std::string caption = page.Caption();
+  item.pszText = caption.data();
+  SendMessageA(hwnd_, TCM_INSERTITEMA, pages_.size(), reinterpret_cast<LPARAM>(&item));
+  pages_.push_back(&page);
+  if (ActivePageIndex() < 0) SendMessageA(hwnd_, TCM_SETCURSEL, 0, 0);
+  PlacePages();
+  ShowActivePage();
+}
+
+void PageControl::RemovePage(Page& page) {
+  const auto found = std::find(pages_.begin(), pages_.end(), &page);
+  if (found == pages_.end()) return;
+  if (hwnd_) SendMessageA(hwnd_, TCM_DELETEITEM, static_cast<WPARAM>(found - pages_.begin()), 0);
+  pages_.erase(found);
+}
+
+void PageControl::PlacePages() {
+  RECT area{};
+  GetClientRect(hwnd_, &area);
+  SendMessageA(hwnd_, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&area));
+  for (Page* page : pages_)
+    page->SetBounds({area.left, area.top, area.right - area.left, area.bottom - area.top});
+}
+
+void PageControl::ShowActivePage() {
+  Page* active = ActivePage();
+  const HWND focus = GetFocus();
+  bool focusHidden = false;
+  if (active) active->SetVisible(true);
+  for (Page* page : pages_) {
+    if (page == active) continue;
+    if (page->Handle() && focus && IsChild(page->Handle(), focus)) focusHidden = true;
+    page->SetVisible(false);
+  }
+  if (focusHidden) Focus();
+}
+
+// ---- Page ----
+
+Page::Page(const ControlArgs& args) : Container(Hidden(args), 0), owner_(&PageControlOf(args.parent)), caption_(args.caption) {
+  owner_->AddPage(*this);
+}
+
+Page::~Page() {
+  if (owner_) owner_->RemovePage(*this);
+  if (themedBrush_) DeleteObject(themedBrush_);
+}
+
+bool Page::IsActive() const { return owner_ && owner_->ActivePage() == this; }
+
+HBRUSH Page::BackgroundBrush() { return themedBrush_ ? themedBrush_ : GetSysColorBrush(COLOR_BTNFACE); }
+
+bool Page::AcceptsMnemonic(char letter) const { return owner_ && MnemonicIs(caption_, letter) && owner_->Reachable(); }
+
+void Page::ActivateMnemonic() {
+  for (int index = 0; index < owner_->PageCount(); ++index) {
+    if (&owner_->PageAt(index) == this) owner_->ChangePage(index);
+  }
+  owner_->Focus();
+}
+
+bool Page::HoldsMnemonicFocus() const { return owner_ && owner_->Focused() && IsActive(); }
+
+void Page::RenewThemedBrush() {
+  if (themedBrush_) DeleteObject(themedBrush_);
+  themedBrush_ = nullptr;
+  if (!IsAppThemed() || !IsThemeActive()) return;
+  HTHEME theme = OpenThemeData(hwnd_, L"TAB");
+  if (!theme) return;
+  RECT area{};
+  GetClientRect(hwnd_, &area);
+  if (area.right > 0 && area.bottom > 0) {
+    HDC screen = GetDC(hwnd_);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    DrawThemeBackground(theme, memory, TABP_BODY, 0, &area, nullptr);
+    SelectObject(memory, old);
+    themedBrush_ = CreatePatternBrush(bitmap);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(hwnd_, screen);
+  }
+  CloseThemeData(theme);
+}
+
+LRESULT Page::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SIZE || message == WM_THEMECHANGED) RenewThemedBrush();
+  return Container::HandleMessage(message, wParam, lParam);
+}
+
+// ---- Timer ----
+
+Timer::Timer(Form& form, UINT intervalMs, bool enabled) : form_(form), interval_(intervalMs) {
+  form_.AddTimer(*this);
+  SetEnabled(enabled);
+}
+
+Timer::~Timer() {
+  SetEnabled(false);
+  form_.RemoveTimer(*this);
+}
+
+void Timer::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (!form_.Handle()) return;
+  if (enabled)
+    SetTimer(form_.Handle(), Id(), interval_, nullptr);
+  else
+    KillTimer(form_.Handle(), Id());
+}
+
+}  // namespace tarq::ui

@@ -1,0 +1,278 @@
+// The control kinds of the layer. Each is created from an Args struct with
+// defaulted fields and turns its system notifications into named callbacks.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "window.h"
+
+namespace tarq::ui {
+
+class Label : public Control {
+ public:
+  explicit Label(const ControlArgs& args);
+};
+
+struct EditArgs : ControlArgs {
+  bool password = false;  // every character shows as "*"
+  int maxLength = 0;      // 0: no limit of our own
+};
+
+class Edit : public Control {
+ public:
+  explicit Edit(const EditArgs& args);
+  bool IsTabStop() const override { return true; }
+  void EnterByKeyboard() override;
+  void SelectAll();
+  // The selected range, [start, end).
+  std::pair<int, int> Selection() const;
+};
+
+// An edit with its caption in a label 3 pixels above it; the label is enabled,
+// shown and hidden with the edit, and Alt with the label's letter focuses the edit.
+class LabelledEdit : public Edit {
+ public:
+  explicit LabelledEdit(const EditArgs& args);
+  void SetEnabled(bool enabled) override;
+  void SetVisible(bool visible) override;
+  Label& EditLabel() { return *label_; }
+  bool AcceptsMnemonic(char letter) const override;
+  void ActivateMnemonic() override { EnterByKeyboard(); }
+
+ private:
+  std::unique_ptr<Label> label_;
+};
+
+class CheckBox : public Control {
+ public:
+  explicit CheckBox(const ControlArgs& args);
+  bool Checked() const;
+  // Sets the state without a click event, as loading values does.
+  void SetChecked(bool checked);
+  // Toggles the box as a mouse click does, with the click event.
+  void Click();
+  std::function<void()> OnClick;
+
+  bool IsTabStop() const override { return true; }
+  bool TakesPlainMnemonics() const override { return true; }
+  bool AcceptsMnemonic(char letter) const override;
+  void ActivateMnemonic() override;
+  void OnCommand(WORD code) override;
+};
+
+struct ButtonArgs : ControlArgs {
+  bool isDefault = false;  // Enter presses it unless another button has the focus
+  bool isCancel = false;   // Esc presses it
+};
+
+class Button : public Control {
+ public:
+  explicit Button(const ButtonArgs& args);
+  // Presses the button as a mouse click does.
+  void Click();
+  std::function<void()> OnClick;
+
+  bool IsTabStop() const override { return true; }
+  bool TakesPlainMnemonics() const override { return true; }
+  bool AcceptsMnemonic(char letter) const override;
+  void ActivateMnemonic() override;
+  void OnCommand(WORD code) override;
+};
+
+enum class Selection { Single, Extended };
+
+struct ListBoxArgs : ControlArgs {
+  Selection selection = Selection::Single;
+  // The entries are kept here and the box only draws them (a no-data owner-drawn
+  // box): fit for hundreds of thousands of entries.
+  bool ownItems = false;
+};
+
+class ListBox : public Control {
+ public:
+  explicit ListBox(const ListBoxArgs& args);
+
+  // Replaces every entry; no entry is selected afterwards.
+  void SetItems(std::vector<std::string> items);
+  std::vector<std::string> Items() const;
+  int Count() const;
+  std::string Item(int index) const;
+  void AddItem(std::string item);
+  void SetItem(int index, std::string item);
+  void DeleteItem(int index);
+
+  // The selected entry of a single-selection box, the focused entry of an extended
+  // one; -1 when none.
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  int SelectedCount() const;
+  std::vector<int> SelectedIndices() const;
+  bool IsSelected(int index) const;
+  void SetSelected(int index, bool selected);
+
+  // Fired on every change of the selection by mouse or keyboard, not by the program.
+  std::function<void()> OnClick;
+  std::function<void()> OnDblClick;
+  // Fired when the mouse comes into the box, once until it leaves again.
+  std::function<void()> OnMouseEnter;
+
+  bool IsTabStop() const override { return true; }
+  void OnCommand(WORD code) override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+
+ protected:
+  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool extended_;
+  bool ownItems_;
+  bool mouseInside_ = false;
+  std::vector<std::string> items_;  // only when the box keeps no data itself
+};
+
+// A multi-line edit that wraps at its width, with a vertical scroll bar; Enter
+// makes a new line and Esc is not passed on to the cancel button.
+class Memo : public Control {
+ public:
+  explicit Memo(const ControlArgs& args);
+  // The lines as displayed, a wrapped line being several; an empty last line is none.
+  std::vector<std::string> Lines() const;
+  void SetLines(const std::vector<std::string>& lines);
+
+  bool IsTabStop() const override { return true; }
+  bool WantsKey(UINT key) const override { return key == VK_RETURN || key == VK_ESCAPE; }
+
+ protected:
+  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// A host for other controls inside a form: panels, group boxes and pages.
+class Container : public HostWindow {
+ public:
+  Form& OwnerForm() override { return form_; }
+  HBRUSH BackgroundBrush() override;
+  HWND BackgroundOwner() override;
+  ~Container() override;
+
+ protected:
+  Container(const ControlArgs& args, DWORD style);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  virtual void Paint(HDC /*dc*/, const RECT& /*client*/) {}
+  Window* parent_;
+
+ private:
+  Form& form_;
+};
+
+enum class Bevel { None, Raised };
+
+struct PanelArgs : ControlArgs {
+  Bevel bevel = Bevel::None;
+};
+
+class Panel : public Container {
+ public:
+  explicit Panel(const PanelArgs& args);
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override;
+
+ private:
+  Bevel bevel_;
+};
+
+class GroupBox : public Container {
+ public:
+  explicit GroupBox(const ControlArgs& args);
+
+ protected:
+  void Paint(HDC dc, const RECT& client) override;
+};
+
+class Page;
+
+// A set of tab pages: the system tab control, with the pages as its child windows.
+class PageControl : public Control {
+ public:
+  explicit PageControl(const ControlArgs& args);
+  ~PageControl() override;
+
+  int PageCount() const { return static_cast<int>(pages_.size()); }
+  Page& PageAt(int index) const { return *pages_.at(static_cast<std::size_t>(index)); }
+  int ActivePageIndex() const;
+  Page* ActivePage() const;
+  // Shows the page as the program does, without the change event.
+  void SelectPage(int index);
+  // Shows the page as a click on its tab does, with the change event.
+  void ChangePage(int index);
+  void SelectNextPage(bool forward);
+  std::function<void()> OnChange;
+
+  bool IsTabStop() const override { return true; }
+  LRESULT OnNotify(const NMHDR& header) override;
+
+ protected:
+  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  friend class Page;
+  void AddPage(Page& page);
+  void RemovePage(Page& page);
+  void PlacePages();
+  void ShowActivePage();
+  std::vector<Page*> pages_;
+};
+
+// One page of a page control; its parent must be the page control.
+class Page : public Container {
+ public:
+  explicit Page(const ControlArgs& args);
+  ~Page() override;
+  const std::string& Caption() const { return caption_; }
+  bool IsActive() const;
+
+  HBRUSH BackgroundBrush() override;
+  HWND BackgroundOwner() override { return hwnd_; }
+  bool AcceptsMnemonic(char letter) const override;
+  void ActivateMnemonic() override;
+  void FocusMnemonic() override { ActivateMnemonic(); }
+  bool HoldsMnemonicFocus() const override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  friend class PageControl;
+  void DetachFromOwner() { owner_ = nullptr; }
+  void RenewThemedBrush();
+  PageControl* owner_;  // nullptr once the page control is gone
+  std::string caption_;
+  HBRUSH themedBrush_ = nullptr;  // the tab page texture while visual styles are on
+};
+
+// A timer of a form: OnTimer runs every interval while it is enabled.
+class Timer {
+ public:
+  Timer(Form& form, UINT intervalMs, bool enabled = true);
+  ~Timer();
+  Timer(const Timer&) = delete;
+  Timer& operator=(const Timer&) = delete;
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return enabled_; }
+  UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
+  std::function<void()> OnTimer;
+
+ private:
+  Form& form_;
+  UINT interval_;
+  bool enabled_ = false;
+};
+
+}  // namespace tarq::ui

@@ -1,0 +1,205 @@
+#include "dialogs.h"
+
+#include <shlobj.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "application.h"
+#include "layout_rules.h"
+
+namespace tarq::ui {
+namespace {
+
+constexpr int kPromptId = 100;
+constexpr int kEditId = 101;
+
+// An in-memory dialog template: the input box is a real dialog (class #32770)
+// whose controls are placed in pixels once it exists.
+class DialogTemplate {
+ public:
+  DialogTemplate(DWORD style, std::string_view caption, WORD itemCount) {
+    Add<DWORD>(style);
+    Add<DWORD>(0);  // extended style
+    Add<WORD>(itemCount);
+    for (int i = 0; i < 4; ++i) Add<WORD>(0);  // x, y, cx, cy: set in pixels later
+    Add<WORD>(0);                             // no menu
+    Add<WORD>(0);                             // the standard dialog class
+    AddText(caption);
+  }
+
+  void AddItem(DWORD style, WORD id, WORD systemClass, std::string_view text) {
+    while (words_.size() % 2) words_.push_back(0);  // items start on a DWORD boundary
+    Add<DWORD>(style | WS_CHILD | WS_VISIBLE);
+    Add<DWORD>(0);
+    for (int i = 0; i < 4; ++i) Add<WORD>(0);
+    Add<WORD>(id);
+    Add<WORD>(0xFFFF);
+    Add<WORD>(systemClass);
+    AddText(text);
+    Add<WORD>(0);  // no creation data
+  }
+
+  const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
+
+ private:
+  template <typename Value>
+  void Add(Value value) {
+    std::array<WORD, sizeof(Value) / sizeof(WORD)> parts{};
+    std::memcpy(parts.data(), &value, sizeof value);
+    words_.insert(words_.end(), parts.begin(), parts.end());
+  }
+  void AddText(std::string_view text) {
+    const std::string ansi(text);
+    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    std::vector<wchar_t> wide(static_cast<std::size_t>(std::max(length, 1)), L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), length);
+    for (wchar_t c : wide) words_.push_back(static_cast<WORD>(c));
+  }
+  std::vector<WORD> words_;
+};
+
+struct InputBoxState {
+  std::string prompt;
+  std::string text;
+  HFONT font = nullptr;
+};
+
+// Places the controls in pixels: the prompt wrapped over the width, the edit under
+// it and the two buttons at the bottom right; the box is centred on the screen.
+void LayOutInputBox(HWND dialog, InputBoxState& state) {
+  constexpr int kClientWidth = 340;
+  constexpr int kMargin = 10;
+  constexpr int kButtonWidth = 75;
+  constexpr int kButtonHeight = 25;
+  constexpr int kEditHeight = 21;
+  HDC dc = GetDC(dialog);
+  const HGDIOBJ oldFont = SelectObject(dc, state.font);
+  RECT promptArea{0, 0, kClientWidth - 2 * kMargin, 0};
+  DrawTextA(dc, state.prompt.c_str(), static_cast<int>(state.prompt.size()), &promptArea,
+            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  SelectObject(dc, oldFont);
+  ReleaseDC(dialog, dc);
+
+  const int promptHeight = std::max<int>(promptArea.bottom, 1);
+  const int editTop = kMargin + promptHeight + 6;
+  const int buttonTop = editTop + kEditHeight + 12;
+  const int clientHeight = buttonTop + kButtonHeight + kMargin;
+  const auto place = [&](int id, int x, int y, int width, int height) {
+    HWND item = GetDlgItem(dialog, id);
+    SendMessageA(item, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+    SetWindowPos(item, nullptr, x, y, width, height, SWP_NOZORDER);
+  };
+  place(kPromptId, kMargin, kMargin, kClientWidth - 2 * kMargin, promptHeight);
+  place(kEditId, kMargin, editTop, kClientWidth - 2 * kMargin, kEditHeight);
+  place(IDOK, kClientWidth - kMargin - 2 * kButtonWidth - 8, buttonTop, kButtonWidth, kButtonHeight);
+  place(IDCANCEL, kClientWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+
+  RECT outer{0, 0, kClientWidth, clientHeight};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  const Point origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
+  SetWindowPos(dialog, nullptr, origin.x, origin.y, width, height, SWP_NOZORDER);
+}
+
+INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG: {
+      auto& state = *reinterpret_cast<InputBoxState*>(lParam);
+      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
+      SetDlgItemTextA(dialog, kPromptId, state.prompt.c_str());
+      HWND edit = GetDlgItem(dialog, kEditId);
+      SendMessageA(edit, EM_LIMITTEXT, kInputBoxMaxLength, 0);
+      SetWindowTextA(edit, state.text.c_str());
+      LayOutInputBox(dialog, state);
+      SetFocus(edit);
+      SendMessageA(edit, EM_SETSEL, 0, -1);
+      return FALSE;  // the focus is set
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        auto& state = *reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
+        std::array<char, kInputBoxMaxLength + 2> buffer{};
+        GetDlgItemTextA(dialog, kEditId, buffer.data(), static_cast<int>(buffer.size()));
+        state.text = buffer.data();
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    default: break;
+  }
+  return FALSE;
+}
+
+int CALLBACK BrowseProcedure(HWND browser, UINT message, LPARAM, LPARAM initialFolder) {
+  if (message == BFFM_INITIALIZED && initialFolder)
+    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, initialFolder);
+  return 0;
+}
+
+struct ItemListDeleter {
+  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
+};
+
+struct FontDeleter {
+  void operator()(HFONT font) const { DeleteObject(font); }
+};
+
+}  // namespace
+
+Win32Dialogs::Win32Dialogs(std::function<HWND()> owner) : owner_(std::move(owner)) {}
+
+std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::string_view initialText) {
+  const std::string& title = Application::Instance().Title();
+  DialogTemplate dialog(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, title, 4);
+  dialog.AddItem(SS_LEFT | SS_NOPREFIX, kPromptId, 0x0082, "");
+  dialog.AddItem(WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, kEditId, 0x0081, "");
+  dialog.AddItem(WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 0x0080, "OK");
+  dialog.AddItem(WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 0x0080, "Cancel");
+
+  std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font(
+      CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+  InputBoxState state{std::string(prompt), std::string(initialText).substr(0, kInputBoxMaxLength), font.get()};
+  const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), Owner(), InputBoxProcedure,
+                                                 reinterpret_cast<LPARAM>(&state));
+  if (result != IDOK) return std::nullopt;
+  return state.text;
+}
+
+void Win32Dialogs::ShowMessage(std::string_view text) {
+  MessageBoxA(Owner(), std::string(text).c_str(), Application::Instance().Title().c_str(), MB_OK);
+}
+
+bool Win32Dialogs::Confirm(std::string_view question) {
+  return MessageBoxA(Owner(), std::string(question).c_str(), "Confirm", MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+std::optional<std::string> Win32Dialogs::BrowseForFolder(std::string_view prompt, std::string_view initialFolder) {
+  const std::string title(prompt);
+  const std::string initial(initialFolder);
+  std::array<char, MAX_PATH> displayName{};
+  BROWSEINFOA request{};
+  request.hwndOwner = Owner();
+  request.pszDisplayName = displayName.data();
+  request.lpszTitle = title.c_str();
+  request.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
+  request.lpfn = BrowseProcedure;
+  request.lParam = initial.empty() ? 0 : reinterpret_cast<LPARAM>(initial.c_str());
+  std::unique_ptr<ITEMIDLIST, ItemListDeleter> chosen(SHBrowseForFolderA(&request));
+  if (!chosen) return std::nullopt;
+  std::array<char, MAX_PATH> path{};
+  if (!SHGetPathFromIDListA(chosen.get(), path.data())) return std::string();
+  return std::string(path.data());
+}
+
+}  // namespace tarq::ui

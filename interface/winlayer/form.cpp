@@ -1,0 +1,307 @@
+#include "form.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "application.h"
+#include "controls.h"
+#include "layout_rules.h"
+
+namespace tarq::ui {
+namespace {
+
+bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The other windows of the thread while a modal form shows.
+struct DisabledWindows {
+  HWND modal;
+  std::vector<HWND> windows;
+};
+
+BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM data) {
+  auto& state = *reinterpret_cast<DisabledWindows*>(data);
+  if (window != state.modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
+    EnableWindow(window, FALSE);
+    state.windows.push_back(window);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Form::Form(const FormArgs& args) : HostWindow(args.name) {
+  font_ = CreateFontA(args.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, args.fontName.c_str());
+  HDC screen = GetDC(nullptr);
+  const HGDIOBJ oldFont = SelectObject(screen, font_);
+  TEXTMETRICA metrics{};
+  if (GetTextMetricsA(screen, &metrics)) lineHeight_ = metrics.tmHeight;
+  SelectObject(screen, oldFont);
+  ReleaseDC(nullptr, screen);
+
+  DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
+  DWORD exStyle = WS_EX_CONTROLPARENT;
+  if (args.border == FormBorder::ToolWindow) {
+    exStyle |= WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
+  } else {
+    style |= WS_SYSMENU;
+    exStyle |= WS_EX_DLGMODALFRAME;
+  }
+  RECT outer{0, 0, args.clientWidth, args.clientHeight};
+  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+  CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+
+  toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  if (toolTips_) SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, 400);
+}
+
+Form::~Form() {
+  if (Application::Instance().MainForm() == this) Application::Instance().SetMainForm(nullptr);
+  // The windows go first, while every wrapper can still take its last messages.
+  DestroyHandle();
+  while (!owned_.empty()) owned_.pop_back();
+  for (Timer* timer : timers_) timer->SetEnabled(false);
+  if (font_) DeleteObject(font_);
+}
+
+void Form::Show() {
+  if (!shownOnce_) {
+    const Rect bounds = Bounds();
+    const Point origin =
+        CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), bounds.width, bounds.height);
+    SetWindowPos(hwnd_, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    shownOnce_ = true;
+  }
+  closed_ = false;
+  // Like any other handler, a failing show handler ends in the error box and the
+  // window goes on: it still appears.
+  if (OnShow) CallGuarded([&] {
+      OnShow();
+      return LRESULT{0};
+    });
+  ShowWindow(hwnd_, SW_SHOW);
+  SetForegroundWindow(hwnd_);
+  const HWND focus = GetFocus();
+  if (!focus || !IsChild(hwnd_, focus)) SelectNextControl(true);
+  UpdateWindow(hwnd_);
+}
+
+void Form::Close() {
+  if (hwnd_) SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+}
+
+int Form::ShowModal() {
+  ModalResult = 0;
+  DisabledWindows disabled{hwnd_, {}};
+  EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow, reinterpret_cast<LPARAM>(&disabled));
+  Show();
+  MSG message{};
+  while (!closed_ && hwnd_) {
+    if (ModalResult != 0) {
+      Close();
+      if (!closed_) ModalResult = 0;
+      continue;
+    }
+    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    if (got <= 0) {
+      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    Application::Instance().Dispatch(message);
+  }
+  for (HWND window : disabled.windows) EnableWindow(window, TRUE);
+  if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+  return ModalResult;
+}
+
+bool Form::AskCloseQuery() {
+  bool canClose = true;
+  if (OnCloseQuery) OnCloseQuery(canClose);
+  return canClose;
+}
+
+LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CLOSE:
+      if (AskCloseQuery()) {
+        closed_ = true;
+        ShowWindow(hwnd_, SW_HIDE);
+        if (Application::Instance().MainForm() == this) PostQuitMessage(0);
+      }
+      return 0;
+    case WM_QUERYENDSESSION: return AskCloseQuery() ? TRUE : FALSE;
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus)) lastFocus_ = focus;
+      } else if (lastFocus_ && IsWindow(lastFocus_) && IsChild(hwnd_, lastFocus_)) {
+        SetFocus(lastFocus_);
+        return 0;
+      }
+      break;
+    case WM_TIMER:
+      for (Timer* timer : timers_) {
+        if (timer->Id() == wParam && timer->OnTimer) timer->OnTimer();
+      }
+      return 0;
+    default: break;
+  }
+  return HostWindow::HandleMessage(message, wParam, lParam);
+}
+
+// ---- Keyboard ----
+
+Window* Form::FocusedMember() const { return FromHandle(GetFocus()); }
+
+bool Form::PreTranslateMessage(const MSG& message) {
+  if (!hwnd_ || (message.hwnd != hwnd_ && !IsChild(hwnd_, message.hwnd))) return false;
+  Window* focused = FocusedMember();
+  switch (message.message) {
+    case WM_KEYDOWN: return HandleKeyDown(static_cast<UINT>(message.wParam), focused);
+    case WM_SYSCHAR: {
+      const auto letter = Mnemonic(std::string{'&', static_cast<char>(message.wParam)});
+      return letter && HandleMnemonic(*letter);
+    }
+    case WM_CHAR: {
+      if (!focused || !focused->TakesPlainMnemonics() || message.wParam <= ' ') return false;
+      const auto letter = Mnemonic(std::string{'&', static_cast<char>(message.wParam)});
+      return letter && HandleMnemonic(*letter);
+    }
+    default: return false;
+  }
+}
+
+bool Form::HandleKeyDown(UINT key, Window* focused) {
+  if (KeyDown(VK_MENU)) return false;
+  const bool control = KeyDown(VK_CONTROL);
+  const bool shift = KeyDown(VK_SHIFT);
+  switch (key) {
+    case VK_TAB:
+      if (control) {
+        SwitchPage(!shift);
+        return true;
+      }
+      if (focused && focused->WantsKey(VK_TAB)) return false;
+      SelectNextControl(!shift);
+      return true;
+    case VK_PRIOR:
+    case VK_NEXT:
+      if (!control) return false;
+      SwitchPage(key == VK_NEXT);
+      return true;
+    case VK_RETURN: {
+      if (focused && focused->WantsKey(VK_RETURN)) return false;
+      // Enter presses the focused button, otherwise the default button.
+      if (auto* button = dynamic_cast<Button*>(focused)) {
+        button->Click();
+        return true;
+      }
+      if (!defaultButton_) return false;
+      if (defaultButton_->Reachable()) defaultButton_->Click();
+      return true;
+    }
+    case VK_ESCAPE:
+      if (focused && focused->WantsKey(VK_ESCAPE)) return false;
+      if (!cancelButton_) return false;
+      if (cancelButton_->Reachable()) cancelButton_->Click();
+      return true;
+    default: return false;
+  }
+}
+
+void Form::SelectNextControl(bool forward) {
+  std::vector<Window*> stops;
+  for (Window* window : members_) {
+    if (window->IsTabStop() && window->Reachable()) stops.push_back(window);
+  }
+  if (stops.empty()) return;
+  const auto count = static_cast<std::ptrdiff_t>(stops.size());
+  const auto current = std::find_if(stops.begin(), stops.end(), [](Window* window) { return window->Focused(); });
+  std::ptrdiff_t next = forward ? 0 : count - 1;
+  if (current != stops.end()) next = ((current - stops.begin()) + (forward ? 1 : count - 1)) % count;
+  stops[static_cast<std::size_t>(next)]->EnterByKeyboard();
+}
+
+void Form::KeepKeyboardFocus() {
+  if (hwnd_ && GetActiveWindow() == hwnd_ && !GetFocus()) SetFocus(hwnd_);
+}
+
+bool Form::HandleMnemonic(char letter) {
+  std::vector<Window*> candidates;
+  for (Window* window : members_) {
+    if (window->AcceptsMnemonic(letter)) candidates.push_back(window);
+  }
+  if (candidates.empty()) return false;
+  if (candidates.size() == 1) {
+    candidates.front()->ActivateMnemonic();
+    return true;
+  }
+  // Several windows share the letter: each press moves on to the next of them,
+  // as in a dialog, without pressing anything.
+  const auto holder =
+      std::find_if(candidates.begin(), candidates.end(), [](Window* window) { return window->HoldsMnemonicFocus(); });
+  const auto next = holder == candidates.end() || holder + 1 == candidates.end() ? candidates.begin() : holder + 1;
+  (*next)->FocusMnemonic();
+  return true;
+}
+
+void Form::SwitchPage(bool forward) {
+  // The innermost page control around the focus, else the first one that shows.
+  PageControl* pages = nullptr;
+  for (HWND window = GetFocus(); window && window != hwnd_ && !pages; window = GetParent(window))
+    pages = dynamic_cast<PageControl*>(FromHandle(window));
+  if (!pages) {
+    for (Window* window : members_) {
+      auto* candidate = dynamic_cast<PageControl*>(window);
+      if (candidate && candidate->Reachable()) {
+        pages = candidate;
+        break;
+      }
+    }
+  }
+  if (!pages) return;
+  pages->SelectNextPage(forward);
+  const HWND focus = GetFocus();
+  if (!focus || !IsWindowVisible(focus)) pages->Focus();
+}
+
+// ---- Members ----
+
+void Form::Register(Window& window) {
+  if (&window != this) members_.push_back(&window);
+}
+
+void Form::Unregister(Window& window) { std::erase(members_, &window); }
+
+Window* Form::Find(std::string_view name) const {
+  for (Window* window : members_) {
+    if (window->Name() == name) return window;
+  }
+  return nullptr;
+}
+
+void Form::SetToolTip(HWND tool, const std::string& text) {
+  if (!toolTips_) return;
+  TOOLINFOA info{};
+  info.cbSize = sizeof info;
+  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  info.hwnd = hwnd_;
+  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.lpszText = const_cast<char*>(text.c_str());
+  if (std::find(tools_.begin(), tools_.end(), tool) != tools_.end()) {
+    SendMessageA(toolTips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
+  } else {
+    SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    tools_.push_back(tool);
+  }
+}
+
+void Form::AddTimer(Timer& timer) { timers_.push_back(&timer); }
+
+void Form::RemoveTimer(Timer& timer) { std::erase(timers_, &timer); }
+
+}  // namespace tarq::ui

@@ -1,0 +1,136 @@
+// A top-level window of the layer: caption, client size, font, tag, the events
+// FormShow/FormCloseQuery, modal showing, and the keyboard handling a Windows
+// dialog has (Tab order, mnemonics, default and cancel buttons), done here
+// because a plain window gets none of it from IsDialogMessage.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "window.h"
+
+namespace tarq::ui {
+
+class Button;
+class PageControl;
+class Timer;
+
+enum class FormBorder {
+  Dialog,      // fixed frame, caption with a close button
+  ToolWindow,  // fixed frame, small caption, no system menu and no caption buttons, own task-bar button
+};
+
+struct FormArgs {
+  std::string name = "form";
+  std::string caption;
+  int clientWidth = 400;
+  int clientHeight = 300;
+  std::string fontName = "Tahoma";
+  int fontHeight = -13;  // character height in pixels, not scaled
+  FormBorder border = FormBorder::Dialog;
+};
+
+class Form : public HostWindow {
+ public:
+  explicit Form(const FormArgs& args);
+  ~Form() override;
+
+  Form& OwnerForm() override { return *this; }
+
+  int Tag = 0;
+  int ModalResult = 0;
+
+  // Runs before the window first becomes visible, and at every later show.
+  std::function<void()> OnShow;
+  // Asked before every close: the close button, Alt+F4, WM_CLOSE from anyone, the
+  // log-off query. Leaving the flag true lets the window close.
+  std::function<void(bool& canClose)> OnCloseQuery;
+
+  // Centres the window at its first show, runs OnShow, shows it and focuses the
+  // first control in the Tab order.
+  void Show();
+  // Asks OnCloseQuery; when allowed the window hides and counts as closed (the
+  // application's main form then ends the message loop).
+  void Close();
+  bool IsClosed() const { return closed_; }
+  // Shows the window with the other windows of the thread disabled and runs a
+  // message loop until it is closed; returns ModalResult. A quit message ends the
+  // loop and stays queued for the outer one.
+  int ShowModal();
+
+  HFONT Font() const { return font_; }
+  int LineHeight() const { return lineHeight_; }
+
+  void SetDefaultButton(Button* button) { defaultButton_ = button; }
+  void SetCancelButton(Button* button) { cancelButton_ = button; }
+
+  // Keyboard handling of the dialog keys; true when the message was used up.
+  bool PreTranslateMessage(const MSG& message);
+  void SelectNextControl(bool forward);
+  // After controls were disabled or hidden: an active form without a focused
+  // control takes the focus itself, so that Tab goes on working.
+  void KeepKeyboardFocus();
+
+  // Every window of the form, in creation order, which is the Tab order.
+  void Register(Window& window);
+  void Unregister(Window& window);
+  Window* Find(std::string_view name) const;
+  template <typename Kind>
+  Kind& Get(std::string_view name) const;
+
+  // Creates a window the form then owns.
+  template <typename Kind, typename Args>
+  Kind& Create(const Args& args);
+
+  void SetToolTip(HWND tool, const std::string& text);
+  HWND ToolTips() const { return toolTips_; }
+
+  void AddTimer(Timer& timer);
+  void RemoveTimer(Timer& timer);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool AskCloseQuery();
+  bool HandleKeyDown(UINT key, Window* focused);
+  bool HandleMnemonic(char letter);
+  void SwitchPage(bool forward);
+  Window* FocusedMember() const;
+
+  HFONT font_ = nullptr;
+  int lineHeight_ = 16;
+  HWND toolTips_ = nullptr;
+  std::vector<HWND> tools_;
+  bool shownOnce_ = false;
+  bool closed_ = false;
+  HWND lastFocus_ = nullptr;
+  Button* defaultButton_ = nullptr;
+  Button* cancelButton_ = nullptr;
+  std::vector<Window*> members_;
+  std::vector<Timer*> timers_;
+  std::vector<std::unique_ptr<Window>> owned_;
+};
+
+template <typename Kind>
+Kind& Form::Get(std::string_view name) const {
+  auto* kind = dynamic_cast<Kind*>(Find(name));
+  if (!kind) throw std::logic_error("The form has no control " + std::string(name) + " of that kind");
+  return *kind;
+}
+
+template <typename Kind, typename Args>
+Kind& Form::Create(const Args& args) {
+  auto window = std::make_unique<Kind>(args);
+  Kind& created = *window;
+  owned_.push_back(std::move(window));
+  return created;
+}
+
+}  // namespace tarq::ui

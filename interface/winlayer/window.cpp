@@ -1,0 +1,286 @@
+#include "window.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <vector>
+
+#include "application.h"
+#include "form.h"
+
+namespace tarq::ui {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+// The wrapper of a control, for its parent to pass notifications on (MinGW's
+// comctl32 import library has no GetWindowSubclass to read the reference data).
+constexpr char kControlProperty[] = "TarqControl";
+constexpr char kHostClassName[] = "TarqHostWindow";
+
+ATOM HostClassAtom();
+
+bool IsEditControl(HWND hwnd) {
+  char className[16] = {};
+  GetClassNameA(hwnd, className, sizeof className);
+  return lstrcmpiA(className, "Edit") == 0;
+}
+
+}  // namespace
+
+// ---- Window ----
+
+Window::Window(std::string name) : name_(std::move(name)) {}
+
+Window::~Window() { DestroyHandle(); }
+
+void Window::DestroyHandle() {
+  if (hwnd_) DestroyWindow(hwnd_);
+  hwnd_ = nullptr;
+}
+
+std::string Window::Text() const {
+  if (!hwnd_) return {};
+  const int length = GetWindowTextLengthA(hwnd_);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  const int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+void Window::SetText(std::string_view text) {
+  if (hwnd_) SetWindowTextA(hwnd_, std::string(text).c_str());
+}
+
+bool Window::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
+
+void Window::SetEnabled(bool enabled) {
+  if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool Window::Visible() const { return hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void Window::SetVisible(bool visible) {
+  if (hwnd_) ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+bool Window::Reachable() const {
+  if (!hwnd_ || !IsWindowVisible(hwnd_)) return false;
+  for (HWND window = hwnd_; window; window = GetParent(window)) {
+    if (!IsWindowEnabled(window)) return false;
+    if (!(GetWindowLongA(window, GWL_STYLE) & WS_CHILD)) break;
+  }
+  return true;
+}
+
+Rect Window::Bounds() const {
+  RECT rect{};
+  if (!hwnd_) return {};
+  GetWindowRect(hwnd_, &rect);
+  if (GetWindowLongA(hwnd_, GWL_STYLE) & WS_CHILD) MapWindowPoints(HWND_DESKTOP, GetParent(hwnd_), reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+void Window::SetBounds(const Rect& bounds) {
+  if (hwnd_) SetWindowPos(hwnd_, nullptr, bounds.x, bounds.y, bounds.width, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Window::Focus() {
+  if (hwnd_) SetFocus(hwnd_);
+}
+
+bool Window::Focused() const { return hwnd_ && GetFocus() == hwnd_; }
+
+void Window::EnterByKeyboard() { Focus(); }
+
+Window* Window::FromHandle(HWND hwnd) {
+  if (!hwnd) return nullptr;
+  if (HANDLE control = GetPropA(hwnd, kControlProperty)) return static_cast<Control*>(control);
+  if (static_cast<ATOM>(GetClassLongPtrA(hwnd, GCW_ATOM)) == HostClassAtom())
+    return reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  return nullptr;
+}
+
+void ReportEscapedException() {
+  std::string text;
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    text = error.what();
+  } catch (...) {
+    text = "Unknown error";
+  }
+  try {
+    Application::Instance().ShowException(text);
+  } catch (...) {
+    // Nothing may leave a window procedure, not even a failing error report.
+  }
+}
+
+HWND ParentHandle(Window* parent) { return parent ? parent->Handle() : nullptr; }
+
+// ---- HostWindow ----
+
+namespace {
+
+LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return HostWindow::DispatchToObject(hwnd, message, wParam, lParam);
+}
+
+ATOM HostClassAtom() {
+  static const ATOM atom = [] {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = HostProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.lpszClassName = kHostClassName;
+    return RegisterClassExA(&windowClass);
+  }();
+  return atom;
+}
+
+}  // namespace
+
+HostWindow::HostWindow(std::string name) : Window(std::move(name)) {}
+
+HostWindow::~HostWindow() { DestroyHandle(); }
+
+void HostWindow::CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text) {
+  const ATOM atom = HostClassAtom();
+  const std::string caption(text);
+  CreateWindowExA(exStyle, MAKEINTATOM(atom), caption.c_str(), style, bounds.x, bounds.y, bounds.width,
+                  bounds.height, parent, nullptr, GetModuleHandleA(nullptr), this);
+  if (!hwnd_) throw std::runtime_error("Cannot create the window " + Name());
+}
+
+LRESULT HostWindow::DispatchToObject(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<HostWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    self->hwnd_ = hwnd;
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
+  if (!self) return DefWindowProcA(hwnd, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(hwnd, GWLP_USERDATA, 0);
+    self->hwnd_ = nullptr;
+    return DefWindowProcA(hwnd, message, wParam, lParam);
+  }
+  return CallGuarded([&] { return self->HandleMessage(message, wParam, lParam); });
+}
+
+HBRUSH HostWindow::BackgroundBrush() { return GetSysColorBrush(COLOR_BTNFACE); }
+
+HWND HostWindow::BackgroundOwner() { return hwnd_; }
+
+void HostWindow::PaintBackground(HDC dc) {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  POINT origin{0, 0};
+  MapWindowPoints(hwnd_, BackgroundOwner(), &origin, 1);
+  SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+  FillRect(dc, &client, BackgroundBrush());
+}
+
+std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      if (Window* child = FromHandle(reinterpret_cast<HWND>(lParam)); child && lParam != 0) {
+        child->OnCommand(HIWORD(wParam));
+        return 0;
+      }
+      break;
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+      if (Window* child = FromHandle(header->hwndFrom)) return child->OnNotify(*header);
+      break;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (Window* child = FromHandle(item->hwndItem); child && child->OnDrawItem(*item)) return TRUE;
+      break;
+    }
+    case WM_MEASUREITEM: {
+      // Owner-drawn list boxes ask while they are being created, before their
+      // wrapper knows them: every item is one line of the form's font.
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      item->itemHeight = static_cast<UINT>(OwnerForm().LineHeight());
+      return TRUE;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      // Labels and check boxes take the background of the page or panel they are on.
+      const auto child = reinterpret_cast<HWND>(lParam);
+      if (IsEditControl(child)) break;
+      const auto dc = reinterpret_cast<HDC>(wParam);
+      POINT origin{0, 0};
+      MapWindowPoints(child, BackgroundOwner(), &origin, 1);
+      SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
+      SetBkMode(dc, TRANSPARENT);
+      return reinterpret_cast<LRESULT>(BackgroundBrush());
+    }
+    default: break;
+  }
+  return std::nullopt;
+}
+
+LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (auto answer = ForwardToChild(message, wParam, lParam)) return *answer;
+  if (message == WM_ERASEBKGND) {
+    PaintBackground(reinterpret_cast<HDC>(wParam));
+    return 1;
+  }
+  return DefWindowProcA(hwnd_, message, wParam, lParam);
+}
+
+// ---- Control ----
+
+Control::Control(const ControlArgs& args) : Window(args.name), form_(args.parent->OwnerForm()), hint_(args.hint) {}
+
+Control::~Control() {
+  DestroyHandle();
+  form_.Unregister(*this);
+}
+
+void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args) {
+  static int nextId = 1000;
+  style |= WS_CHILD | (args.visible ? WS_VISIBLE : 0);
+  hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, args.bounds.x, args.bounds.y,
+                          args.bounds.width, args.bounds.height, ParentHandle(args.parent),
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), GetModuleHandleA(nullptr), nullptr);
+  if (!hwnd_) throw std::runtime_error("Cannot create the control " + Name());
+  SetWindowSubclass(hwnd_, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  SetPropA(hwnd_, kControlProperty, this);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
+  form_.Register(*this);
+  if (!hint_.empty()) form_.SetToolTip(hwnd_, hint_);
+}
+
+void Control::SetHint(std::string hint) {
+  hint_ = std::move(hint);
+  if (hwnd_) form_.SetToolTip(hwnd_, hint_);
+}
+
+std::optional<LRESULT> Control::Intercept(UINT, WPARAM, LPARAM) { return std::nullopt; }
+
+LRESULT Control::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefSubclassProc(hwnd_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Control::SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
+                                            DWORD_PTR self) {
+  auto* control = reinterpret_cast<Control*>(self);
+  if (message == WM_NCDESTROY) {
+    RemoveWindowSubclass(hwnd, SubclassProcedure, id);
+    RemovePropA(hwnd, kControlProperty);
+    control->hwnd_ = nullptr;
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  }
+  return CallGuarded([&]() -> LRESULT {
+    if (auto answer = control->Intercept(message, wParam, lParam)) return *answer;
+    return DefSubclassProc(hwnd, message, wParam, lParam);
+  });
+}
+
+}  // namespace tarq::ui

@@ -1,0 +1,170 @@
+// The base of our thin window layer: objects that own their HWND.
+//
+// Window owns one HWND and destroys it with the object; the object lets go of the
+// handle when the window gets WM_NCDESTROY, so a handle never outlives its window.
+// Two kinds of window exist:
+//   - HostWindow: a window of our own class (forms, panels, group boxes, pages).
+//     One static window procedure finds the object in GWLP_USERDATA, put there from
+//     lpCreateParams at WM_NCCREATE. A host passes WM_COMMAND, WM_NOTIFY and
+//     WM_DRAWITEM of its children on to the children's wrappers.
+//   - Control: a system control (EDIT, BUTTON, LISTBOX, ...) hooked with
+//     SetWindowSubclass, `this` being the subclass's reference data and also a
+//     window property, where the parent finds it.
+// No exception leaves a window or subclass procedure: it is caught there and shown
+// in the application's default error box, and the window goes on.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarq::ui {
+
+class Form;
+
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+class Window {
+ public:
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  virtual ~Window();
+
+  HWND Handle() const { return hwnd_; }
+  const std::string& Name() const { return name_; }
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+  bool Enabled() const;
+  virtual void SetEnabled(bool enabled);
+  // The window's own visibility flag (a window on a hidden page can be "visible").
+  bool Visible() const;
+  virtual void SetVisible(bool visible);
+  // Visible and enabled, together with every parent: what the user can reach.
+  bool Reachable() const;
+  Rect Bounds() const;  // in the parent's client coordinates
+  void SetBounds(const Rect& bounds);
+  virtual void Focus();
+  bool Focused() const;
+  // Takes the focus as Tab does (an edit then selects its whole text).
+  virtual void EnterByKeyboard();
+
+  virtual Form& OwnerForm() = 0;
+
+  // Keyboard: whether the form's Tab order stops here, and which keys the window
+  // keeps for itself instead of letting the form treat them as dialog keys.
+  virtual bool IsTabStop() const { return false; }
+  virtual bool WantsKey(UINT /*virtualKey*/) const { return false; }
+
+  // Mnemonics (the letter after "&" in a caption): whether Alt+letter reaches this
+  // window, what it does then, and what it does when several windows share it.
+  virtual bool AcceptsMnemonic(char /*letter*/) const { return false; }
+  virtual void ActivateMnemonic() {}
+  virtual void FocusMnemonic() { EnterByKeyboard(); }
+  virtual bool HoldsMnemonicFocus() const { return Focused(); }
+  // Buttons and check boxes also answer their letter typed without Alt.
+  virtual bool TakesPlainMnemonics() const { return false; }
+
+  // Notifications a parent passes on from this window.
+  virtual void OnCommand(WORD /*code*/) {}
+  virtual LRESULT OnNotify(const NMHDR& /*header*/) { return 0; }
+  virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+
+  // The wrapper of a window of this layer; nullptr for any other window.
+  static Window* FromHandle(HWND hwnd);
+
+ protected:
+  explicit Window(std::string name);
+  void DestroyHandle();
+
+  HWND hwnd_ = nullptr;
+
+ private:
+  std::string name_;
+};
+
+// Runs a message handler at the boundary to Windows: an exception is shown in the
+// application's default error box and the message counts as handled.
+template <typename Handler>
+LRESULT CallGuarded(Handler&& handler);
+void ReportEscapedException();
+
+template <typename Handler>
+LRESULT CallGuarded(Handler&& handler) {
+  try {
+    return handler();
+  } catch (...) {
+    ReportEscapedException();
+    return 0;
+  }
+}
+
+// A window of our own window class.
+class HostWindow : public Window {
+ public:
+  ~HostWindow() override;
+  // Brush the window and its labels and check boxes are painted with, and the
+  // window whose origin the brush is aligned to (a page's texture spans its panels).
+  virtual HBRUSH BackgroundBrush();
+  virtual HWND BackgroundOwner();
+
+  // The one window procedure of the class.
+  static LRESULT DispatchToObject(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+ protected:
+  explicit HostWindow(std::string name);
+  void CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text);
+  virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void PaintBackground(HDC dc);
+
+ private:
+  // The answer to a notification of a child; nothing when it is not ours.
+  std::optional<LRESULT> ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam);
+};
+
+// Creation arguments every control shares; each kind adds its own fields.
+struct ControlArgs {
+  Window* parent = nullptr;  // a form, a container or a page
+  std::string name;
+  std::string caption;
+  std::string hint;
+  Rect bounds;
+  bool visible = true;
+};
+
+// A system control hooked with SetWindowSubclass. It belongs to the form of its
+// parent, which gives it its font, its place in the Tab order and its hint.
+class Control : public Window {
+ public:
+  Form& OwnerForm() override { return form_; }
+  ~Control() override;
+  const std::string& Hint() const { return hint_; }
+  void SetHint(std::string hint);
+
+ protected:
+  explicit Control(const ControlArgs& args);
+  void CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args);
+  // Messages the wrapper handles before the control does; nothing passes them on.
+  virtual std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
+
+ private:
+  friend class Window;
+  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR id, DWORD_PTR self);
+  Form& form_;
+  std::string hint_;
+};
+
+// The handle children of a window are created in (a page's own window, say).
+HWND ParentHandle(Window* parent);
+
+}  // namespace tarq::ui

@@ -1,0 +1,317 @@
+// The window layer on a small form of its own: keyboard, list boxes, memos,
+// mnemonics, errors in handlers, timers and modal showing.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "application.h"
+#include "controls.h"
+#include "form.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace tarq::ui;
+using tarq::test::PressKey;
+using tarq::test::PumpFor;
+using tarq::test::PumpUntil;
+
+template <typename Args>
+Args Place(Window& parent, const char* name, Rect bounds, const char* caption = "") {
+  Args args;
+  args.parent = &parent;
+  args.name = name;
+  args.caption = caption;
+  args.bounds = bounds;
+  return args;
+}
+
+// A form with an edit, a memo, two buttons (default and cancel) and a third one.
+class LayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FormArgs args;
+    args.caption = "Layer test";
+    args.clientWidth = 420;
+    args.clientHeight = 300;
+    form = std::make_unique<Form>(args);
+    auto editArgs = Place<EditArgs>(*form, "e_Name", {10, 30, 200, 21}, "&Name");
+    name = &form->Create<LabelledEdit>(editArgs);
+    memo = &form->Create<Memo>(Place<ControlArgs>(*form, "m_Text", {10, 60, 120, 80}));
+    box = &form->Create<CheckBox>(Place<ControlArgs>(*form, "cb_Flag", {10, 150, 120, 17}, "&Flag"));
+    auto okArgs = Place<ButtonArgs>(*form, "b_OK", {10, 260, 80, 25}, "&OK");
+    okArgs.isDefault = true;
+    ok = &form->Create<Button>(okArgs);
+    other = &form->Create<Button>(Place<ButtonArgs>(*form, "b_Other", {100, 260, 80, 25}, "&Other"));
+    auto cancelArgs = Place<ButtonArgs>(*form, "b_Cancel", {190, 260, 80, 25}, "&Cancel");
+    cancelArgs.isCancel = true;
+    cancel = &form->Create<Button>(cancelArgs);
+    ok->OnClick = [this] { ++okClicks; };
+    other->OnClick = [this] { ++otherClicks; };
+    cancel->OnClick = [this] { ++cancelClicks; };
+    box->OnClick = [this] { ++boxClicks; };
+    form->Show();
+    PumpFor(50);
+  }
+  void TearDown() override { form.reset(); }
+
+  std::unique_ptr<Form> form;
+  LabelledEdit* name = nullptr;
+  Memo* memo = nullptr;
+  CheckBox* box = nullptr;
+  Button* ok = nullptr;
+  Button* other = nullptr;
+  Button* cancel = nullptr;
+  int okClicks = 0, otherClicks = 0, cancelClicks = 0, boxClicks = 0;
+  tarq::test::ErrorBoxRecorder errors;
+};
+
+TEST_F(LayerTest, EnterAndEscInAMemoStayInTheMemo) {
+  memo->Focus();
+  PressKey('A');
+  PressKey(VK_RETURN);
+  PressKey('B');
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(memo->Text(), "a\r\nb");
+  EXPECT_EQ(okClicks, 0);
+  EXPECT_EQ(cancelClicks, 0);
+  EXPECT_EQ(memo->Lines(), (std::vector<std::string>{"a", "b"}));
+}
+
+TEST_F(LayerTest, EnterPressesTheFocusedButtonOrElseTheDefaultOneAndEscTheCancelOne) {
+  name->EnterByKeyboard();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(okClicks, 1);
+  other->Focus();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(otherClicks, 1);
+  EXPECT_EQ(okClicks, 1);
+  box->Focus();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(okClicks, 2);
+  PressKey(VK_ESCAPE);
+  EXPECT_EQ(cancelClicks, 1);
+  ok->SetEnabled(false);
+  name->Focus();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(okClicks, 2);
+}
+
+TEST_F(LayerTest, MemoReadsItsDisplayedLines) {
+  const struct {
+    const char* text;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"one\r\n", {"one"}},
+      {"one\r\n\r\n", {"one", ""}},
+      {"\r\ntwo", {"", "two"}},
+  };
+  for (const auto& c : cases) {
+    memo->SetText(c.text);
+    EXPECT_EQ(memo->Lines(), c.lines) << c.text;
+  }
+  // A line wider than the memo comes back as the lines it is wrapped into.
+  memo->SetLines({"alpha beta gamma delta epsilon zeta eta theta"});
+  const auto wrapped = memo->Lines();
+  EXPECT_GT(wrapped.size(), 1u);
+  std::string joined;
+  for (const auto& line : wrapped) joined += line;
+  EXPECT_NE(joined.find("alpha"), std::string::npos);
+  EXPECT_NE(joined.find("theta"), std::string::npos);
+}
+
+TEST_F(LayerTest, LabelCheckBoxAndButtonMnemonics) {
+  name->SetText("typed");
+  box->Focus();
+  PressKey('N', {VK_MENU});  // the label's letter focuses its edit, all selected
+  EXPECT_EQ(GetFocus(), name->Handle());
+  EXPECT_EQ(name->Selection(), std::make_pair(0, 5));
+  PressKey('F', {VK_MENU});  // a check box is toggled with its click event
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(boxClicks, 1);
+  PressKey('O', {VK_MENU});  // two buttons share O: focus moves, nothing is pressed
+  PressKey('O', {VK_MENU});
+  EXPECT_EQ(okClicks + otherClicks, 0);
+  EXPECT_TRUE(GetFocus() == ok->Handle() || GetFocus() == other->Handle());
+  PressKey('C', {VK_MENU});
+  EXPECT_EQ(cancelClicks, 1);
+  other->Focus();
+  PressKey('C');  // on a button the letter alone is enough
+  EXPECT_EQ(cancelClicks, 2);
+  name->Focus();
+  PressKey('C');  // but typed into an edit it is text
+  EXPECT_EQ(cancelClicks, 2);
+  name->SetEnabled(false);
+  PressKey('N', {VK_MENU});
+  EXPECT_NE(GetFocus(), name->Handle());
+}
+
+TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
+  other->OnClick = [this] {
+    ++otherClicks;
+    throw std::runtime_error("Failed to set data for 'Lists'");
+  };
+  SendMessageA(other->Handle(), BM_CLICK, 0, 0);
+  SendMessageA(other->Handle(), BM_CLICK, 0, 0);
+  EXPECT_EQ(otherClicks, 2);
+  EXPECT_EQ(errors.texts, (std::vector<std::string>{"Failed to set data for 'Lists'", "Failed to set data for 'Lists'"}));
+  EXPECT_TRUE(IsWindow(form->Handle()));
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+}
+
+TEST_F(LayerTest, TimerRunsWhileEnabled) {
+  Timer timer(*form, 20);
+  int ticks = 0;
+  timer.OnTimer = [&] { ++ticks; };
+  EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; }));
+  timer.SetEnabled(false);
+  const int stopped = ticks;
+  PumpFor(100);
+  EXPECT_EQ(ticks, stopped);
+}
+
+TEST_F(LayerTest, ModalFormDisablesTheOthersUntilItCloses) {
+  FormArgs args;
+  args.caption = "Modal";
+  Form modal(args);
+  auto buttonArgs = Place<ButtonArgs>(modal, "b_Close", {10, 10, 80, 25}, "Close");
+  Button& close = modal.Create<Button>(buttonArgs);
+  close.OnClick = [&] { modal.ModalResult = 7; };
+  bool ownerDisabled = false;
+  Timer press(modal, 50);
+  press.OnTimer = [&] {
+    press.SetEnabled(false);
+    ownerDisabled = !IsWindowEnabled(form->Handle());
+    SendMessageA(close.Handle(), BM_CLICK, 0, 0);
+  };
+  EXPECT_EQ(modal.ShowModal(), 7);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(form->Handle()));
+  EXPECT_FALSE(IsWindowVisible(modal.Handle()));
+}
+
+TEST_F(LayerTest, AQuitMessageEndsAModalLoopAndStaysForTheOuterOne) {
+  FormArgs args;
+  args.caption = "Modal";
+  Form modal(args);
+  Timer quit(modal, 30);
+  quit.OnTimer = [&] {
+    quit.SetEnabled(false);
+    PostQuitMessage(3);
+  };
+  EXPECT_EQ(modal.ShowModal(), 0);
+  MSG message{};
+  ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+  EXPECT_EQ(message.wParam, 3u);
+}
+
+// ---- List boxes, keeping their entries or leaving them to the program ----
+
+class ListBoxTest : public LayerTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  ListBox& MakeBox(Selection selection) {
+    auto args = Place<ListBoxArgs>(*form, "lb_Box", {220, 30, 180, 200});
+    args.selection = selection;
+    args.ownItems = GetParam();
+    ListBox& created = form->Create<ListBox>(args);
+    created.OnClick = [this] { ++clicks; };
+    created.OnDblClick = [this] { ++doubleClicks; };
+    created.OnMouseEnter = [this] { ++enters; };
+    return created;
+  }
+  int clicks = 0, doubleClicks = 0, enters = 0;
+};
+
+TEST_P(ListBoxTest, EntriesAndExtendedSelection) {
+  ListBox& lb = MakeBox(Selection::Extended);
+  lb.SetItems({"a", " b ", "c,\"d\"", "e"});
+  EXPECT_EQ(lb.Count(), 4);
+  EXPECT_EQ(lb.Item(2), "c,\"d\"");
+  lb.SetSelected(1, true);
+  lb.SetSelected(3, true);
+  EXPECT_EQ(lb.SelectedCount(), 2);
+  EXPECT_EQ(lb.SelectedIndices(), (std::vector<int>{1, 3}));
+  lb.AddItem("f");
+  EXPECT_EQ(lb.SelectedIndices(), (std::vector<int>{1, 3}));
+  lb.SetItem(1, "B");  // a replaced entry is no longer selected
+  EXPECT_EQ(lb.SelectedIndices(), (std::vector<int>{3}));
+  lb.DeleteItem(0);
+  EXPECT_EQ(lb.Items(), (std::vector<std::string>{"B", "c,\"d\"", "e", "f"}));
+  EXPECT_EQ(lb.SelectedIndices(), (std::vector<int>{2}));
+  lb.SetItems({"x"});
+  EXPECT_EQ(lb.SelectedCount(), 0);
+  EXPECT_THROW(lb.DeleteItem(5), std::out_of_range);
+  EXPECT_EQ(clicks, 0);  // changes by the program fire nothing
+}
+
+TEST_P(ListBoxTest, ClickFiresOnEverySelectionChangeByKeyboardOrMouse) {
+  ListBox& lb = MakeBox(Selection::Extended);
+  lb.SetItems({"a", "b", "c"});
+  lb.Focus();
+  PressKey(VK_DOWN);
+  PressKey(VK_DOWN, {VK_SHIFT});
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(lb.SelectedCount(), 2);
+  const int rowHeight = static_cast<int>(SendMessageA(lb.Handle(), LB_GETITEMHEIGHT, 0, 0));
+  const LPARAM row0 = MAKELPARAM(5, rowHeight / 2);
+  SendMessageA(lb.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, row0);
+  SendMessageA(lb.Handle(), WM_LBUTTONUP, 0, row0);
+  PumpFor(20);
+  EXPECT_EQ(clicks, 3);
+  EXPECT_EQ(lb.SelectedIndices(), std::vector<int>{0});
+  SendMessageA(lb.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, row0);
+  SendMessageA(lb.Handle(), WM_LBUTTONUP, 0, row0);
+  PumpFor(20);
+  EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_P(ListBoxTest, MouseEnterFiresOnceUntilTheMouseLeaves) {
+  ListBox& lb = MakeBox(Selection::Single);
+  SendMessageA(lb.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  SendMessageA(lb.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+  EXPECT_EQ(enters, 1);
+  SendMessageA(lb.Handle(), WM_MOUSELEAVE, 0, 0);
+  SendMessageA(lb.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(enters, 2);
+}
+
+TEST_P(ListBoxTest, SingleSelection) {
+  ListBox& lb = MakeBox(Selection::Single);
+  lb.SetItems({"a", "b"});
+  EXPECT_EQ(lb.ItemIndex(), -1);
+  lb.SetItemIndex(1);
+  EXPECT_EQ(lb.ItemIndex(), 1);
+  EXPECT_EQ(lb.SelectedCount(), 1);
+  lb.SetItemIndex(-1);
+  EXPECT_EQ(lb.SelectedCount(), 0);
+  lb.Focus();
+  PressKey(VK_UP);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(lb.SelectedCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothKinds, ListBoxTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& kind) { return kind.param ? "EntriesKeptByTheProgram" : "EntriesInTheBox"; });
+
+TEST_F(LayerTest, ABoxLeavingItsEntriesToTheProgramTakesAMillionOfThem) {
+  auto args = Place<ListBoxArgs>(*form, "lb_Many", {220, 30, 180, 200});
+  args.selection = Selection::Extended;
+  args.ownItems = true;
+  ListBox& lb = form->Create<ListBox>(args);
+  std::vector<std::string> items(1'000'000);
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = "member" + std::to_string(i) + "@example.org";
+  lb.SetItems(items);
+  EXPECT_EQ(lb.Count(), 1'000'000);
+  EXPECT_EQ(SendMessageA(lb.Handle(), LB_GETCOUNT, 0, 0), 1'000'000);
+  SendMessageA(lb.Handle(), LB_SELITEMRANGEEX, 999'990, 999'999);
+  EXPECT_EQ(lb.SelectedCount(), 10);
+  EXPECT_EQ(lb.Item(999'999), "member999999@example.org");
+  UpdateWindow(lb.Handle());  // draws from the program's entries
+}
+
+}  // namespace

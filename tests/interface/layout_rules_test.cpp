@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "layout_rules.h"
+
+namespace {
+
+using namespace tarq::ui;
+
+TEST(LayoutRules, CentresWithHalvesTruncatedTowardZero) {
+  const struct {
+    int screenWidth, screenHeight, width, height;
+    Point origin;
+  } cases[] = {
+      {1280, 1024, 600, 450, {340, 287}},
+      {1281, 1025, 600, 450, {340, 287}},  // odd excess: the extra pixel goes right and down
+      {800, 600, 800, 600, {0, 0}},
+      {800, 600, 1000, 700, {-100, -50}},  // larger than the screen
+      {800, 600, 1001, 701, {-100, -50}},  // odd shortfall truncates toward zero, not down
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CentredOrigin(c.screenWidth, c.screenHeight, c.width, c.height), c.origin)
+        << c.width << "x" << c.height;
+}
+
+TEST(LayoutRules, LabelSitsThreePixelsAboveItsEdit) {
+  EXPECT_EQ(LabelTop(38, 16), 19);
+  EXPECT_EQ(LabelTop(38, 16) + 16 + 3, 38);
+}
+
+TEST(LayoutRules, MnemonicIsTheLetterAfterASingleAmpersand) {
+  const struct {
+    const char* caption;
+    std::optional<char> letter;
+  } cases[] = {
+      {"&Save", 'S'},   {"M&embers", 'E'}, {"&discard", 'D'}, {"&&Cancel", std::nullopt},
+      {"a && &b", 'B'}, {"&&&x", 'X'},     {"&", std::nullopt}, {"Trailing&", std::nullopt},
+      {"&1st", '1'},    {"", std::nullopt}, {"No mnemonic", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Mnemonic(c.caption), c.letter) << c.caption;
+}
+
+TEST(LayoutRules, AnEmptyLastDisplayedLineIsNotALine) {
+  using Lines = std::vector<std::string>;
+  const struct {
+    Lines displayed;
+    Lines read;
+  } cases[] = {
+      {{}, {}},
+      {{""}, {}},                       // an empty memo
+      {{"a", ""}, {"a"}},               // text ending in a line break
+      {{"a", "", ""}, {"a", ""}},       // only the last empty line goes
+      {{"", "a"}, {"", "a"}},
+      {{"a", "b"}, {"a", "b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutEmptyLastLine(c.displayed), c.read);
+}
+
+TEST(LayoutRules, LinesBecomeTextWithCrLfAfterEach) {
+  EXPECT_EQ(LinesToText({}), "");
+  EXPECT_EQ(LinesToText({""}), "\r\n");
+  EXPECT_EQ(LinesToText({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,652 @@
+// The main window in this process, on Wine's real registry, with scripted dialogs.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control_rules.h"
+#include "password_value.h"
+#include "registry_fixture.h"
+#include "temp_folder.h"
+#include "unit_Common.h"
+#include "unit_Interface_Main.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace tarq::ui;
+using tarq::store::SettingsKeyPath;
+using tarq::store::ProductKeyPath;
+using tarq::test::Dword;
+using tarq::test::PressKey;
+using tarq::test::PumpFor;
+using tarq::test::PumpUntil;
+using tarq::test::ReadRaw;
+using tarq::test::SzData;
+using tarq::test::WriteRaw;
+
+DWORD ValueCount(const std::string& keyPath) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+    return 0;
+  DWORD values = 0;
+  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                   nullptr);
+  RegCloseKey(key);
+  return values;
+}
+
+std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
+  std::int32_t value;
+  std::memcpy(&value, raw->data.data(), 4);
+  return value;
+}
+
+std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_SZ) return std::nullopt;
+  return raw->data.substr(0, raw->data.find('\0'));
+}
+
+class MainWindowTest : public tarq::test::CleanRegistryTest {
+ protected:
+  void SetUp() override {
+    CleanRegistryTest::SetUp();
+    Application::Instance().SetTitle(kProductTitle);
+  }
+  void TearDown() override {
+    form.reset();
+    PumpFor(20);
+    CleanRegistryTest::TearDown();
+  }
+
+  Tform_MainForm& Open() {
+    MainFormOptions options;
+    options.applicationDirectory = appFolder.Path();
+    options.dialogs = &dialogs;
+    options.openDocument = [this](const std::string& path) { opened.push_back(path); };
+    form = std::make_unique<Tform_MainForm>(std::move(options));
+    form->Show();
+    PumpFor(50);
+    return *form;
+  }
+
+  // Everything a user needs to pass the checks of OK.
+  void FillValidSettings() {
+    form->e_Admin->SetText("admin@example.org");
+    form->e_Trash->SetText("trash@example.org");
+    form->e_SMTPHost->SetText("smtp.example.org");
+  }
+
+  void ClickButton(Window& button) {
+    SendMessageA(button.Handle(), BM_CLICK, 0, 0);
+    PumpFor(20);
+  }
+
+  tarq::test::TempFolder appFolder;
+  tarq::test::ScriptedDialogs dialogs;
+  tarq::test::ErrorBoxRecorder errors;
+  std::vector<std::string> opened;
+  std::unique_ptr<Tform_MainForm> form;
+};
+
+TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
+  auto& f = Open();
+  EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\Archive"));
+  EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\Lists"));
+  EXPECT_EQ(f.ApplicationDirectory, appFolder.Path() + "\\");
+  EXPECT_EQ(f.ListsDirectory, appFolder.Path() + "\\Lists\\");
+
+  EXPECT_EQ(f.e_ConnectionTimeOut->Text(), "10");
+  EXPECT_EQ(f.e_Interval->Text(), "180");
+  EXPECT_EQ(f.e_Sleep->Text(), "1");
+  EXPECT_EQ(f.e_SMTPPort->Text(), "25");
+  for (CheckBox* checked : {f.cb_Log, f.cb_SMTPUseEhlo, f.cb_SMTPPipeline}) EXPECT_TRUE(checked->Checked()) << checked->Name();
+  for (CheckBox* unchecked : {f.cb_Broadcast, f.cb_Archive, f.cb_SMTPSecure})
+    EXPECT_FALSE(unchecked->Checked()) << unchecked->Name();
+  for (Edit* empty : {static_cast<Edit*>(f.e_Admin), static_cast<Edit*>(f.e_Trash), static_cast<Edit*>(f.e_ArchivePath),
+                      static_cast<Edit*>(f.e_SMTPHost), static_cast<Edit*>(f.e_SMTPID),
+                      static_cast<Edit*>(f.e_SMTPPassword), static_cast<Edit*>(f.e_SMTPAgent),
+                      static_cast<Edit*>(f.e_SMTPHelo)})
+    EXPECT_EQ(empty->Text(), "") << empty->Name();
+  EXPECT_EQ(f.lb_Lists->Count(), 0);
+  EXPECT_EQ(f.lb_Banned->Count(), 0);
+
+  EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
+  EXPECT_FALSE(f.pc_List->Visible());
+  EXPECT_EQ(f.b_OK->Text(), "&OK");
+  EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
+  EXPECT_EQ(f.Tag, -1);
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.FirstShow);
+
+  // Loading leaves an empty settings key and writes nothing.
+  EXPECT_TRUE(tarq::store::KeyExists(SettingsKeyPath()));
+  EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutCaptionButtons) {
+  auto& f = Open();
+  EXPECT_EQ(f.Text(), "Vardel Quorin");
+  RECT client{};
+  GetClientRect(f.Handle(), &client);
+  EXPECT_EQ(client.right, 594);
+  EXPECT_EQ(client.bottom, 422);
+  const LONG style = GetWindowLongA(f.Handle(), GWL_STYLE);
+  const LONG exStyle = GetWindowLongA(f.Handle(), GWL_EXSTYLE);
+  EXPECT_TRUE(style & WS_CAPTION);
+  EXPECT_FALSE(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
+  EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
+  RECT outer{};
+  GetWindowRect(f.Handle(), &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+  EXPECT_EQ(outer.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
+  EXPECT_EQ(FindWindowA(nullptr, "Vardel Quorin"), f.Handle());
+}
+
+TEST_F(MainWindowTest, ShowsStoredSettings) {
+  WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, SzData(" admin@example.org "));
+  WriteRaw(SettingsKeyPath(), "Admin can broadcast", REG_DWORD, Dword(1));
+  WriteRaw(SettingsKeyPath(), "Archive letters", REG_DWORD, Dword(1));
+  WriteRaw(SettingsKeyPath(), "Interval", REG_DWORD, Dword(static_cast<std::uint32_t>(-5)));
+  WriteRaw(SettingsKeyPath(), "SMTP Authentication", REG_DWORD, Dword(0));
+  WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, SzData(tarq::store::EncipherPassword("SMTP Password", "s3cret")));
+  WriteRaw(SettingsKeyPath(), "Lists", REG_SZ, SzData("news,\"b c\""));
+  WriteRaw(SettingsKeyPath(), "Banned addresses", REG_SZ, SzData("spam@example.org,bad.example.org"));
+  auto& f = Open();
+  EXPECT_EQ(f.e_Admin->Text(), " admin@example.org ");
+  EXPECT_TRUE(f.cb_Broadcast->Checked());
+  EXPECT_EQ(f.e_Interval->Text(), "-5");
+  EXPECT_TRUE(f.cb_SMTPSecure->Checked());
+  EXPECT_EQ(f.e_SMTPPassword->Text(), "s3cret");
+  EXPECT_EQ(f.lb_Lists->Items(), (std::vector<std::string>{"news", "b c"}));
+  EXPECT_EQ(f.lb_Banned->Items(), (std::vector<std::string>{"spam@example.org", "bad.example.org"}));
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
+  EXPECT_EQ(f.lb_Banned->SelectedCount(), 0);
+  // The states follow what was loaded.
+  EXPECT_TRUE(f.e_ArchivePath->Enabled());
+  EXPECT_TRUE(f.e_SMTPID->Enabled());
+  EXPECT_TRUE(f.e_SMTPPassword->Enabled());
+}
+
+TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFieldSelected) {
+  const struct {
+    const char* situation;
+    std::function<void(Tform_MainForm&)> edit;
+    const char* message;
+    const char* field;
+    int selectedLength;
+  } cases[] = {
+      {"no administrator", [](Tform_MainForm& f) { f.e_Admin->SetText(""); }, "You must enter an administrator address",
+       "e_Admin", 0},
+      {"administrator of blanks only", [](Tform_MainForm& f) { f.e_Admin->SetText(" \t "); },
+       "You must enter an administrator address", "e_Admin", 3},
+      {"no trash address", [](Tform_MainForm& f) { f.e_Trash->SetText("  "); },
+       "Enter a trash address. You can enter a non-existing one", "e_Trash", 2},
+      {"archive path on a drive that does not exist",
+       [](Tform_MainForm& f) {
+         f.cb_Archive->SetChecked(true);
+         f.e_ArchivePath->SetText("Q:\\no\\such\\drive");
+       },
+       "Cannot create the archive path", "e_ArchivePath", 16},
+      {"archive letters with an empty path",
+       [](Tform_MainForm& f) {
+         f.cb_Archive->SetChecked(true);
+         f.e_ArchivePath->SetText("");
+       },
+       "Cannot create the archive path", "e_ArchivePath", 0},
+      {"no SMTP host", [](Tform_MainForm& f) { f.e_SMTPHost->SetText(""); }, "Please, enter a SMTP host name",
+       "e_SMTPHost", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    dialogs.calls.clear();
+    auto& f = Open();
+    FillValidSettings();
+    c.edit(f);
+    f.UpdateControls();
+    f.pc_Main->ChangePage(2);  // the check must bring the General page back
+    ClickButton(*f.b_OK);
+
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
+    auto& field = f.Get<LabelledEdit>(c.field);
+    EXPECT_EQ(GetFocus(), field.Handle());
+    EXPECT_EQ(field.Selection(), std::make_pair(0, c.selectedLength));
+    EXPECT_FALSE(f.IsClosed());
+    EXPECT_TRUE(IsWindowVisible(f.Handle()));
+    EXPECT_EQ(f.Tag, -1);
+    EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+    EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+    form.reset();
+  }
+}
+
+TEST_F(MainWindowTest, NumbersThatAreNoNumbersShowTheirDefaultsAfterOkEvenWhenACheckFails) {
+  auto& f = Open();
+  FillValidSettings();
+  f.e_SMTPHost->SetText("");
+  f.e_Interval->SetText("12x");
+  f.e_Sleep->SetText("");
+  f.e_ConnectionTimeOut->SetText("$1F");  // hexadecimal is a number
+  f.e_SMTPPort->SetText("port");          // checked only after the host
+  ClickButton(*f.b_OK);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Please, enter a SMTP host name"});
+  EXPECT_EQ(f.e_Interval->Text(), "180");
+  EXPECT_EQ(f.e_Sleep->Text(), "1");
+  EXPECT_EQ(f.e_ConnectionTimeOut->Text(), "$1F");
+  EXPECT_EQ(f.e_SMTPPort->Text(), "port");
+}
+
+TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
+  auto& f = Open();
+  FillValidSettings();
+  f.e_SMTPPort->SetText("25x");
+  f.cb_Broadcast->SetChecked(true);
+  f.e_SMTPPassword->SetText("pw");
+  ClickButton(*f.b_OK);
+
+  EXPECT_TRUE(dialogs.calls.empty());
+  EXPECT_TRUE(f.IsClosed());
+  EXPECT_FALSE(IsWindowVisible(f.Handle()));
+  EXPECT_EQ(f.Tag, CloseAllowedTag);
+  EXPECT_EQ(ValueCount(SettingsKeyPath()), 20u);
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), "admin@example.org");
+  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Admin can broadcast"), 1);
+  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Port"), 25);
+  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), 1);
+  EXPECT_EQ(tarq::store::DecipherPassword(*StoredText(SettingsKeyPath(), "SMTP Password")), "pw");
+  EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
+}
+
+TEST_F(MainWindowTest, EnterInASingleLineEditRunsOk) {
+  auto& f = Open();
+  FillValidSettings();
+  f.e_Trash->EnterByKeyboard();
+  PressKey(VK_RETURN);
+  EXPECT_TRUE(f.IsClosed());
+  EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
+}
+
+TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
+  for (const bool byKey : {false, true}) {
+    SCOPED_TRACE(byKey ? "Esc" : "Cancel");
+    auto& f = Open();
+    FillValidSettings();
+    if (byKey) {
+      f.e_Admin->EnterByKeyboard();
+      PressKey(VK_ESCAPE);
+    } else {
+      ClickButton(*f.b_Cancel);
+    }
+    EXPECT_TRUE(f.IsClosed());
+    EXPECT_EQ(f.Tag, CloseAllowedTag);
+    EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+    EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+    form.reset();
+  }
+}
+
+TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilTheTagAllowsThem) {
+  auto& f = Open();
+  int asked = 0;
+  auto guard = f.OnCloseQuery;
+  f.OnCloseQuery = [&](bool& canClose) {
+    ++asked;
+    guard(canClose);
+  };
+  PressKey(VK_F4, {VK_MENU});
+  EXPECT_EQ(asked, 1) << "Alt+F4 did not reach the close guard";
+  PostMessageA(f.Handle(), WM_CLOSE, 0, 0);
+  PumpFor(50);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  EXPECT_EQ(asked, 3);
+  EXPECT_FALSE(f.IsClosed());
+  EXPECT_TRUE(IsWindowVisible(f.Handle()));
+
+  f.Tag = CloseAllowedTag;
+  EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
+  PressKey(VK_F4, {VK_MENU});
+  EXPECT_TRUE(f.IsClosed());
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+}
+
+TEST_F(MainWindowTest, AValueOfTheWrongTypeShowsTheErrorAndTheWindowGoesOn) {
+  WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, SzData("admin@example.org"));
+  WriteRaw(SettingsKeyPath(), "Archive letters", REG_DWORD, Dword(1));
+  WriteRaw(SettingsKeyPath(), "Interval", REG_SZ, SzData("60"));
+  WriteRaw(SettingsKeyPath(), "SMTP Host", REG_SZ, SzData("smtp.example.org"));
+  auto& f = Open();
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"Invalid data type for 'Interval'"});
+  EXPECT_TRUE(IsWindowVisible(f.Handle()));
+  EXPECT_EQ(f.e_Admin->Text(), "admin@example.org");   // read before the error
+  EXPECT_EQ(f.e_Interval->Text(), "180");              // the default
+  EXPECT_EQ(f.e_SMTPHost->Text(), "");                 // not read any more
+  EXPECT_TRUE(f.e_ArchivePath->Enabled());              // the states follow what was read
+  EXPECT_FALSE(f.pc_List->Visible());
+
+  // The window goes on: OK with valid settings still saves and closes.
+  f.e_Trash->SetText("trash@example.org");
+  f.e_SMTPHost->SetText("smtp.example.org");
+  f.e_ArchivePath->SetText(appFolder.Path() + "\\letters");
+  ClickButton(*f.b_OK);
+  EXPECT_TRUE(f.IsClosed());
+  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 180);
+  EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\letters"));
+}
+
+TEST_F(MainWindowTest, EnabledStatesCaptionsAndListPagesFollowTheRulesInBothModes) {
+  auto& f = Open();
+  f.lb_Lists->SetItems({"news", "other"});
+  f.lb_Members->SetItems({"a@example.org", "b@example.org"});
+  f.lb_Banned->SetItems({"spam@example.org"});
+  for (const bool mode : {false, true})
+    for (const bool listSelected : {false, true})
+      for (const bool archive : {false, true})
+        for (const bool auth : {false, true})
+          for (const int members : {0, 2})
+            for (const int banned : {0, 1}) {
+              f.ListEditMode = mode;
+              f.lb_Lists->SetItemIndex(listSelected ? 1 : -1);
+              f.cb_Archive->SetChecked(archive);
+              f.cb_SMTPSecure->SetChecked(auth);
+              for (int i = 0; i < 2; ++i) f.lb_Members->SetSelected(i, i < members);
+              f.lb_Banned->SetSelected(0, banned > 0);
+              f.UpdateControls();
+
+              const ControlInputs inputs{mode, listSelected, members, banned, archive, auth};
+              SCOPED_TRACE(::testing::Message() << "mode " << mode << " list " << listSelected << " archive "
+                                                << archive << " auth " << auth << " members " << members
+                                                << " banned " << banned);
+              for (const ControlRule& rule : ControlRules()) {
+                Window& control = f.Get<Window>(rule.control);
+                EXPECT_EQ(control.Enabled(), Holds(rule.condition, inputs)) << rule.control;
+                if (auto* labelled = dynamic_cast<LabelledEdit*>(&control)) {
+                  EXPECT_EQ(labelled->EditLabel().Enabled(), control.Enabled()) << rule.control;
+                }
+              }
+              EXPECT_EQ(f.pc_List->Visible(), listSelected);
+              EXPECT_EQ(f.b_OK->Text(), mode ? "&Save" : "&OK");
+              EXPECT_EQ(f.b_Cancel->Text(), mode ? "&Discard" : "&Cancel");
+              for (Window* always : {static_cast<Window*>(f.b_OK), static_cast<Window*>(f.b_Cancel),
+                                     static_cast<Window*>(f.b_Help), static_cast<Window*>(f.b_About)})
+                EXPECT_TRUE(always->Enabled()) << always->Name();
+            }
+}
+
+TEST_F(MainWindowTest, ClicksAndKeyboardSelectionReapplyTheirRules) {
+  auto& f = Open();
+  // Archive letters: the path is enabled and disabled, never cleared.
+  f.e_ArchivePath->SetText("C:\\letters");
+  ClickButton(*f.cb_Archive);
+  EXPECT_TRUE(f.e_ArchivePath->Enabled());
+  EXPECT_TRUE(f.b_Browse->Enabled());
+  ClickButton(*f.cb_Archive);
+  EXPECT_FALSE(f.e_ArchivePath->Enabled());
+  EXPECT_FALSE(f.b_Browse->Enabled());
+  EXPECT_EQ(f.e_ArchivePath->Text(), "C:\\letters");
+  // Authentication.
+  ClickButton(*f.cb_SMTPSecure);
+  EXPECT_TRUE(f.e_SMTPID->Enabled());
+  EXPECT_TRUE(f.e_SMTPPassword->Enabled());
+  // A banned entry selected with the keyboard.
+  f.lb_Banned->SetItems({"spam@example.org", "bad.example.org"});
+  f.pc_Main->ChangePage(2);
+  f.lb_Banned->Focus();
+  EXPECT_FALSE(f.b_BannedEdit->Enabled());
+  PressKey(VK_DOWN);
+  EXPECT_EQ(f.lb_Banned->SelectedCount(), 1);
+  EXPECT_TRUE(f.b_BannedEdit->Enabled());
+  EXPECT_TRUE(f.b_BannedDelete->Enabled());
+  // A member selected with the keyboard in list-edit mode.
+  f.lb_Lists->SetItems({"news"});
+  f.lb_Lists->SetItemIndex(0);
+  f.lb_Members->SetItems({"a@example.org", "b@example.org"});
+  f.ListEditMode = true;
+  f.UpdateControls();
+  f.pc_Main->ChangePage(1);
+  f.pc_List->ChangePage(2);
+  f.lb_Members->Focus();
+  EXPECT_FALSE(f.b_Edit->Enabled());
+  PressKey(VK_DOWN);
+  EXPECT_EQ(f.lb_Members->SelectedCount(), 1);
+  EXPECT_TRUE(f.b_Edit->Enabled());
+  EXPECT_TRUE(f.b_Delete->Enabled());
+}
+
+TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
+  for (const bool save : {true, false}) {
+    SCOPED_TRACE(save ? "Save" : "Discard");
+    auto& f = Open();
+    f.lb_Lists->SetItems({"news", "other"});
+    f.lb_Lists->SetItemIndex(1);
+    f.ListEditMode = true;
+    f.UpdateControls();
+    ASSERT_EQ(f.b_OK->Text(), "&Save");
+    ClickButton(save ? *f.b_OK : *f.b_Cancel);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.IsClosed());
+    EXPECT_EQ(f.Tag, -1);
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
+    EXPECT_TRUE(f.pc_List->Visible());
+    EXPECT_FALSE(f.e_From->Enabled());
+    EXPECT_EQ(f.b_OK->Text(), "&OK");
+    EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
+    EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), save ? std::optional<std::int32_t>(999) : std::nullopt);
+    EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+  }
+}
+
+TEST_F(MainWindowTest, EscInListEditModeOnlyDiscards) {
+  auto& f = Open();
+  f.lb_Lists->SetItems({"news"});
+  f.lb_Lists->SetItemIndex(0);
+  f.ListEditMode = true;
+  f.UpdateControls();
+  f.pc_Main->ChangePage(1);
+  f.e_From->EnterByKeyboard();
+  PressKey(VK_ESCAPE);
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.IsClosed());
+}
+
+TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
+  auto& f = Open();
+  ClickButton(*f.b_Help);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(dialogs.calls.empty());
+  const std::string helpFile = appFolder.Path() + "\\Help.hlp";
+  CloseHandle(CreateFileA(helpFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ClickButton(*f.b_Help);
+  EXPECT_EQ(opened, std::vector<std::string>{helpFile});
+}
+
+TEST_F(MainWindowTest, BrowseStartsAtAnExistingArchivePathAndTakesOnlyAChosenFolder) {
+  const std::string existing = appFolder.Path() + "\\Archive";
+  const struct {
+    const char* situation;
+    std::string pathBefore;
+    std::optional<std::string> answer;
+    std::string expectedInitial;
+    std::string pathAfter;
+  } cases[] = {
+      {"existing path, folder chosen", existing, "C:\\chosen", existing, "C:\\chosen"},
+      {"missing path, cancelled", "C:\\no\\such\\folder", std::nullopt, "", "C:\\no\\such\\folder"},
+      {"empty folder returned", existing, std::string(), existing, existing},
+  };
+  auto& f = Open();
+  f.cb_Archive->SetChecked(true);
+  f.UpdateControls();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.situation);
+    dialogs.calls.clear();
+    f.e_ArchivePath->SetText(c.pathBefore);
+    dialogs.browseAnswers.push_back(c.answer);
+    ClickButton(*f.b_Browse);
+    ASSERT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].kind, "browse");
+    EXPECT_EQ(dialogs.calls[0].text, "Select a directory");
+    EXPECT_EQ(dialogs.calls[0].initial, c.expectedInitial);
+    EXPECT_EQ(f.e_ArchivePath->Text(), c.pathAfter);
+  }
+  EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+}
+
+// ---- Layout ----
+
+TEST_F(MainWindowTest, EveryRuleNamesAControlOfTheLayout) {
+  auto& f = Open();
+  for (const ControlRule& rule : ControlRules()) EXPECT_NE(f.Find(rule.control), nullptr) << rule.control;
+}
+
+TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
+  auto& f = Open();
+  const struct {
+    const char* name;
+    int width, height;
+  } cases[] = {
+      {"pc_Main", 594, 384},       {"p_Bottom", 594, 38},        {"b_OK", 105, 25},           {"b_Help", 105, 25},
+      {"b_About", 105, 25},        {"b_Cancel", 105, 25},        {"gb_Options", 281, 346},    {"gb_SMTP", 281, 346},
+      {"e_ArchivePath", 239, 21},  {"b_Browse", 25, 25},         {"e_SMTPPort", 81, 21},      {"b_Export", 120, 25},
+      {"b_Import", 120, 25},       {"lb_Lists", 177, 312},       {"b_AddList", 55, 25},       {"b_EditList", 55, 25},
+      {"b_DeleteList", 55, 25},    {"e_POPPort", 139, 21},       {"lb_Members", 314, 312},    {"b_Add", 75, 25},
+      {"b_Edit", 75, 25},          {"b_Delete", 75, 25},         {"m_Signature", 386, 135},   {"m_RegInfo", 386, 132},
+      {"lb_Banned", 494, 347},     {"b_BannedAdd", 75, 25},      {"b_BannedEdit", 75, 25},    {"b_BannedDelete", 75, 25},
+  };
+  for (const auto& c : cases) {
+    const Rect bounds = f.Get<Window>(c.name).Bounds();
+    EXPECT_EQ(bounds.width, c.width) << c.name;
+    EXPECT_EQ(bounds.height, c.height) << c.name;
+  }
+  EXPECT_EQ(f.p_Left->Bounds().width, 185);
+  EXPECT_EQ(f.p_Bottom->Bounds().y, 384);
+  // Side by side, the browse button directly right of the archive path.
+  EXPECT_EQ(f.b_Browse->Bounds().x, f.e_ArchivePath->Bounds().x + 239);
+  EXPECT_EQ(f.gb_SMTP->Bounds().y, f.gb_Options->Bounds().y);
+  EXPECT_GT(f.gb_SMTP->Bounds().x, f.gb_Options->Bounds().x + 281 - 1);
+}
+
+TEST_F(MainWindowTest, LabelsSitThreePixelsAboveTheirEditsAndEveryControlUsesTahoma13) {
+  auto& f = Open();
+  for (const char* name : {"e_Admin", "e_ArchivePath", "e_SMTPPort", "e_POPPassword", "e_ReplyTo"}) {
+    auto& edit = f.Get<LabelledEdit>(name);
+    const Rect label = edit.EditLabel().Bounds();
+    EXPECT_EQ(label.y + label.height + 3, edit.Bounds().y) << name;
+    EXPECT_EQ(label.x, edit.Bounds().x) << name;
+  }
+  for (const char* name : {"e_Admin", "cb_Log", "b_OK", "lb_Banned", "m_Signature", "pc_Main"}) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(f.Get<Window>(name).Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    EXPECT_STREQ(font.lfFaceName, "Tahoma") << name;
+    EXPECT_EQ(font.lfHeight, -13) << name;
+  }
+}
+
+TEST_F(MainWindowTest, PasswordsShowStarsAndTheExportButtonsNeverShow) {
+  auto& f = Open();
+  for (Edit* password : {static_cast<Edit*>(f.e_SMTPPassword), static_cast<Edit*>(f.e_POPPassword)})
+    EXPECT_EQ(SendMessageA(password->Handle(), EM_GETPASSWORDCHAR, 0, 0), '*') << password->Name();
+  EXPECT_EQ(SendMessageA(f.e_SMTPHost->Handle(), EM_GETPASSWORDCHAR, 0, 0), 0);
+  f.pc_Main->SelectPage(0);
+  EXPECT_FALSE(IsWindowVisible(f.b_Export->Handle()));
+  EXPECT_FALSE(IsWindowVisible(f.b_Import->Handle()));
+  EXPECT_EQ(f.b_Export->Text(), "Export settings");
+  EXPECT_EQ(f.b_Import->Text(), "&Import settings");
+  // Hidden, so Alt+I does nothing.
+  PressKey('I', {VK_MENU});
+  EXPECT_TRUE(dialogs.calls.empty());
+}
+
+TEST_F(MainWindowTest, HintsAreTheControlsToolTips) {
+  auto& f = Open();
+  const struct {
+    const char* control;
+    const char* hint;
+  } cases[] = {
+      {"e_Admin", "Mail address used by the administrator"},
+      {"cb_Archive", "Save all the incomming letters"},
+      {"b_Browse", "Browse"},
+      {"e_SMTPPort", "Port used for the SMTP connection  (std=25)"},
+      {"cb_SMTPUseEhlo", "Check if the SMTP client desires authetication type information from the server"},
+      {"lb_Members", "Members of the list"},
+      {"e_ReplyTo", "If replying to the list, this line will show the original sender. Use %s to display the original address"},
+  };
+  for (const auto& c : cases) {
+    // The wide call, as the ANSI one stops at 80 characters.
+    wchar_t text[512] = {};
+    TOOLINFOW info{};
+    info.cbSize = sizeof info;
+    info.hwnd = f.Handle();
+    info.uId = reinterpret_cast<UINT_PTR>(f.Get<Window>(c.control).Handle());
+    info.lpszText = text;
+    SendMessageW(f.ToolTips(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    char ansi[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
+    EXPECT_STREQ(ansi, c.hint) << c.control;
+  }
+}
+
+TEST_F(MainWindowTest, TabVisitsTheReachableControlsInLayoutOrder) {
+  auto& f = Open();
+  const std::vector<std::string> expected{
+      "e_Admin",   "cb_Broadcast",   "e_Trash",         "cb_Archive", "e_ConnectionTimeOut", "e_Interval", "cb_Log",
+      "e_Sleep",   "e_SMTPHost",     "e_SMTPPort",      "cb_SMTPSecure", "e_SMTPAgent",      "e_SMTPHelo",
+      "cb_SMTPUseEhlo", "cb_SMTPPipeline", "b_OK",     "b_Help",     "b_About",             "b_Cancel",   "pc_Main"};
+  f.pc_Main->Focus();
+  std::vector<std::string> visited;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    PressKey(VK_TAB);
+    Window* focused = Window::FromHandle(GetFocus());
+    visited.push_back(focused ? focused->Name() : "?");
+  }
+  EXPECT_EQ(visited, expected);
+  PressKey(VK_TAB, {VK_SHIFT});
+  EXPECT_EQ(GetFocus(), f.b_Cancel->Handle());
+  // An edit entered with Tab has its whole text selected.
+  f.e_Trash->SetText("trash");
+  f.cb_Broadcast->Focus();
+  PressKey(VK_TAB);
+  EXPECT_EQ(f.e_Trash->Selection(), std::make_pair(0, 5));
+}
+
+TEST_F(MainWindowTest, PageMnemonicsAndCtrlTabSwitchPages) {
+  auto& f = Open();
+  PressKey('L', {VK_MENU});
+  EXPECT_EQ(f.pc_Main->ActivePageIndex(), 1);
+  PressKey('B', {VK_MENU});
+  EXPECT_EQ(f.pc_Main->ActivePageIndex(), 2);
+  PressKey(VK_TAB, {VK_CONTROL});
+  EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
+  PressKey(VK_TAB, {VK_CONTROL, VK_SHIFT});
+  EXPECT_EQ(f.pc_Main->ActivePageIndex(), 2);
+  // The two list pages share P: each press goes on to the next of them.
+  f.lb_Lists->SetItems({"news"});
+  f.lb_Lists->SetItemIndex(0);
+  f.UpdateControls();
+  f.pc_Main->ChangePage(1);
+  f.pc_List->SelectPage(3);
+  PressKey('P', {VK_MENU});
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 0);
+  PressKey('P', {VK_MENU});
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 1);
+  PressKey('P', {VK_MENU});
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 0);
+}
+
+}  // namespace

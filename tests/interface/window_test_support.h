@@ -1,0 +1,192 @@
+// Helpers of the window tests: pumping messages, real keyboard input, recording
+// the error box, scripted dialogs, and a thread that finds and drives a real dialog.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "application.h"
+#include "dialogs.h"
+
+namespace tarq::test {
+
+// Handles messages until the condition holds or the time is up; true when it held.
+inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    ui::Application::Instance().ProcessMessages();
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  }
+}
+
+inline void PumpFor(int ms) {
+  PumpUntil([] { return false; }, ms);
+}
+
+// Real keyboard input through the system's input queue, to the active window.
+inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
+  std::vector<INPUT> inputs;
+  const auto add = [&](WORD virtualKey, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = virtualKey;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    inputs.push_back(input);
+  };
+  for (WORD modifier : modifiers) add(modifier, false);
+  add(key, false);
+  add(key, true);
+  for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PumpFor(150);
+}
+
+// Puts a recorder in place of the default error box for the test's lifetime.
+class ErrorBoxRecorder {
+ public:
+  ErrorBoxRecorder() {
+    previous_ = ui::Application::Instance().SetErrorReporter([this](const std::string& text) { texts.push_back(text); });
+  }
+  ~ErrorBoxRecorder() { ui::Application::Instance().SetErrorReporter(std::move(previous_)); }
+  ErrorBoxRecorder(const ErrorBoxRecorder&) = delete;
+  ErrorBoxRecorder& operator=(const ErrorBoxRecorder&) = delete;
+  std::vector<std::string> texts;
+
+ private:
+  ui::Application::ErrorReporter previous_;
+};
+
+// Dialogs whose answers a test sets beforehand; every call is recorded.
+class ScriptedDialogs : public ui::Dialogs {
+ public:
+  struct Call {
+    std::string kind;  // "input", "message", "confirm", "browse"
+    std::string text;  // prompt, message or question
+    std::string initial;
+  };
+  std::vector<Call> calls;
+  std::deque<std::optional<std::string>> inputAnswers;
+  std::deque<bool> confirmAnswers;
+  std::deque<std::optional<std::string>> browseAnswers;
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> texts;
+    for (const Call& call : calls)
+      if (call.kind == "message") texts.push_back(call.text);
+    return texts;
+  }
+
+  std::optional<std::string> InputBox(std::string_view prompt, std::string_view initialText) override {
+    calls.push_back({"input", std::string(prompt), std::string(initialText)});
+    return Take(inputAnswers, std::optional<std::string>{});
+  }
+  void ShowMessage(std::string_view text) override { calls.push_back({"message", std::string(text), {}}); }
+  bool Confirm(std::string_view question) override {
+    calls.push_back({"confirm", std::string(question), {}});
+    return Take(confirmAnswers, false);
+  }
+  std::optional<std::string> BrowseForFolder(std::string_view prompt, std::string_view initialFolder) override {
+    calls.push_back({"browse", std::string(prompt), std::string(initialFolder)});
+    return Take(browseAnswers, std::optional<std::string>{});
+  }
+
+ private:
+  template <typename Answer>
+  static Answer Take(std::deque<Answer>& answers, Answer fallback) {
+    if (answers.empty()) return fallback;
+    Answer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+inline std::string WindowText(HWND window) {
+  char text[1024] = {};
+  // Across threads WM_GETTEXT is answered by the window's own thread.
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+  return text;
+}
+
+inline std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+// Every child window of a window (EnumChildWindows wants a plain callback).
+inline std::vector<HWND> ChildWindows(HWND parent) {
+  std::vector<HWND> children;
+  for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    children.push_back(child);
+    for (HWND grandChild : ChildWindows(child)) children.push_back(grandChild);
+  }
+  return children;
+}
+
+// The texts of a dialog's child windows of one class, in z-order.
+inline std::vector<std::string> ChildTexts(HWND dialog, const std::string& className) {
+  std::vector<std::string> texts;
+  for (HWND child : ChildWindows(dialog))
+    if (lstrcmpiA(ClassOf(child).c_str(), className.c_str()) == 0) texts.push_back(WindowText(child));
+  return texts;
+}
+
+inline HWND FindChild(HWND dialog, const std::string& className, const std::string& text) {
+  for (HWND child : ChildWindows(dialog))
+    if (lstrcmpiA(ClassOf(child).c_str(), className.c_str()) == 0 && WindowText(child) == text) return child;
+  return nullptr;
+}
+
+// A visible dialog (#32770) of this process, with the given caption when one is given.
+inline HWND FindOwnDialog(const std::string& caption) {
+  for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == "#32770" &&
+        (caption.empty() || WindowText(window) == caption))
+      return window;
+  }
+  return nullptr;
+}
+
+// Waits on its own thread for a dialog to open while the test's thread sits in the
+// dialog's modal loop, then drives it like a user would.
+class DialogDriver {
+ public:
+  bool found = false;  // read after the driver is gone
+
+  DialogDriver(std::string caption, std::function<void(HWND)> drive)
+      : thread_([this, caption = std::move(caption), drive = std::move(drive)] {
+          const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (std::chrono::steady_clock::now() < end) {
+            if (HWND dialog = FindOwnDialog(caption)) {
+              Sleep(100);  // let the dialog finish setting itself up
+              found = true;
+              drive(dialog);
+              return;
+            }
+            Sleep(10);
+          }
+        }) {}
+  ~DialogDriver() { thread_.join(); }
+  DialogDriver(const DialogDriver&) = delete;
+  DialogDriver& operator=(const DialogDriver&) = delete;
+
+ private:
+  std::thread thread_;
+};
+
+inline void PressDialogButton(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+}  // namespace tarq::test
