@@ -185,6 +185,8 @@ void Tform_MainForm::WireEvents() {
   lb_Lists->OnClick = [this] { lb_ListsClick(); };
   lb_Members->OnClick = [this] { lb_MembersClick(); };
   lb_Banned->OnClick = [this] { lb_BannedClick(); };
+  b_Export->OnClick = [this] { b_ExportClick(); };
+  b_Import->OnClick = [this] { b_ImportClick(); };
 }
 
 // ---- Life cycle ----

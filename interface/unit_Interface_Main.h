@@ -122,6 +122,9 @@ class Tform_MainForm : public Form {
   void lb_ListsClick();
   void lb_MembersClick();
   void lb_BannedClick();
+  void b_AboutClick();
+  void b_ExportClick();
+  void b_ImportClick();
 
   // Control states.
   void UpdateControls();
@@ -129,6 +132,10 @@ class Tform_MainForm : public Form {
   void UpdateMemberButtons();
   void UpdateBannedButtons();
   void UpdateSmtpAuthControls();
+
+  // Copy the whole configuration into a folder and back (their buttons stay hidden).
+  void ExportSettings(const std::string& folder);
+  void ImportSettings(const std::string& folder);
 
   // The two commands that end list-edit mode.
   void Save();

@@ -1,0 +1,47 @@
+// Export and import of the whole configuration from the main window. Their buttons
+// are created hidden; the commands exist all the same.
+#include "settings_file.h"
+#include "unit_Common.h"
+#include "unit_Interface_Main.h"
+
+namespace tarq::ui {
+namespace {
+
+constexpr char kTransferPrompt[] = "Directory where you want to store your settings";
+constexpr std::uint8_t kDocumentsFolder = 2;
+
+}  // namespace
+
+void Tform_MainForm::b_ExportClick() {
+  if (const auto folder = dialogs_->BrowseForFolder(kTransferPrompt, GetSpecialFolder(kDocumentsFolder)))
+    ExportSettings(*folder);
+}
+
+void Tform_MainForm::b_ImportClick() {
+  if (const auto folder = dialogs_->BrowseForFolder(kTransferPrompt, GetSpecialFolder(kDocumentsFolder)))
+    ImportSettings(*folder);
+}
+
+void Tform_MainForm::ExportSettings(const std::string& folder) {
+  if (store::ExportSettings(folder, ListsDirectory) == store::ExportOutcome::CannotCreateFolder)
+    dialogs_->ShowMessage(store::kCannotCreateExportFolder);
+}
+
+void Tform_MainForm::ImportSettings(const std::string& folder) {
+  // The window shows what the registry holds afterwards, also when a member file
+  // could not be copied after the settings were replaced.
+  const auto reload = [this] {
+    ResetSettings();
+    LoadSettings();
+    UpdateControls();
+  };
+  try {
+    store::ImportSettings(folder, ListsDirectory);
+  } catch (...) {
+    reload();
+    throw;
+  }
+  reload();
+}
+
+}  // namespace tarq::ui
