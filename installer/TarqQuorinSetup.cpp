@@ -1,0 +1,18 @@
+// TarqQuorinSetup: the service installer. A setup program starts it with "-INSTALL"
+// to register and start the mailing-list service, or with any other argument to
+// close the configuration interface, stop the service and remove it. It asks nothing,
+// reports nothing and always ends with exit code 0.
+#include <windows.h>
+
+#include "unit_SInstallerMain.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    tarq::installer::TApplication application("Vardel Quorin Service Installer");
+    tarq::installer::Tform_Main form_Main(application.Handle());
+    application.Run(form_Main);
+  } catch (...) {
+    // The caller learns nothing of the outcome, whatever happened.
+  }
+  return 0;
+}

@@ -1,0 +1,260 @@
+#include "unit_SInstallerMain.h"
+
+#include <shellapi.h>
+
+#include "command_line.h"
+#include "unit_Common.h"
+
+namespace tarq::installer {
+namespace {
+
+constexpr char kServiceProgram[] = "TarqQuorinS.exe";
+constexpr char kServiceLibrary[] = "TarqNT.dll";
+constexpr char kServiceName[] = "TarqQuorin";
+constexpr char kInterfaceTitle[] = "Vardel Quorin";
+constexpr char kFormCaption[] = "Service Installer";
+constexpr char kWaitText[] = "Wait...";
+
+constexpr int kFormWidth = 275;  // client area; the form has no frame
+constexpr int kFormHeight = 47;
+constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
+constexpr int kFontHeight = -13;  // character height in pixels, whatever the screen's DPI
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerInterval = 1000;  // from the first show to the start of the work
+constexpr DWORD kStepWait = 4000;      // the time each outside component gets for a step
+
+// The exports of the service-control library, called as Windows API functions are.
+using StartAServiceFunction = int(WINAPI*)(const char* serviceName, int argument);
+using StopAServiceFunction = int(WINAPI*)(const char* serviceName);
+
+enum class StepKind { Show, RunServiceProgram, StartService, StopService, CloseInterface, Wait };
+
+struct Step {
+  StepKind kind;
+  const char* text = nullptr;  // the progress line, or the service program's parameters
+};
+
+constexpr Step kInstallSequence[] = {
+    {StepKind::Show, "Installing the service"},
+    {StepKind::RunServiceProgram, "-install -silent"},
+    {StepKind::Wait},
+    {StepKind::Show, "Starting the service"},
+    {StepKind::StartService},
+    {StepKind::Wait},
+    {StepKind::Show, kWaitText},
+};
+
+constexpr Step kRemoveSequence[] = {
+    {StepKind::Show, "Closing the interface"},
+    {StepKind::CloseInterface},
+    {StepKind::Wait},
+    {StepKind::Show, "Stopping the service"},
+    {StepKind::StopService},
+    {StepKind::Wait},
+    {StepKind::Show, "Uninstalling the service"},
+    {StepKind::RunServiceProgram, "-uninstall -silent"},
+    {StepKind::Wait},
+    {StepKind::Show, kWaitText},
+};
+
+// Loads the library by its full path only, calls one export when it is there, and
+// releases the library again, also when the export is missing.
+template <typename Function, typename... Arguments>
+void CallLibraryExport(const std::string& libraryPath, const char* exportName, Arguments... arguments) {
+  UniqueLibrary library(LoadLibraryExA(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+  if (!library) return;
+  if (const FARPROC address = GetProcAddress(library.get(), exportName)) {
+    // Through the generic function pointer type, which converts to any other.
+    reinterpret_cast<Function>(reinterpret_cast<void (*)()>(address))(arguments...);
+  }
+}
+
+// Paints what the last step changed before the thread blocks in the next one. A quit
+// message found here is dropped: the sequence goes on and closes the window itself.
+void ProcessPendingMessages() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) break;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+TApplication::TApplication(const char* title) {
+  // No size of its own: it exists for its title and task-bar button and as the
+  // owner of the other windows.
+  const WindowPlacement placement{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0};
+  Create(0, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, placement, nullptr);
+}
+
+void TApplication::Run(InstallerWindow& mainForm) {
+  if (Handle() == nullptr || mainForm.Handle() == nullptr) return;
+  ShowWindow(Handle(), SW_SHOWNOACTIVATE);
+  ShowWindow(mainForm.Handle(), SW_SHOW);
+  SetForegroundWindow(mainForm.Handle());
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+TPanel::TPanel(HWND parent, const WindowPlacement& placement) {
+  Create(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, placement, parent);
+}
+
+LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(Handle(), &paint);
+      RECT frame;
+      GetClientRect(Handle(), &frame);
+      DrawEdge(dc, &frame, BDR_RAISEDOUTER | BDR_SUNKENINNER, BF_RECT);
+      EndPaint(Handle(), &paint);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
+  }
+}
+
+Tform_Main::Tform_Main(HWND applicationWindow) : applicationWindow_(applicationWindow) {
+  Create(0, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, WindowPlacement{0, 0, kFormWidth, kFormHeight},
+         applicationWindow);
+}
+
+// The windows go before the font they use.
+Tform_Main::~Tform_Main() { Destroy(); }
+
+LRESULT Tform_Main::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: FormCreate(); return 0;
+    case WM_SHOWWINDOW:
+      if (wParam) {
+        CentreOnScreen();
+        FormShow();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimerId) tim_TimerTimer();
+      return 0;
+    case WM_CLOSE:
+      if (!working_) Close();
+      return 0;
+    case WM_DESTROY:
+      if (timerEnabled_) KillTimer(Handle(), kTimerId);
+      PostQuitMessage(0);
+      return 0;
+    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
+  }
+}
+
+void Tform_Main::FormCreate() {
+  FirstShow = true;
+  ApplicationDirectory = AddTrailingBackslash(GetApplicationPath());
+  const auto firstArgument = FirstArgument(GetCommandLineA());
+  NoArguments = !firstArgument.has_value();
+  InstallMode = firstArgument.has_value() && IsInstallArgument(*firstArgument);
+
+  font_.reset(CreateFontA(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+  p_Main = std::make_unique<TPanel>(Handle(), WindowPlacement{0, 0, kFormWidth, kFormHeight});
+  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelPlacement.left,
+                           kLabelPlacement.top, kLabelPlacement.width, kLabelPlacement.height, p_Main->Handle(),
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (l_Main != nullptr && font_) SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void Tform_Main::FormShow() {
+  if (!FirstShow) return;
+  timerEnabled_ = SetTimer(Handle(), kTimerId, kTimerInterval, nullptr) != 0;
+  FirstShow = false;
+}
+
+void Tform_Main::tim_TimerTimer() {
+  KillTimer(Handle(), kTimerId);
+  timerEnabled_ = false;
+  if (NoArguments) {
+    Close();
+    return;
+  }
+  // The outside components are looked for beside the installer only: without a full
+  // directory of its own the installer does nothing.
+  if (ApplicationDirectory.empty() || !FileExists(ApplicationDirectory + kServiceProgram)) {
+    Close();
+    return;
+  }
+
+  // However the sequence ends, the window closes and the program ends.
+  struct SequenceEnd {
+    Tform_Main& form;
+    ~SequenceEnd() {
+      form.working_ = false;
+      form.Close();
+    }
+  } sequenceEnd{*this};
+  working_ = true;
+  const auto run = [this](const auto& sequence) {
+    for (const Step& step : sequence) {
+      switch (step.kind) {
+        case StepKind::Show: ShowProgress(step.text); break;
+        case StepKind::RunServiceProgram: RunServiceProgram(step.text); break;
+        case StepKind::StartService: StartMailService(); break;
+        case StepKind::StopService: StopMailService(); break;
+        case StepKind::CloseInterface: CloseInterface(); break;
+        case StepKind::Wait: Sleep(kStepWait); break;
+      }
+    }
+  };
+  if (InstallMode) {
+    run(kInstallSequence);
+  } else {
+    run(kRemoveSequence);
+  }
+}
+
+void Tform_Main::CentreOnScreen() {
+  RECT window;
+  GetWindowRect(Handle(), &window);
+  const int width = window.right - window.left;
+  const int height = window.bottom - window.top;
+  SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Tform_Main::Close() { Destroy(); }
+
+void Tform_Main::ShowProgress(const char* text) {
+  SetWindowTextA(l_Main, text);
+  ProcessPendingMessages();
+}
+
+void Tform_Main::RunServiceProgram(const char* parameters) {
+  // The program registers or removes the service on its own; nothing of its outcome
+  // comes back, and the wait that follows is all the time it gets.
+  const std::string program = ApplicationDirectory + kServiceProgram;
+  ShellExecuteA(applicationWindow_, "open", program.c_str(), parameters, nullptr, SW_HIDE);
+}
+
+void Tform_Main::StartMailService() {
+  CallLibraryExport<StartAServiceFunction>(ApplicationDirectory + kServiceLibrary, "StartAService", kServiceName, 0);
+}
+
+void Tform_Main::StopMailService() {
+  CallLibraryExport<StopAServiceFunction>(ApplicationDirectory + kServiceLibrary, "StopAService", kServiceName);
+}
+
+void Tform_Main::CloseInterface() {
+  if (HWND interfaceWindow = FindWindowA(nullptr, kInterfaceTitle)) PostMessageA(interfaceWindow, WM_QUIT, 0, 0);
+}
+
+}  // namespace tarq::installer
