@@ -76,6 +76,8 @@ std::string SystemFolderPath(SystemCall call) {
 std::string GetApplicationPath() {
   std::array<char, MAX_PATH> buffer{};
   const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  // A name that fills the buffer was cut off: its folder would be a wrong one.
+  if (length >= buffer.size()) return {};
   const std::string fileName(buffer.data(), length);
   const std::size_t separator = fileName.find_last_of("\\:");
   if (separator == std::string::npos) return {};
@@ -98,7 +100,8 @@ std::string GetSpecialFolder(std::uint8_t index) {
 
 std::string GetFileVersionText() {
   std::array<char, MAX_PATH> fileName{};
-  if (GetModuleFileNameA(nullptr, fileName.data(), static_cast<DWORD>(fileName.size())) == 0) return {};
+  const DWORD length = GetModuleFileNameA(nullptr, fileName.data(), static_cast<DWORD>(fileName.size()));
+  if (length == 0 || length >= fileName.size()) return {};
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(fileName.data(), &ignored);
   if (size == 0) return {};
