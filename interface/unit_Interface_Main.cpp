@@ -187,6 +187,7 @@ void Tform_MainForm::WireEvents() {
   lb_Banned->OnClick = [this] { lb_BannedClick(); };
   b_Export->OnClick = [this] { b_ExportClick(); };
   b_Import->OnClick = [this] { b_ImportClick(); };
+  b_About->OnClick = [this] { b_AboutClick(); };
 }
 
 // ---- Life cycle ----
