@@ -89,6 +89,7 @@ Tform_MainForm::Tform_MainForm(MainFormOptions options)
   }
   BuildLayout(*this, MainWindowLayout());
   BindControls();
+  BindListFields();
   WireEvents();
   FormCreate();
 }
@@ -188,6 +189,21 @@ void Tform_MainForm::WireEvents() {
   b_Export->OnClick = [this] { b_ExportClick(); };
   b_Import->OnClick = [this] { b_ImportClick(); };
   b_About->OnClick = [this] { b_AboutClick(); };
+  lb_Lists->OnDblClick = [this] { lb_ListsDblClick(); };
+  b_AddList->OnClick = [this] { b_AddListClick(); };
+  b_EditList->OnClick = [this] { b_EditListClick(); };
+  b_DeleteList->OnClick = [this] { b_DeleteListClick(); };
+  b_Add->OnClick = [this] { b_AddClick(); };
+  b_Edit->OnClick = [this] { b_EditClick(); };
+  b_Delete->OnClick = [this] { b_DeleteClick(); };
+  lb_Members->OnDblClick = [this] { lb_MembersDblClick(); };
+  b_BannedAdd->OnClick = [this] { b_BannedAddClick(); };
+  b_BannedEdit->OnClick = [this] { b_BannedEditClick(); };
+  b_BannedDelete->OnClick = [this] { b_BannedDeleteClick(); };
+  lb_Banned->OnDblClick = [this] { lb_BannedDblClick(); };
+  lb_Lists->OnMouseEnter = [this] { lb_ListsMouseEnter(); };
+  lb_Members->OnMouseEnter = [this] { lb_MembersMouseEnter(); };
+  lb_Banned->OnMouseEnter = [this] { lb_BannedMouseEnter(); };
 }
 
 // ---- Life cycle ----
@@ -274,20 +290,19 @@ void Tform_MainForm::cb_ArchiveClick() { UpdateArchiveControls(); }
 
 void Tform_MainForm::cb_SMTPSecureClick() { UpdateSmtpAuthControls(); }
 
-// Showing the selected list's values comes with the commands on lists; the list
-// pages already follow the selection.
-void Tform_MainForm::lb_ListsClick() { UpdateControls(); }
-
 void Tform_MainForm::lb_MembersClick() { UpdateMemberButtons(); }
 
 void Tform_MainForm::lb_BannedClick() { UpdateBannedButtons(); }
 
+// A failed SaveList ends Save here: the window stays in list-edit mode.
 void Tform_MainForm::Save() {
+  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) SaveList(lb_Lists->Item(selected));
   ListEditMode = false;
   UpdateControls();
   store::SignalChange();
 }
 
+// Nothing is saved or reloaded: the typed values stay in the controls.
 void Tform_MainForm::Discard() {
   ListEditMode = false;
   UpdateControls();
@@ -357,6 +372,7 @@ void Tform_MainForm::ResetSettings() {
   GlobalSettings settings = SettingsFromControls();
   store::ResetSettings(settings);
   ShowSettings(settings);
+  ResetList();
   pc_List->SelectPage(0);
   pc_Main->SelectPage(0);
 }

@@ -1,7 +1,8 @@
 // The main window of TarqQuorinI: start-up, the close guard, OK/Cancel in settings
-// mode, Help and Browse, and the control states of the two modes. The window binds
-// its controls to a GlobalSettings record; loading, checking and saving are the
-// store's.
+// mode, Help and Browse, the control states of the two modes, and the commands on
+// lists, members and banned addresses. The window binds its controls to a
+// GlobalSettings record and to the MailingList of the list it shows; loading,
+// checking and saving are the store's.
 #pragma once
 
 #include <functional>
@@ -13,6 +14,7 @@
 #include "dialogs.h"
 #include "form.h"
 #include "global_settings.h"
+#include "mailing_list.h"
 
 namespace tarq::ui {
 
@@ -126,6 +128,23 @@ class Tform_MainForm : public Form {
   void b_ExportClick();
   void b_ImportClick();
 
+  // The commands on lists, members and banned addresses.
+  void lb_ListsDblClick();
+  void b_AddListClick();
+  void b_EditListClick();
+  void b_DeleteListClick();
+  void b_AddClick();
+  void b_EditClick();
+  void b_DeleteClick();
+  void lb_MembersDblClick();
+  void b_BannedAddClick();
+  void b_BannedEditClick();
+  void b_BannedDeleteClick();
+  void lb_BannedDblClick();
+  void lb_ListsMouseEnter();
+  void lb_MembersMouseEnter();
+  void lb_BannedMouseEnter();
+
   // Control states.
   void UpdateControls();
   void UpdateArchiveControls();
@@ -140,6 +159,13 @@ class Tform_MainForm : public Form {
   // The two commands that end list-edit mode.
   void Save();
   void Discard();
+
+  // The shown list between the store and the controls (the list pages, the member
+  // box and MembersFile). LoadList shows what it read also when it fails.
+  void ResetList();
+  void ApplyNewListTexts();
+  void LoadList(const std::string& name);
+  void SaveList(const std::string& name);
 
   // The global settings between the store and the controls.
   void ResetSettings();
@@ -159,6 +185,16 @@ class Tform_MainForm : public Form {
   void ApplyStates(const ControlStates& states);
   LabelledEdit& FieldOf(store::SettingsField field);
 
+  // The shown list between the store and the controls. The members live in the
+  // record and the member box draws them from there; every other field lives in
+  // its control and is taken into the record before a save.
+  void BindListFields();
+  void TakeListFromControls();
+  void ShowListFields();
+  void ShowMembers();
+
+  store::MailingList list_;
+  std::unique_ptr<ListItems> memberItems_;
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs* dialogs_;
   std::function<void(const std::string&)> openDocument_;

@@ -141,30 +141,79 @@ void Button::OnCommand(WORD code) {
 
 // ---- ListBox ----
 
+namespace {
+
+// The entries of a no-data box that nobody gave a container of its own.
+class VectorItems : public ListItems {
+ public:
+  std::size_t Count() const override { return items_.size(); }
+  std::string_view At(std::size_t index) const override { return items_[index]; }
+  void Assign(std::vector<std::string> items) override { items_ = std::move(items); }
+  void Append(std::string_view item) override { items_.emplace_back(item); }
+  void Replace(std::size_t index, std::string_view item) override { items_[index] = std::string(item); }
+  void Erase(const std::vector<std::size_t>& indices) override {
+    auto next = indices.begin();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (next != indices.end() && *next == i) {
+        ++next;
+        continue;
+      }
+      if (kept != i) items_[kept] = std::move(items_[i]);
+      ++kept;
+    }
+    items_.resize(kept);
+  }
+
+ private:
+  std::vector<std::string> items_;
+};
+
+}  // namespace
+
 ListBox::ListBox(const ListBoxArgs& args)
     : Control(args), extended_(args.selection == Selection::Extended), ownItems_(args.ownItems) {
   DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   if (extended_) style |= LBS_EXTENDEDSEL;
-  if (ownItems_) style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+  if (ownItems_) {
+    style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+    ownedItems_ = std::make_unique<VectorItems>();
+    items_ = ownedItems_.get();
+  }
   CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, args);
   if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, OwnerForm().LineHeight());
 }
 
-void ListBox::SetItems(std::vector<std::string> items) {
+void ListBox::ShowItemsOf(ListItems& items) {
+  if (!ownItems_) throw std::logic_error(Name() + " keeps its entries itself");
+  items_ = &items;
+  ownedItems_.reset();
+  ItemsReplaced();
+}
+
+void ListBox::ItemsReplaced() {
+  if (!ownItems_) return;
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void ListBox::SetItems(std::vector<std::string> items) {
   if (ownItems_) {
-    items_ = std::move(items);
-    SendMessageA(hwnd_, LB_SETCOUNT, items_.size(), 0);
-  } else {
-    for (const std::string& item : items) SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    items_->Assign(std::move(items));
+    ItemsReplaced();
+    return;
   }
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 std::vector<std::string> ListBox::Items() const {
-  if (ownItems_) return items_;
   std::vector<std::string> items;
   const int count = Count();
   items.reserve(static_cast<std::size_t>(count));
@@ -173,15 +222,15 @@ std::vector<std::string> ListBox::Items() const {
 }
 
 int ListBox::Count() const {
-  if (ownItems_) return static_cast<int>(items_.size());
+  if (ownItems_) return static_cast<int>(items_->Count());
   return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
 }
 
 std::string ListBox::Item(int index) const {
-  if (ownItems_) return items_.at(static_cast<std::size_t>(index));
+  if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
+  if (ownItems_) return std::string(items_->At(static_cast<std::size_t>(index)));
   const auto length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (length == LB_ERR) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  std::string text(static_cast<std::size_t>(std::max<LRESULT>(0, length)) + 1, '\0');
   const auto copied = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
   return text;
@@ -189,8 +238,8 @@ std::string ListBox::Item(int index) const {
 
 void ListBox::AddItem(std::string item) {
   if (ownItems_) {
-    items_.push_back(std::move(item));
-    SendMessageA(hwnd_, LB_SETCOUNT, items_.size(), 0);
+    items_->Append(item);
+    SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
   } else {
     SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
   }
@@ -200,7 +249,7 @@ void ListBox::SetItem(int index, std::string item) {
   if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
   // As with any replacement of an entry, the new entry is not selected.
   if (ownItems_) {
-    items_[static_cast<std::size_t>(index)] = std::move(item);
+    items_->Replace(static_cast<std::size_t>(index), item);
     SetSelected(index, false);
     RECT itemRect{};
     SendMessageA(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&itemRect));
@@ -215,8 +264,35 @@ void ListBox::SetItem(int index, std::string item) {
 
 void ListBox::DeleteItem(int index) {
   if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
-  if (ownItems_) items_.erase(items_.begin() + index);
+  if (ownItems_) items_->Erase({static_cast<std::size_t>(index)});
   SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void ListBox::DeleteSelected() {
+  const std::vector<int> selected = SelectedIndices();
+  if (selected.empty()) return;
+  if (!ownItems_) {
+    for (auto index = selected.rbegin(); index != selected.rend(); ++index)
+      SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(*index), 0);
+    return;
+  }
+  // One pass over the container and one new count, instead of a deletion an entry.
+  // The selection is cleared while the box still counts every entry: a box that
+  // shrinks keeps the flags of the entries it drops, and would show them selected
+  // when it grows again.
+  const auto top = SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (extended_)
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+  else
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  std::vector<std::size_t> doomed(selected.begin(), selected.end());
+  items_->Erase(doomed);
+  const auto count = static_cast<LRESULT>(items_->Count());
+  SendMessageA(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
+  if (count > 0) SendMessageA(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::min(top, count - 1)), 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 int ListBox::ItemIndex() const {
@@ -270,7 +346,7 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (!ownItems_) return false;
   HDC dc = item.hDC;
   RECT area = item.rcItem;
-  if (item.itemID != static_cast<UINT>(-1) && item.itemID < items_.size()) {
+  if (item.itemID != static_cast<UINT>(-1) && item.itemID < items_->Count()) {
     const bool enabled = IsWindowEnabled(hwnd_) != FALSE;
     const bool selected = (item.itemState & ODS_SELECTED) != 0;
     FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
@@ -279,8 +355,8 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     const HGDIOBJ oldFont = SelectObject(dc, OwnerForm().Font());
     RECT textArea = area;
     textArea.left += 2;
-    const std::string& text = items_[item.itemID];
-    DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+    const std::string_view text = items_->At(item.itemID);
+    DrawTextA(dc, text.data(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     SelectObject(dc, oldFont);
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "window.h"
@@ -88,10 +89,24 @@ class Button : public Control {
 
 enum class Selection { Single, Extended };
 
+// The entries of a box that only draws them (ListBoxArgs::ownItems): a container of
+// the program's that the box reads when it draws and changes through these calls.
+class ListItems {
+ public:
+  virtual ~ListItems() = default;
+  virtual std::size_t Count() const = 0;
+  virtual std::string_view At(std::size_t index) const = 0;
+  virtual void Assign(std::vector<std::string> items) = 0;
+  virtual void Append(std::string_view item) = 0;
+  virtual void Replace(std::size_t index, std::string_view item) = 0;
+  // Removes the entries at the indices, which come in ascending order.
+  virtual void Erase(const std::vector<std::size_t>& indices) = 0;
+};
+
 struct ListBoxArgs : ControlArgs {
   Selection selection = Selection::Single;
-  // The entries are kept here and the box only draws them (a no-data owner-drawn
-  // box): fit for hundreds of thousands of entries.
+  // The entries are kept by the program and the box only draws them (a no-data
+  // owner-drawn box): fit for a million entries.
   bool ownItems = false;
 };
 
@@ -107,6 +122,14 @@ class ListBox : public Control {
   void AddItem(std::string item);
   void SetItem(int index, std::string item);
   void DeleteItem(int index);
+  // Removes every selected entry; none is selected afterwards.
+  void DeleteSelected();
+
+  // A box that only draws its entries: shows the program's container from now on
+  // instead of its own (the container must outlive the box), and tells the box that
+  // the container was refilled behind its back.
+  void ShowItemsOf(ListItems& items);
+  void ItemsReplaced();
 
   // The selected entry of a single-selection box, the focused entry of an extended
   // one; -1 when none.
@@ -134,7 +157,9 @@ class ListBox : public Control {
   bool extended_;
   bool ownItems_;
   bool mouseInside_ = false;
-  std::vector<std::string> items_;  // only when the box keeps no data itself
+  // Only when the box keeps no data itself: its own container, or the program's.
+  std::unique_ptr<ListItems> ownedItems_;
+  ListItems* items_ = nullptr;
 };
 
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter

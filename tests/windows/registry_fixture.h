@@ -15,6 +15,7 @@ namespace tarq::test {
 struct RawValue {
   DWORD type = REG_NONE;
   std::string data;
+  bool operator==(const RawValue&) const = default;
 };
 
 // The value as the registry holds it, in the 32-bit view; nothing when missing.

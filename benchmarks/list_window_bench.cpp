@@ -1,0 +1,302 @@
+// Window-level benchmark of big mailing lists: Select list (reset, then LoadList into
+// the real member box, shown and painted), SaveList from the window, and Delete
+// members with every second one of the first 100,000 selected, for lists of 100,000
+// and 1,000,000 members; beside them the floors of the same work done the plainest
+// way (read the file's bytes and split them into lines; write the same bytes to a
+// new file, also with the flush the store does), and the peak memory of a window
+// that shows the big list.
+//
+//   list_window_bench            runs everything and prints the figures and ratios
+//   list_window_bench --peak     (run by the above) starts a window, selects the big
+//                                list and prints its memory above the start-up baseline
+//
+// It works in a folder below the temporary directory and on the list keys
+// "bench-<count>", and removes both at the end; it sets the "Lists" value, so it
+// runs in a Wine prefix of its own (./bench).
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "application.h"
+#include "global_settings.h"
+#include "mailing_list.h"
+#include "numbered_members.h"
+#include "registry.h"
+#include "unit_Interface_Main.h"
+
+namespace {
+
+using namespace tarq::ui;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr std::size_t kCounts[] = {100000, 1000000};
+constexpr int kDeleteSpan = 100000;  // every second one of these is deleted
+
+std::string ListName(std::size_t count) { return "bench-" + std::to_string(count); }
+
+std::string WorkFolder() {
+  std::array<char, MAX_PATH> temp{};
+  GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
+  return std::string(temp.data()) + "tarq-window-bench\\";
+}
+
+std::string ListsFolder() { return WorkFolder() + "Lists\\"; }
+
+double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+template <typename Prepare, typename Work>
+double BestSeconds(Prepare prepare, Work work) {
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    prepare();
+    const auto start = Clock::now();
+    work();
+    best = std::min(best, Seconds(start));
+  }
+  return best;
+}
+
+// Answers Yes to every confirmation; the benchmark asks nothing else.
+class YesDialogs : public Dialogs {
+ public:
+  std::optional<std::string> InputBox(std::string_view, std::string_view) override { return std::nullopt; }
+  void ShowMessage(std::string_view text) override { std::printf("unexpected message: %.*s\n", int(text.size()), text.data()); }
+  bool Confirm(std::string_view) override { return true; }
+  std::optional<std::string> BrowseForFolder(std::string_view, std::string_view) override { return std::nullopt; }
+};
+
+std::string FileBytes(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  LARGE_INTEGER size{};
+  GetFileSizeEx(file, &size);
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
+  CloseHandle(file);
+  bytes.resize(got);
+  return bytes;
+}
+
+// The floor of Select list: the file's bytes read in one call, then cut into lines.
+std::size_t ReadAndSplit(const std::string& path) {
+  const std::string bytes = FileBytes(path);
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      lines.emplace_back(bytes.data() + start, i - start - (i > start && bytes[i - 1] == '\r'));
+      start = i + 1;
+    }
+  }
+  return lines.size();
+}
+
+// The floor of SaveList: the same bytes written to a new file in one call.
+void WriteBytes(const std::string& path, const std::string& bytes, bool flush) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  if (flush) FlushFileBuffers(file);
+  CloseHandle(file);
+}
+
+double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+PROCESS_MEMORY_COUNTERS MemoryCounters() {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+  return counters;
+}
+
+// The main window over the benchmark's folder, on the Members page of the lists.
+std::unique_ptr<Tform_MainForm> OpenWindow(YesDialogs& dialogs) {
+  Application::Instance().SetTitle(kProductTitle);
+  MainFormOptions options;
+  options.applicationDirectory = WorkFolder();
+  options.dialogs = &dialogs;
+  auto form = std::make_unique<Tform_MainForm>(std::move(options));
+  form->Show();
+  form->pc_Main->ChangePage(1);
+  form->pc_List->ChangePage(2);
+  Application::Instance().ProcessMessages();
+  return form;
+}
+
+int IndexOf(const Tform_MainForm& form, const std::string& name) {
+  const auto names = form.lb_Lists->Items();
+  return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+// Select list as the user's click runs it, then the member box painted.
+void SelectList(Tform_MainForm& form, int index) {
+  form.lb_Lists->SetItemIndex(index);
+  form.lb_Lists->OnClick();
+  UpdateWindow(form.lb_Members->Handle());
+  Application::Instance().ProcessMessages();
+}
+
+struct Timing {
+  double select = 0;
+  double readFloor = 0;
+  double save = 0;
+  double writeFloor = 0;
+  double writeFlushFloor = 0;
+  double deleteHalf = 0;
+};
+
+Timing Measure(Tform_MainForm& form, std::size_t count) {
+  const std::string name = ListName(count);
+  const int index = IndexOf(form, name);
+  Timing timing;
+  SelectList(form, index);
+  const std::string path = form.MembersFile;
+  const std::string bytes = FileBytes(path);
+  const std::string copy = WorkFolder() + "floor copy.txt";
+  std::size_t lines = 0;
+
+  timing.readFloor = BestSeconds([] {}, [&] { lines = ReadAndSplit(path); });
+  timing.select = BestSeconds([] {}, [&] { SelectList(form, index); });
+  timing.writeFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, false); });
+  timing.writeFlushFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, true); });
+  form.b_EditListClick();
+  timing.save = BestSeconds([] {}, [&] { form.SaveList(name); });
+  form.Discard();
+  DeleteFileA(copy.c_str());
+
+  const HWND box = form.lb_Members->Handle();
+  timing.deleteHalf = BestSeconds(
+      [&] {
+        SelectList(form, index);
+        form.b_EditListClick();
+        SendMessageA(box, WM_SETREDRAW, FALSE, 0);
+        for (int i = 0; i < kDeleteSpan; i += 2) SendMessageA(box, LB_SETSEL, TRUE, i);
+        SendMessageA(box, WM_SETREDRAW, TRUE, 0);
+        form.lb_MembersClick();
+      },
+      [&] {
+        form.b_DeleteClick();
+        UpdateWindow(box);
+        Application::Instance().ProcessMessages();
+      });
+  const int left = form.lb_Members->Count();
+  form.Discard();
+
+  std::printf("%zu members (%zu lines, %.1f MB):\n", count, lines, Megabytes(bytes.size()));
+  std::printf("  Select list     %8.1f ms   floor (read + split)   %8.1f ms   ratio %.2f\n", timing.select * 1e3,
+              timing.readFloor * 1e3, timing.select / timing.readFloor);
+  std::printf("  SaveList        %8.1f ms   floor (write)          %8.1f ms   ratio %.2f\n", timing.save * 1e3,
+              timing.writeFloor * 1e3, timing.save / timing.writeFloor);
+  std::printf("                                 floor (write + flush)  %8.1f ms   ratio %.2f\n",
+              timing.writeFlushFloor * 1e3, timing.save / timing.writeFlushFloor);
+  std::printf("  Delete members  %8.1f ms   (%d of the first %d selected, %d left)   ratio to Select list %.2f\n",
+              timing.deleteHalf * 1e3, kDeleteSpan / 2, kDeleteSpan, left, timing.deleteHalf / timing.select);
+  return timing;
+}
+
+// Run in a fresh process, so that no earlier work has raised the peaks.
+int MeasurePeak() {
+  YesDialogs dialogs;
+  auto form = OpenWindow(dialogs);
+  const PROCESS_MEMORY_COUNTERS baseline = MemoryCounters();
+  const std::string name = ListName(kCounts[1]);
+  SelectList(*form, IndexOf(*form, name));
+  const PROCESS_MEMORY_COUNTERS loaded = MemoryCounters();
+
+  WIN32_FILE_ATTRIBUTE_DATA file{};
+  GetFileAttributesExA(form->MembersFile.c_str(), GetFileExInfoStandard, &file);
+  const double fileMb = Megabytes((std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow);
+  const double peakWorkingSet = Megabytes(loaded.PeakWorkingSetSize - baseline.PeakWorkingSetSize);
+  const double peakPrivate = Megabytes(loaded.PeakPagefileUsage - baseline.PeakPagefileUsage);
+  std::printf("memory, window showing %d members, member file %.1f MB:\n", form->lb_Members->Count(), fileMb);
+  std::printf("  peak working set  +%.1f MB = %.2fx the file\n", peakWorkingSet, peakWorkingSet / fileMb);
+  std::printf("  peak private      +%.1f MB = %.2fx the file\n", peakPrivate, peakPrivate / fileMb);
+  return 0;
+}
+
+void RunPeakProcess() {
+  std::array<char, MAX_PATH> self{};
+  GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
+  std::string commandLine = "\"";
+  commandLine.append(self.data()).append("\" --peak");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::fflush(stdout);
+  if (!CreateProcessA(self.data(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    std::printf("could not start the memory probe (error %lu)\n", GetLastError());
+    return;
+  }
+  WaitForSingleObject(process.hProcess, INFINITE);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+}
+
+void RemoveFolder(const std::string& folder) {
+  WIN32_FIND_DATAA entry;
+  HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+  if (search != INVALID_HANDLE_VALUE) {
+    do {
+      DeleteFileA((folder + entry.cFileName).c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+void RemoveWork() {
+  RemoveFolder(ListsFolder());
+  RemoveFolder(WorkFolder() + "Archive\\");
+  RemoveFolder(WorkFolder());
+  for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
+}
+
+// The two lists, stored as the window would store them, and listed.
+void PrepareLists() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(ListsFolder().c_str(), nullptr);
+  std::vector<std::string> names;
+  for (std::size_t count : kCounts) {
+    tarq::store::MailingList list;
+    list.members = tarq::test::NumberedMembers(count, "member", "example.org");
+    tarq::store::SaveList(ListName(count), list, ListsFolder());
+    names.push_back(ListName(count));
+  }
+  tarq::store::SaveListNames(names);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--peak") == 0) return MeasurePeak();
+
+  std::printf("list window benchmark (%s build), best of %d rounds\n", BENCH_BUILD_TYPE, kRounds);
+  PrepareLists();
+  Timing small;
+  Timing big;
+  {
+    YesDialogs dialogs;
+    auto form = OpenWindow(dialogs);
+    small = Measure(*form, kCounts[0]);
+    big = Measure(*form, kCounts[1]);
+  }
+  std::printf("1,000,000 / 100,000:  Select list %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)   "
+              "Delete members %.1fx\n",
+              big.select / small.select, big.readFloor / small.readFloor, big.save / small.save,
+              big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf);
+  RunPeakProcess();
+  RemoveWork();
+  return 0;
+}

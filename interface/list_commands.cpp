@@ -1,0 +1,285 @@
+// The main window's commands on its three list boxes (the mailing lists, the
+// members of the shown list and the banned addresses), and the binding of the list
+// pages to the MailingList of the shown list.
+#include <array>
+#include <cstdio>
+
+#include "unit_Interface_Main.h"
+
+namespace tarq::ui {
+namespace {
+
+using store::MailingList;
+
+constexpr char kListNamePrompt[] = "Enter the list name";
+constexpr char kDeleteListQuestion[] = "Delete the selected list?";
+constexpr char kEditAddressPrompt[] = "Edit this address";
+
+// The list fields and the controls that show them; the members are the member
+// box's, and the member file's path is MembersFile.
+struct ListTextBinding {
+  std::string_view control;
+  std::string MailingList::*field;
+};
+
+constexpr std::array kListTextBindings{
+    ListTextBinding{"e_From", &MailingList::from},
+    ListTextBinding{"e_POPHost", &MailingList::popHost},
+    ListTextBinding{"e_POPPort", &MailingList::popPort},
+    ListTextBinding{"e_POPID", &MailingList::popId},
+    ListTextBinding{"e_POPPassword", &MailingList::popPassword},
+    ListTextBinding{"e_JoinSubject", &MailingList::joinSubject},
+    ListTextBinding{"e_JoinMessage", &MailingList::joinMessage},
+    ListTextBinding{"e_UnjoinSub", &MailingList::unjoinSubject},
+    ListTextBinding{"e_UnjoinMes", &MailingList::unjoinMessage},
+    ListTextBinding{"e_ReplyTo", &MailingList::messageSingleReply},
+};
+
+struct ListCheckBinding {
+  std::string_view control;
+  bool MailingList::*field;
+};
+
+constexpr std::array kListCheckBindings{
+    ListCheckBinding{"cb_Auto", &MailingList::autoregister},
+    ListCheckBinding{"cb_ReplyToList", &MailingList::replyToList},
+    ListCheckBinding{"cb_MD5", &MailingList::popMd5},
+    ListCheckBinding{"cb_ReplyDown", &MailingList::replyTextDown},
+};
+
+struct ListLinesBinding {
+  std::string_view control;
+  std::vector<std::string> MailingList::*field;
+};
+
+constexpr std::array kListLinesBindings{
+    ListLinesBinding{"m_RegInfo", &MailingList::registrationInfo},
+    ListLinesBinding{"m_Signature", &MailingList::signature},
+};
+
+// The member box draws the members straight from the shown list's record.
+class MemberItems : public ListItems {
+ public:
+  explicit MemberItems(store::MemberList& members) : members_(members) {}
+  std::size_t Count() const override { return members_.size(); }
+  std::string_view At(std::size_t index) const override { return members_[index]; }
+  void Assign(std::vector<std::string> items) override {
+    members_.Clear();
+    for (const std::string& item : items) members_.Append(item);
+  }
+  void Append(std::string_view item) override { members_.Append(item); }
+  void Replace(std::size_t index, std::string_view item) override { members_.Replace(index, item); }
+  void Erase(const std::vector<std::size_t>& indices) override { members_.Erase(indices); }
+
+ private:
+  store::MemberList& members_;
+};
+
+// Blanks and control characters only, or nothing at all.
+bool IsBlank(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) > ' ') return false;
+  return true;
+}
+
+std::string CountHint(const char* format, int count) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, count);
+  return text;
+}
+
+}  // namespace
+
+// ---- The shown list ----
+
+void Tform_MainForm::BindListFields() {
+  memberItems_ = std::make_unique<MemberItems>(list_.members);
+  lb_Members->ShowItemsOf(*memberItems_);
+}
+
+void Tform_MainForm::TakeListFromControls() {
+  for (const ListTextBinding& binding : kListTextBindings) list_.*binding.field = Get<Edit>(binding.control).Text();
+  for (const ListCheckBinding& binding : kListCheckBindings)
+    list_.*binding.field = Get<CheckBox>(binding.control).Checked();
+  // The memo's lines as it displays them: a line wider than the memo is several.
+  for (const ListLinesBinding& binding : kListLinesBindings)
+    list_.*binding.field = Get<Memo>(binding.control).Lines();
+  list_.membersFile = MembersFile;
+}
+
+void Tform_MainForm::ShowListFields() {
+  for (const ListTextBinding& binding : kListTextBindings) Get<Edit>(binding.control).SetText(list_.*binding.field);
+  for (const ListCheckBinding& binding : kListCheckBindings)
+    Get<CheckBox>(binding.control).SetChecked(list_.*binding.field);
+  for (const ListLinesBinding& binding : kListLinesBindings)
+    Get<Memo>(binding.control).SetLines(list_.*binding.field);
+  MembersFile = list_.membersFile;
+}
+
+void Tform_MainForm::ShowMembers() { lb_Members->ItemsReplaced(); }
+
+void Tform_MainForm::ResetList() {
+  store::ResetList(list_);
+  ShowListFields();
+  ShowMembers();
+}
+
+void Tform_MainForm::ApplyNewListTexts() {
+  TakeListFromControls();
+  store::ApplyNewListTexts(list_);
+  ShowListFields();
+}
+
+void Tform_MainForm::LoadList(const std::string& name) {
+  // A value the key lacks leaves what its control holds.
+  TakeListFromControls();
+  try {
+    store::LoadList(name, list_);
+  } catch (...) {
+    ShowListFields();
+    ShowMembers();
+    throw;
+  }
+  ShowListFields();
+  ShowMembers();
+}
+
+void Tform_MainForm::SaveList(const std::string& name) {
+  TakeListFromControls();
+  // The member file is named before it is written, so a failed write has named it.
+  try {
+    store::SaveList(name, list_, ListsDirectory);
+  } catch (...) {
+    MembersFile = list_.membersFile;
+    throw;
+  }
+  MembersFile = list_.membersFile;
+}
+
+// ---- Lists ----
+
+void Tform_MainForm::lb_ListsClick() {
+  ResetList();
+  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) LoadList(lb_Lists->Item(selected));
+  UpdateControls();
+}
+
+void Tform_MainForm::lb_ListsDblClick() { b_EditListClick(); }
+
+void Tform_MainForm::b_AddListClick() {
+  const auto name = dialogs_->InputBox(kListNamePrompt, "");
+  if (!name) return;
+  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items())) {
+    dialogs_->ShowMessage(*problem);
+    return;
+  }
+  lb_Lists->AddItem(*name);
+  ResetList();
+  ApplyNewListTexts();
+  store::SaveListNames(lb_Lists->Items());
+  lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
+  SaveList(*name);
+  ListEditMode = true;
+  UpdateControls();
+  store::SignalChange();
+}
+
+void Tform_MainForm::b_EditListClick() {
+  if (lb_Lists->ItemIndex() < 0) return;
+  ListEditMode = true;
+  UpdateControls();
+  store::SignalChange();
+}
+
+void Tform_MainForm::b_DeleteListClick() {
+  const int selected = lb_Lists->ItemIndex();
+  if (selected < 0) return;
+  if (!dialogs_->Confirm(kDeleteListQuestion)) return;
+  const std::string name = lb_Lists->Item(selected);
+  lb_Lists->DeleteItem(selected);
+  lb_Lists->SetItemIndex(-1);
+  store::SaveListNames(lb_Lists->Items());
+  store::DeleteListKey(name);
+  UpdateControls();
+  store::SignalChange();
+}
+
+// ---- Members and banned entries ----
+
+namespace {
+
+// Appends the text as typed, blanks around it kept; true when something was added.
+bool AddEntry(Dialogs& dialogs, ListBox& box, std::string_view prompt) {
+  const auto text = dialogs.InputBox(prompt, "");
+  if (!text || IsBlank(*text)) return false;
+  box.AddItem(*text);
+  return true;
+}
+
+// Offers every selected entry for editing, top to bottom. A replaced entry is no
+// longer selected; an empty text or Cancel leaves the entry, blanks replace it.
+void EditEntries(Dialogs& dialogs, ListBox& box) {
+  for (const int index : box.SelectedIndices()) {
+    const auto text = dialogs.InputBox(kEditAddressPrompt, box.Item(index));
+    if (text && !text->empty()) box.SetItem(index, *text);
+  }
+}
+
+}  // namespace
+
+void Tform_MainForm::b_AddClick() {
+  if (!AddEntry(*dialogs_, *lb_Members, "Add an address to the list")) return;
+  UpdateMemberButtons();
+  store::SignalChange();
+}
+
+void Tform_MainForm::b_EditClick() {
+  if (lb_Members->SelectedCount() == 0) return;
+  EditEntries(*dialogs_, *lb_Members);
+  UpdateMemberButtons();
+  store::SignalChange();
+}
+
+void Tform_MainForm::lb_MembersDblClick() { b_EditClick(); }
+
+void Tform_MainForm::b_DeleteClick() {
+  if (lb_Members->SelectedCount() == 0) return;
+  if (!dialogs_->Confirm("Delete the selected members?")) return;
+  lb_Members->DeleteSelected();
+  UpdateMemberButtons();
+  store::SignalChange();
+}
+
+void Tform_MainForm::b_BannedAddClick() {
+  if (!AddEntry(*dialogs_, *lb_Banned, "Add an address or server name to ban")) return;
+  UpdateBannedButtons();
+}
+
+void Tform_MainForm::b_BannedEditClick() {
+  if (lb_Banned->SelectedCount() == 0) return;
+  EditEntries(*dialogs_, *lb_Banned);
+  UpdateBannedButtons();
+}
+
+void Tform_MainForm::lb_BannedDblClick() { b_BannedEditClick(); }
+
+void Tform_MainForm::b_BannedDeleteClick() {
+  if (lb_Banned->SelectedCount() == 0) return;
+  if (!dialogs_->Confirm("Delete the selected addresses?")) return;
+  lb_Banned->DeleteSelected();
+  UpdateBannedButtons();
+}
+
+// ---- Count hints ----
+
+void Tform_MainForm::lb_ListsMouseEnter() { lb_Lists->SetHint(CountHint("Number of lists: %d", lb_Lists->Count())); }
+
+void Tform_MainForm::lb_MembersMouseEnter() {
+  lb_Members->SetHint(CountHint("Number of members: %d", lb_Members->Count()));
+}
+
+void Tform_MainForm::lb_BannedMouseEnter() {
+  lb_Banned->SetHint(CountHint("Number of banned addresses: %d", lb_Banned->Count()));
+}
+
+}  // namespace tarq::ui

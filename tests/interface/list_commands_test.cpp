@@ -1,0 +1,690 @@
+// The commands on mailing lists, members and banned addresses, through the main
+// window on Wine's real registry and real member files, with scripted dialogs (and
+// the real ones once).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "comma_text.h"
+#include "list_names.h"
+#include "numbered_members.h"
+#include "registry_fixture.h"
+#include "temp_folder.h"
+#include "unit_Interface_Main.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace tarq::ui;
+using tarq::store::ListKeyPath;
+using tarq::store::ProductKeyPath;
+using tarq::store::SettingsKeyPath;
+using tarq::test::Dword;
+using tarq::test::PumpFor;
+using tarq::test::ReadRaw;
+using tarq::test::SzData;
+using tarq::test::WriteRaw;
+
+std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
+  std::int32_t value;
+  std::memcpy(&value, raw->data.data(), 4);
+  return value;
+}
+
+std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
+  const auto raw = ReadRaw(path, name);
+  if (!raw || raw->type != REG_SZ) return std::nullopt;
+  return raw->data.substr(0, raw->data.find('\0'));
+}
+
+std::vector<std::string> StoredLines(const std::string& path, const std::string& name) {
+  return tarq::store::DecodeCommaText(StoredText(path, name).value_or(""));
+}
+
+std::optional<std::string> FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+bool ChangeSignalled() { return StoredInteger(ProductKeyPath(), "IPC") == 999; }
+
+void ClearChangeSignal() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProductKeyPath().c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueA(key, "IPC");
+    RegCloseKey(key);
+  }
+  ASSERT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+}
+
+class ListCommandsTest : public tarq::test::CleanRegistryTest {
+ protected:
+  void SetUp() override {
+    CleanRegistryTest::SetUp();
+    Application::Instance().SetTitle(kProductTitle);
+  }
+  void TearDown() override {
+    form.reset();
+    PumpFor(20);
+    CleanRegistryTest::TearDown();
+  }
+
+  Tform_MainForm& Open(Dialogs* useDialogs = nullptr) {
+    form.reset();
+    MainFormOptions options;
+    options.applicationDirectory = appFolder.Path();
+    options.dialogs = useDialogs ? useDialogs : &dialogs;
+    form = std::make_unique<Tform_MainForm>(std::move(options));
+    form->Show();
+    PumpFor(30);
+    return *form;
+  }
+
+  std::string ListsDirectory() const { return appFolder.Path() + "\\Lists\\"; }
+
+  // Add list with the name typed into the input box.
+  void AddList(const std::string& name) {
+    dialogs.inputAnswers.push_back(name);
+    form->b_AddList->Click();
+  }
+
+  // Selects a list as the user does, which runs Select list.
+  void SelectList(int index) {
+    form->lb_Lists->SetItemIndex(index);
+    form->lb_Lists->OnClick();
+  }
+
+  void Select(ListBox& box, const std::vector<int>& indices) {
+    box.SetSelected(-1, false);
+    for (const int index : indices) box.SetSelected(index, true);
+    box.OnClick();
+  }
+
+  // A list "news" just added to a clean registry and lists directory, in list-edit
+  // mode, with these entries in its member box and in the banned box.
+  Tform_MainForm& NewsWithMembers(const std::vector<std::string>& members) {
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::test::RemoveTree(appFolder.Path() + "\\Lists");
+    auto& f = Open();
+    AddList("news");
+    f.lb_Members->SetItems(members);
+    f.lb_Banned->SetItems(members);
+    return f;
+  }
+
+  tarq::test::TempFolder appFolder;
+  tarq::test::ScriptedDialogs dialogs;
+  tarq::test::ErrorBoxRecorder errors;
+  std::unique_ptr<Tform_MainForm> form;
+};
+
+// ---- The life of a list ----
+
+TEST_F(ListCommandsTest, AddedListIsStoredAtOnceWithBlankDefaultsNewListTextsAndAnEmptyMemberFile) {
+  auto& f = Open();
+  AddList("news");
+
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(dialogs.calls.size(), 1u);
+  EXPECT_EQ(dialogs.calls[0].text, "Enter the list name");
+  EXPECT_EQ(dialogs.calls[0].initial, "");
+  const std::string key = ListKeyPath("news");
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news");
+  EXPECT_EQ(StoredText(key, "From"), "");
+  EXPECT_EQ(StoredInteger(key, "Autoregister"), 0);
+  EXPECT_EQ(StoredInteger(key, "Reply to list"), 1);
+  EXPECT_EQ(StoredInteger(key, "POP Port"), 110);
+  EXPECT_EQ(StoredInteger(key, "POP Authentication"), 2);
+  EXPECT_EQ(StoredInteger(key, "Reply text down"), 0);
+  EXPECT_EQ(StoredText(key, "Join subject"), "You have been added to the list");
+  EXPECT_EQ(StoredText(key, "Join message"), "Thank you for joining the list.");
+  EXPECT_EQ(StoredText(key, "Unjoin subject"), "You have been deleted from the list");
+  EXPECT_EQ(StoredText(key, "Unjoin message"),
+            "Thank you for using this list. You are welcome to join it again in the future.");
+  EXPECT_EQ(StoredText(key, "Message single reply"), "To reply to the original sender and not to the list, reply to %s");
+  EXPECT_EQ(StoredLines(key, "Signature"), (std::vector<std::string>{" ", "-- ", "Have a nice day"}));
+
+  // The registration line is wider than its memo: stored as the memo wraps it.
+  const auto registration = StoredLines(key, "Registration info");
+  ASSERT_GE(registration.size(), 4u);
+  EXPECT_EQ(registration[0], " ");
+  EXPECT_EQ(registration[1], "~~ ");
+  std::string joined;
+  for (std::size_t i = 2; i < registration.size(); ++i) joined += registration[i];
+  EXPECT_EQ(joined,
+            "To automatically join/unjoin this list, send a message with the subject #REGISTER# or #UNREGISTER#");
+  EXPECT_EQ(f.m_RegInfo->Lines(), registration);
+
+  const std::string file = ListsDirectory() + "news (0).txt";
+  EXPECT_EQ(StoredText(key, "Members"), file);
+  EXPECT_EQ(f.MembersFile, file);
+  EXPECT_EQ(FileBytes(file), "");
+  EXPECT_TRUE(ChangeSignalled());
+
+  // List-edit mode on the new list.
+  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
+  EXPECT_TRUE(f.pc_List->Visible());
+  EXPECT_EQ(f.b_OK->Text(), "&Save");
+  EXPECT_TRUE(f.e_From->Enabled());
+  EXPECT_FALSE(f.b_AddList->Enabled());
+  EXPECT_EQ(f.e_POPPort->Text(), "110");
+  EXPECT_TRUE(f.cb_ReplyToList->Checked());
+}
+
+TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumbersTheNextOne) {
+  auto& f = Open();
+  AddList("news");
+  dialogs.inputAnswers.push_back("a@example.org");
+  f.b_Add->Click();
+  f.b_OK->Click();  // Save
+  ASSERT_FALSE(f.ListEditMode);
+  const std::string newsFile = ListsDirectory() + "news (0).txt";
+  EXPECT_EQ(FileBytes(newsFile), "a@example.org\r\n");
+
+  // A second list added while the first is shown.
+  AddList("other");
+  f.b_OK->Click();
+  const std::string otherFile = ListsDirectory() + "other (0).txt";
+  EXPECT_EQ(StoredText(ListKeyPath("other"), "Members"), otherFile);
+  EXPECT_EQ(FileBytes(otherFile), "");
+  EXPECT_EQ(FileBytes(newsFile), "a@example.org\r\n");
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "Members"), newsFile);
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news,other");
+
+  // Delete it: the key goes, the file stays, the pages hide.
+  ClearChangeSignal();
+  dialogs.confirmAnswers.push_back(true);
+  f.b_DeleteList->Click();
+  EXPECT_EQ(dialogs.calls.back().kind, "confirm");
+  EXPECT_EQ(dialogs.calls.back().text, "Delete the selected list?");
+  EXPECT_FALSE(tarq::store::KeyExists(ListKeyPath("other")));
+  EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
+  EXPECT_EQ(FileBytes(otherFile), "");
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news");
+  EXPECT_EQ(f.lb_Lists->Items(), std::vector<std::string>{"news"});
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
+  EXPECT_FALSE(f.pc_List->Visible());
+  EXPECT_FALSE(f.b_EditList->Enabled());
+  EXPECT_FALSE(f.b_DeleteList->Enabled());
+  EXPECT_TRUE(ChangeSignalled());
+
+  // The same name again: the next free number.
+  AddList("other");
+  EXPECT_EQ(StoredText(ListKeyPath("other"), "Members"), ListsDirectory() + "other (1).txt");
+  EXPECT_EQ(FileBytes(ListsDirectory() + "other (1).txt"), "");
+  EXPECT_EQ(FileBytes(otherFile), "");
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
+  const std::string taken = "This name already exists. The list name must be unique";
+  const std::string unsafe = tarq::store::kListNameNotStorable;
+  const struct {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"", "The list name cannot be empty"},
+      {" \t ", "The list name cannot be empty"},
+      {" news2", "Please, do not use spaces in the list name"},
+      {"my list", "Please, do not use spaces in the list name"},
+      {"news\\sub", unsafe},
+      {"a/b", unsafe},
+      {"list.", unsafe},
+      {"COM1", unsafe},
+      {"NEWS", taken},
+      {"\xC9t\xE9", taken},  // "Été" beside "été": the registry would take them for one key
+  };
+  auto& f = Open();
+  AddList("news");
+  f.b_OK->Click();
+  AddList("\xE9t\xE9");
+  f.b_OK->Click();
+  ASSERT_EQ(f.lb_Lists->Count(), 2);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs.calls.clear();
+    ClearChangeSignal();
+    AddList(c.name);
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_EQ(f.lb_Lists->Count(), 2);
+    EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news,\xE9t\xE9");
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(ChangeSignalled());
+  }
+  EXPECT_FALSE(tarq::store::KeyExists(ListKeyPath("news\\sub")));
+  // Cancel adds nothing and says nothing.
+  dialogs.calls.clear();
+  dialogs.inputAnswers.push_back(std::nullopt);
+  f.b_AddList->Click();
+  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(f.lb_Lists->Count(), 2);
+}
+
+// ---- Members and banned entries ----
+
+TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCancelledOrEmptied) {
+  for (const bool members : {true, false}) {
+    SCOPED_TRACE(members ? "members" : "banned");
+    auto& f = NewsWithMembers({"a", "b", "c", "d", "e", "f"});
+    if (!members) f.b_OK->Click();  // the banned page is editable in settings mode only
+    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
+    dialogs.calls.clear();
+    Select(box, {0, 1, 2, 4, 5});
+    // Cancel, an empty text, blanks, a replacement with blanks round it, a plain one.
+    dialogs.inputAnswers = {"A", std::nullopt, "", "   ", " e@x "};
+    edit.Click();
+
+    std::vector<std::string> initials;
+    for (const auto& call : dialogs.calls) {
+      EXPECT_EQ(call.kind, "input");
+      EXPECT_EQ(call.text, "Edit this address");
+      initials.push_back(call.initial);
+    }
+    EXPECT_EQ(initials, (std::vector<std::string>{"a", "b", "c", "e", "f"}));
+    EXPECT_EQ(box.Items(), (std::vector<std::string>{"A", "b", "c", "d", "   ", " e@x "}));
+    // Replaced entries lose their selection, the others keep it.
+    EXPECT_EQ(box.SelectedIndices(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(edit.Enabled());
+  }
+}
+
+TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
+  for (const bool members : {true, false}) {
+    SCOPED_TRACE(members ? "members" : "banned");
+    auto& f = NewsWithMembers({"a"});
+    if (!members) f.b_OK->Click();
+    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    Button& add = members ? *f.b_Add : *f.b_BannedAdd;
+    dialogs.calls.clear();
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{" \t "},
+          std::optional<std::string>{" b@x "}, std::optional<std::string>{"a"}}) {
+      dialogs.inputAnswers.push_back(answer);
+      add.Click();
+    }
+    EXPECT_EQ(box.Items(), (std::vector<std::string>{"a", " b@x ", "a"}));
+    EXPECT_EQ(dialogs.calls.size(), 5u);
+    EXPECT_EQ(dialogs.calls[0].text, members ? "Add an address to the list" : "Add an address or server name to ban");
+    EXPECT_TRUE(dialogs.Messages().empty());
+  }
+}
+
+TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
+  for (const bool members : {true, false}) {
+    SCOPED_TRACE(members ? "members" : "banned");
+    auto& f = NewsWithMembers({"1", "2", "3", "4", "5"});
+    if (!members) f.b_OK->Click();
+    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    Button& remove = members ? *f.b_Delete : *f.b_BannedDelete;
+    Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
+    dialogs.calls.clear();
+    Select(box, {1, 3});
+    dialogs.confirmAnswers.push_back(true);
+    remove.Click();
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(dialogs.calls[0].text, members ? "Delete the selected members?" : "Delete the selected addresses?");
+    EXPECT_EQ(box.Items(), (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(box.SelectedCount(), 0);
+    EXPECT_FALSE(edit.Enabled());
+    EXPECT_FALSE(remove.Enabled());
+    // An entry added afterwards is not selected: no stale flag survives.
+    box.AddItem("6");
+    EXPECT_EQ(box.SelectedCount(), 0);
+  }
+}
+
+TEST_F(ListCommandsTest, NoInAConfirmationChangesNothing) {
+  const struct {
+    const char* command;
+    std::function<ListBox&(Tform_MainForm&)> box;
+    std::function<Button&(Tform_MainForm&)> button;
+    bool listEditMode;
+  } cases[] = {
+      {"delete members", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Members; },
+       [](Tform_MainForm& f) -> Button& { return *f.b_Delete; }, true},
+      {"delete banned entries", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Banned; },
+       [](Tform_MainForm& f) -> Button& { return *f.b_BannedDelete; }, false},
+      {"delete list", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Lists; },
+       [](Tform_MainForm& f) -> Button& { return *f.b_DeleteList; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto& f = NewsWithMembers({"a", "b", "c"});
+    if (!c.listEditMode) f.b_OK->Click();
+    ListBox& box = c.box(f);
+    if (&box != f.lb_Lists) Select(box, {0, 2});
+    const auto items = box.Items();
+    const auto selected = box.SelectedIndices();
+    ClearChangeSignal();
+    dialogs.confirmAnswers.push_back(false);
+    c.button(f).Click();
+    EXPECT_EQ(dialogs.calls.back().kind, "confirm");
+    EXPECT_EQ(box.Items(), items);
+    EXPECT_EQ(box.SelectedIndices(), selected);
+    EXPECT_TRUE(c.button(f).Enabled());
+    EXPECT_FALSE(ChangeSignalled());
+    EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
+    EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news");
+  }
+}
+
+TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNot) {
+  const struct {
+    const char* command;
+    bool members;
+    std::function<void(Tform_MainForm&, tarq::test::ScriptedDialogs&)> run;
+  } cases[] = {
+      {"add member", true, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("x"); f.b_Add->Click(); }},
+      {"edit member, cancelled", true, [](Tform_MainForm& f, auto&) { f.b_Edit->Click(); }},
+      {"edit member by double click", true, [](Tform_MainForm& f, auto& d) {
+         d.inputAnswers.push_back("y");
+         f.lb_Members->OnDblClick();
+       }},
+      {"delete member", true, [](Tform_MainForm& f, auto& d) { d.confirmAnswers.push_back(true); f.b_Delete->Click(); }},
+      {"add banned", false, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("x"); f.b_BannedAdd->Click(); }},
+      {"edit banned", false, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("y"); f.b_BannedEdit->Click(); }},
+      {"edit banned by double click", false, [](Tform_MainForm& f, auto& d) {
+         d.inputAnswers.push_back("y");
+         f.lb_Banned->OnDblClick();
+       }},
+      {"delete banned", false, [](Tform_MainForm& f, auto& d) {
+         d.confirmAnswers.push_back(true);
+         f.b_BannedDelete->Click();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    auto& f = NewsWithMembers({"a", "b"});
+    if (!c.members) f.b_OK->Click();
+    ListBox& box = c.members ? *f.lb_Members : *f.lb_Banned;
+    Select(box, {1});
+    const std::string file = ListsDirectory() + "news (0).txt";
+    const auto stored = FileBytes(file);
+    dialogs.calls.clear();
+    ClearChangeSignal();
+    c.run(f, dialogs);
+    EXPECT_EQ(dialogs.calls.size(), 1u);
+    EXPECT_EQ(ChangeSignalled(), c.members);
+    // Nothing is stored before Save or OK.
+    EXPECT_EQ(FileBytes(file), stored);
+    EXPECT_FALSE(ReadRaw(SettingsKeyPath(), "Banned addresses"));
+  }
+}
+
+// ---- Save, Discard and loading ----
+
+TEST_F(ListCommandsTest, SaveStoresTheFieldsAndMembersAndSelectingTheListAgainShowsThem) {
+  auto& f = NewsWithMembers({" lead@x ", "b,\"c\"", ""});
+  f.e_From->SetText("news@example.org");
+  f.cb_Auto->SetChecked(true);
+  f.cb_ReplyToList->SetChecked(false);
+  f.e_POPHost->SetText("pop.example.org");
+  f.e_POPPort->SetText("port");  // no number: stored as 110
+  f.cb_MD5->SetChecked(true);
+  f.e_POPPassword->SetText("s3cret");
+  f.m_Signature->SetLines({"-- ", "Bye"});
+  f.cb_ReplyDown->SetChecked(true);
+  ClearChangeSignal();
+  f.b_OK->Click();
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
+  EXPECT_TRUE(f.pc_List->Visible());
+  EXPECT_FALSE(f.e_From->Enabled());
+  EXPECT_TRUE(ChangeSignalled());
+
+  const std::string key = ListKeyPath("news");
+  EXPECT_EQ(StoredText(key, "From"), "news@example.org");
+  EXPECT_EQ(StoredInteger(key, "Autoregister"), 1);
+  EXPECT_EQ(StoredInteger(key, "Reply to list"), 0);
+  EXPECT_EQ(StoredInteger(key, "POP Port"), 110);
+  EXPECT_EQ(StoredInteger(key, "POP Authentication"), 0);
+  EXPECT_NE(StoredText(key, "POP Password"), "s3cret");
+  EXPECT_EQ(StoredLines(key, "Signature"), (std::vector<std::string>{"-- ", "Bye"}));
+  EXPECT_EQ(StoredInteger(key, "Reply text down"), 1);
+  EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), " lead@x \r\nb,\"c\"\r\n\r\n");
+
+  // Shown again from the store: another window selects the list.
+  auto& g = Open();
+  SelectList(0);
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(g.e_From->Text(), "news@example.org");
+  EXPECT_TRUE(g.cb_Auto->Checked());
+  EXPECT_FALSE(g.cb_ReplyToList->Checked());
+  EXPECT_EQ(g.e_POPHost->Text(), "pop.example.org");
+  EXPECT_EQ(g.e_POPPort->Text(), "110");
+  EXPECT_TRUE(g.cb_MD5->Checked());
+  EXPECT_EQ(g.e_POPPassword->Text(), "s3cret");
+  EXPECT_EQ(g.m_Signature->Lines(), (std::vector<std::string>{"-- ", "Bye"}));
+  EXPECT_TRUE(g.cb_ReplyDown->Checked());
+  EXPECT_EQ(g.lb_Members->Items(), (std::vector<std::string>{" lead@x ", "b,\"c\"", ""}));
+  EXPECT_EQ(g.MembersFile, ListsDirectory() + "news (0).txt");
+  EXPECT_TRUE(g.pc_List->Visible());
+  EXPECT_FALSE(g.lb_Members->Enabled());
+}
+
+TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged) {
+  auto& f = Open();
+  AddList("news");
+  f.e_From->SetText("typed@example.org");
+  dialogs.inputAnswers.push_back("typed-member");
+  f.b_Add->Click();
+  ClearChangeSignal();
+  f.b_Cancel->Click();  // Discard
+
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.IsClosed());
+  EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
+  EXPECT_EQ(f.e_From->Text(), "typed@example.org");
+  EXPECT_FALSE(f.e_From->Enabled());
+  EXPECT_EQ(f.lb_Members->Items(), std::vector<std::string>{"typed-member"});
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "From"), "");
+  EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "");
+  EXPECT_FALSE(ChangeSignalled());
+
+  // Edit again (by double click) shows the typed values, and Save stores them.
+  f.lb_Lists->OnDblClick();
+  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_TRUE(ChangeSignalled());
+  EXPECT_EQ(f.e_From->Text(), "typed@example.org");
+  f.b_OK->Click();
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "From"), "typed@example.org");
+  EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "typed-member\r\n");
+
+  // Selecting the list again shows what is stored, not what was typed.
+  f.e_From->SetText("never saved");
+  SelectList(0);
+  EXPECT_EQ(f.e_From->Text(), "typed@example.org");
+}
+
+TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSignal) {
+  auto& f = Open();
+  AddList("news");
+  f.b_OK->Click();
+  f.b_EditList->Click();
+  dialogs.inputAnswers.push_back("a@example.org");
+  f.b_Add->Click();
+  const std::string file = ListsDirectory() + "news (0).txt";
+  HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  ClearChangeSignal();
+  SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);  // through the window procedure, as a user's click
+  PumpFor(20);
+  CloseHandle(held);
+
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0].rfind("Cannot create file \"" + file + "\". ", 0), 0u) << errors.texts[0];
+  EXPECT_GT(errors.texts[0].size(), ("Cannot create file \"" + file + "\". ").size());
+  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_EQ(f.b_OK->Text(), "&Save");
+  EXPECT_FALSE(ChangeSignalled());
+  EXPECT_EQ(FileBytes(file), "");
+  // Once the file is free, Save goes through.
+  f.b_OK->Click();
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_EQ(FileBytes(file), "a@example.org\r\n");
+}
+
+TEST_F(ListCommandsTest, ALoadThatFailsShowsTheValuesReadBeforeTheFaultyOne) {
+  WriteRaw(SettingsKeyPath(), "Lists", REG_SZ, SzData("news"));
+  WriteRaw(ListKeyPath("news"), "From", REG_SZ, SzData("news@example.org"));
+  WriteRaw(ListKeyPath("news"), "POP Port", REG_SZ, SzData("110"));
+  WriteRaw(ListKeyPath("news"), "Join subject", REG_SZ, SzData("never read"));
+  auto& f = Open();
+  f.e_JoinSubject->SetText("left from before");
+  SendMessageA(f.lb_Lists->Handle(), LB_SETCURSEL, 0, 0);
+  SendMessageA(GetParent(f.lb_Lists->Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(f.lb_Lists->Handle()), LBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(f.lb_Lists->Handle()));
+  PumpFor(20);
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"Invalid data type for 'POP Port'"});
+  EXPECT_EQ(f.e_From->Text(), "news@example.org");
+  EXPECT_EQ(f.e_POPPort->Text(), "110");     // the blank default of the reset
+  EXPECT_EQ(f.e_JoinSubject->Text(), "");    // reset, then not reached
+}
+
+TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {
+  auto& f = NewsWithMembers({"a", "b"});
+  f.b_OK->Click();
+  f.e_From->SetText("x");
+  f.ResetSettings();
+  EXPECT_EQ(f.lb_Lists->Count(), 0);
+  EXPECT_EQ(f.lb_Members->Count(), 0);
+  EXPECT_EQ(f.MembersFile, "");
+  EXPECT_EQ(f.e_From->Text(), "");
+  EXPECT_EQ(f.e_JoinSubject->Text(), "");
+  EXPECT_TRUE(f.m_RegInfo->Lines().empty());
+}
+
+TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
+  const auto members = tarq::test::NumberedMembers(1'000'000, "member", "example.org");
+  const std::string file = ListsDirectory() + "big (0).txt";
+  CreateDirectoryA((appFolder.Path() + "\\Lists").c_str(), nullptr);
+  WriteFileBytes(file, tarq::test::MemberFileBytes(members));
+  WriteRaw(SettingsKeyPath(), "Lists", REG_SZ, SzData("big"));
+  WriteRaw(ListKeyPath("big"), "Members", REG_SZ, SzData(file));
+  auto& f = Open();
+  f.pc_Main->SelectPage(1);
+  f.pc_List->SelectPage(2);
+  SelectList(0);
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(f.lb_Members->Count(), 1'000'000);
+  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETCOUNT, 0, 0), 1'000'000);
+  EXPECT_EQ(f.lb_Members->Item(999'999), "member1000000@example.org");
+  UpdateWindow(f.lb_Members->Handle());
+
+  f.b_EditList->Click();
+  SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 0, 9);
+  SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 999'990, 999'999);
+  f.lb_Members->OnClick();
+  EXPECT_EQ(f.lb_Members->SelectedCount(), 20);
+  EXPECT_TRUE(f.b_Delete->Enabled());
+  dialogs.confirmAnswers.push_back(true);
+  f.b_Delete->Click();
+  EXPECT_EQ(f.lb_Members->Count(), 999'980);
+  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETCOUNT, 0, 0), 999'980);
+  EXPECT_EQ(f.lb_Members->SelectedCount(), 0);
+  EXPECT_EQ(f.lb_Members->Item(0), "member000011@example.org");
+  EXPECT_EQ(f.lb_Members->Item(999'979), "member999990@example.org");
+  f.b_OK->Click();
+  const auto saved = FileBytes(file);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->size(), 999'980u * 26);
+  EXPECT_EQ(saved->substr(0, 26), "member000011@example.org\r\n");
+}
+
+// ---- Count hints ----
+
+TEST_F(ListCommandsTest, CountHintsShowTheCountAsTheMouseEntered) {
+  auto& f = NewsWithMembers({"a", "b", "c"});
+  EXPECT_EQ(f.lb_Members->Hint(), "Members of the list");
+  const struct {
+    ListBox* box;
+    const char* before;
+    const char* after;
+  } cases[] = {
+      {f.lb_Lists, "Number of lists: 1", "Number of lists: 2"},
+      {f.lb_Members, "Number of members: 3", "Number of members: 4"},
+      {f.lb_Banned, "Number of banned addresses: 3", "Number of banned addresses: 4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box->Name());
+    SendMessageA(c.box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(c.box->Hint(), c.before);
+    c.box->AddItem("new");
+    SendMessageA(c.box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(6, 6));
+    EXPECT_EQ(c.box->Hint(), c.before);  // not renewed while the mouse stays
+    SendMessageA(c.box->Handle(), WM_MOUSELEAVE, 0, 0);
+    SendMessageA(c.box->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(c.box->Hint(), c.after);
+  }
+}
+
+// ---- The real dialogs ----
+
+TEST_F(ListCommandsTest, AddListThroughTheRealInputBoxAndARefusalInTheRealMessageBox) {
+  Win32Dialogs real([this] { return form ? form->Handle() : nullptr; });
+  auto& f = Open(&real);
+  const auto typeName = [](const std::string& name) {
+    return [name](HWND dialog) {
+      for (HWND child : tarq::test::ChildWindows(dialog))
+        if (tarq::test::ClassOf(child) == "Edit")
+          for (char c : name) SendMessageA(child, WM_CHAR, static_cast<unsigned char>(c), 0);
+      tarq::test::PressDialogButton(dialog, IDOK);
+    };
+  };
+  {
+    tarq::test::DialogDriver driver("Vardel Quorin", typeName("news"));
+    f.b_AddList->Click();
+    ASSERT_TRUE(driver.found);
+  }
+  EXPECT_EQ(f.lb_Lists->Items(), std::vector<std::string>{"news"});
+  EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
+  f.b_OK->Click();
+
+  std::vector<std::string> messageTexts;
+  {
+    tarq::test::DialogDriver name("Vardel Quorin", typeName("NEWS"));
+    tarq::test::DialogDriver refusal("Vardel Quorin", [&](HWND) {
+      // The second box under the title: the message, once the input box is gone.
+      const DWORD end = GetTickCount() + 10000;
+      while (GetTickCount() < end) {
+        HWND dialog = tarq::test::FindOwnDialog("Vardel Quorin");
+        if (dialog && tarq::test::ChildTexts(dialog, "Edit").empty()) {
+          Sleep(100);
+          messageTexts = tarq::test::ChildTexts(dialog, "Static");
+          tarq::test::PressDialogButton(dialog, IDOK);
+          return;
+        }
+        Sleep(20);
+      }
+    });
+    f.b_AddList->Click();
+  }
+  EXPECT_NE(std::find(messageTexts.begin(), messageTexts.end(),
+                      "This name already exists. The list name must be unique"),
+            messageTexts.end());
+  EXPECT_EQ(f.lb_Lists->Count(), 1);
+}
+
+}  // namespace
