@@ -31,22 +31,10 @@ using tarq::store::SettingsKeyPath;
 using tarq::test::Dword;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
+using tarq::test::StoredInteger;
+using tarq::test::StoredText;
 using tarq::test::SzData;
 using tarq::test::WriteRaw;
-
-std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
-  std::int32_t value;
-  std::memcpy(&value, raw->data.data(), 4);
-  return value;
-}
-
-std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_SZ) return std::nullopt;
-  return raw->data.substr(0, raw->data.find('\0'));
-}
 
 std::vector<std::string> StoredLines(const std::string& path, const std::string& name) {
   return tarq::store::DecodeCommaText(StoredText(path, name).value_or(""));

@@ -27,6 +27,8 @@ using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
 using tarq::test::ReadRaw;
+using tarq::test::StoredInteger;
+using tarq::test::StoredText;
 using tarq::test::SzData;
 using tarq::test::WriteRaw;
 
@@ -39,20 +41,6 @@ DWORD ValueCount(const std::string& keyPath) {
                    nullptr);
   RegCloseKey(key);
   return values;
-}
-
-std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
-  std::int32_t value;
-  std::memcpy(&value, raw->data.data(), 4);
-  return value;
-}
-
-std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_SZ) return std::nullopt;
-  return raw->data.substr(0, raw->data.find('\0'));
 }
 
 class MainWindowTest : public tarq::test::CleanRegistryTest {

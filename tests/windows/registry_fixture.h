@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -54,6 +56,23 @@ inline std::string Dword(std::uint32_t value) {
 }
 
 inline std::string SzData(const std::string& text) { return text + '\0'; }
+
+// A REG_DWORD value as a signed number; nothing when missing or of another kind.
+inline std::optional<std::int32_t> StoredInteger(const std::string& keyPath, const std::string& name) {
+  const auto raw = ReadRaw(keyPath, name);
+  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
+  std::int32_t value;
+  std::memcpy(&value, raw->data.data(), 4);
+  return value;
+}
+
+// A REG_SZ value's text up to its first zero byte; nothing when missing or of
+// another kind.
+inline std::optional<std::string> StoredText(const std::string& keyPath, const std::string& name) {
+  const auto raw = ReadRaw(keyPath, name);
+  if (!raw || raw->type != REG_SZ) return std::nullopt;
+  return raw->data.substr(0, raw->data.find('\0'));
+}
 
 class CleanRegistryTest : public ::testing::Test {
  protected:

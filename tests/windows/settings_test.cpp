@@ -16,24 +16,12 @@ using namespace tarq::store;
 using tarq::test::CleanRegistryTest;
 using tarq::test::Dword;
 using tarq::test::ReadRaw;
+using tarq::test::StoredInteger;
+using tarq::test::StoredText;
 using tarq::test::SzData;
 using tarq::test::WriteRaw;
 
 using SettingsTest = CleanRegistryTest;
-
-std::optional<std::int32_t> StoredInteger(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_DWORD || raw->data.size() != 4) return std::nullopt;
-  std::int32_t value;
-  std::memcpy(&value, raw->data.data(), 4);
-  return value;
-}
-
-std::optional<std::string> StoredText(const std::string& path, const std::string& name) {
-  const auto raw = ReadRaw(path, name);
-  if (!raw || raw->type != REG_SZ) return std::nullopt;
-  return raw->data;
-}
 
 GlobalSettings Unusual() {
   GlobalSettings s;
@@ -74,7 +62,8 @@ TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
   SaveSettings(saved);
 
   const std::string path = SettingsKeyPath();
-  EXPECT_EQ(StoredText(path, "Administrators mail"), SzData(" admin@example.org ")) << "stored as typed";
+  EXPECT_EQ(ReadRaw(path, "Administrators mail")->data, SzData(" admin@example.org "))
+      << "stored as typed, with one terminating zero";
   EXPECT_EQ(StoredInteger(path, "Admin can broadcast"), 1);
   EXPECT_EQ(StoredInteger(path, "Connection time out"), 0);
   EXPECT_EQ(StoredInteger(path, "Interval"), -5);
@@ -82,11 +71,11 @@ TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
   EXPECT_EQ(StoredInteger(path, "Sleep time"), 16);
   EXPECT_EQ(StoredInteger(path, "SMTP Port"), 2525);
   EXPECT_EQ(StoredInteger(path, "SMTP Authentication"), 0) << "0 means authentication on";
-  EXPECT_EQ(StoredText(path, "Lists"), SzData("news,\"b c\","));
-  EXPECT_EQ(StoredText(path, "Banned addresses"), SzData("spam@example.org,bad.example.org"));
+  EXPECT_EQ(StoredText(path, "Lists"), "news,\"b c\",");
+  EXPECT_EQ(StoredText(path, "Banned addresses"), "spam@example.org,bad.example.org");
   const auto cipher = StoredText(path, "SMTP Password");
   ASSERT_TRUE(cipher);
-  EXPECT_EQ(tarq::DecryptString(cipher->substr(0, cipher->size() - 1), tarq::CipherKey()), saved.smtpPassword);
+  EXPECT_EQ(tarq::DecryptString(*cipher, tarq::CipherKey()), saved.smtpPassword);
 
   GlobalSettings loaded;
   LoadSettings(loaded);
@@ -184,8 +173,8 @@ TEST_F(SettingsTest, SaveListNamesWritesOnlyLists) {
   SaveSettings(Unusual());
   WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, SzData("changed by hand"));
   SaveListNames({"one", "two words"});
-  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), SzData("one,\"two words\""));
-  EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), SzData("changed by hand"));
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "one,\"two words\"");
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), "changed by hand");
 }
 
 TEST_F(SettingsTest, PasswordIsEncipheredAfreshAtEverySave) {
