@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "application.h"
+#include "bench_support.h"
 #include "global_settings.h"
 #include "mailing_list.h"
 #include "numbered_members.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using namespace tarq::ui;
+using namespace tarq::bench;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
@@ -44,11 +46,7 @@ constexpr int kDeleteSpan = 100000;  // every second one of these is deleted
 
 std::string ListName(std::size_t count) { return "bench-" + std::to_string(count); }
 
-std::string WorkFolder() {
-  std::array<char, MAX_PATH> temp{};
-  GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
-  return std::string(temp.data()) + "tarq-window-bench\\";
-}
+std::string WorkFolder() { return TempWorkFolder("tarq-window-bench"); }
 
 std::string ListsFolder() { return WorkFolder() + "Lists\\"; }
 
@@ -74,51 +72,6 @@ class YesDialogs : public Dialogs {
   bool Confirm(std::string_view) override { return true; }
   std::optional<std::string> BrowseForFolder(std::string_view, std::string_view) override { return std::nullopt; }
 };
-
-std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  bytes.resize(got);
-  return bytes;
-}
-
-// The floor of Select list: the file's bytes read in one call, then cut into lines.
-std::size_t ReadAndSplit(const std::string& path) {
-  const std::string bytes = FileBytes(path);
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      lines.emplace_back(bytes.data() + start, i - start - (i > start && bytes[i - 1] == '\r'));
-      start = i + 1;
-    }
-  }
-  return lines.size();
-}
-
-// The floor of SaveList: the same bytes written to a new file in one call.
-void WriteBytes(const std::string& path, const std::string& bytes, bool flush) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  if (flush) FlushFileBuffers(file);
-  CloseHandle(file);
-}
-
-double Megabytes(std::uint64_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-PROCESS_MEMORY_COUNTERS MemoryCounters() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters;
-}
 
 // The main window over the benchmark's folder, on the Members page of the lists.
 std::unique_ptr<Tform_MainForm> OpenWindow(YesDialogs& dialogs) {
@@ -225,37 +178,6 @@ int MeasurePeak() {
   return 0;
 }
 
-void RunPeakProcess() {
-  std::array<char, MAX_PATH> self{};
-  GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
-  std::string commandLine = "\"";
-  commandLine.append(self.data()).append("\" --peak");
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::fflush(stdout);
-  if (!CreateProcessA(self.data(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::printf("could not start the memory probe (error %lu)\n", GetLastError());
-    return;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-}
-
-void RemoveFolder(const std::string& folder) {
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      DeleteFileA((folder + entry.cFileName).c_str());
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryA(folder.c_str());
-}
-
 void RemoveWork() {
   RemoveFolder(ListsFolder());
   RemoveFolder(WorkFolder() + "Archive\\");
@@ -296,7 +218,7 @@ int main(int argc, char** argv) {
               "Delete members %.1fx\n",
               big.select / small.select, big.readFloor / small.readFloor, big.save / small.save,
               big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf);
-  RunPeakProcess();
+  RunPeakProcess("--peak");
   RemoveWork();
   return 0;
 }

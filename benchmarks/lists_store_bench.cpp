@@ -21,11 +21,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_support.h"
 #include "mailing_list.h"
 #include "numbered_members.h"
 
 namespace {
 
+using namespace tarq::bench;
 using tarq::store::MailingList;
 using Clock = std::chrono::steady_clock;
 
@@ -34,11 +36,7 @@ constexpr std::size_t kCounts[] = {100000, 1000000};
 
 std::string ListName(std::size_t count) { return "bench-" + std::to_string(count); }
 
-std::string WorkFolder() {
-  std::array<char, MAX_PATH> temp{};
-  GetTempPathA(static_cast<DWORD>(temp.size()), temp.data());
-  return std::string(temp.data()) + "tarq-lists-bench\\";
-}
+std::string WorkFolder() { return TempWorkFolder("tarq-lists-bench"); }
 
 template <typename Work>
 double BestSeconds(Work work) {
@@ -49,58 +47,6 @@ double BestSeconds(Work work) {
     best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
   }
   return best;
-}
-
-// The floor of loading: the file's bytes read in one call, then cut into lines.
-std::size_t ReadAndSplit(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < got; ++i) {
-    if (bytes[i] == '\n') {
-      lines.emplace_back(bytes.data() + start, i - start - (i > start && bytes[i - 1] == '\r'));
-      start = i + 1;
-    }
-  }
-  return lines.size();
-}
-
-std::string FileBytes(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  LARGE_INTEGER size{};
-  GetFileSizeEx(file, &size);
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr);
-  CloseHandle(file);
-  return bytes;
-}
-
-// The floor of saving: the same bytes written to a new file in one call; with the
-// flush the store does as well, so that the disk's own cost shows apart.
-void WriteBytes(const std::string& path, const std::string& bytes, bool flush) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD written = 0;
-  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  if (flush) FlushFileBuffers(file);
-  CloseHandle(file);
-}
-
-double Megabytes(SIZE_T bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
-
-PROCESS_MEMORY_COUNTERS MemoryCounters() {
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
-  return counters;
 }
 
 // Run in a fresh process, so that no earlier work has raised the peaks.
@@ -124,25 +70,6 @@ int MeasurePeak(std::size_t count) {
               Megabytes(saved.PeakWorkingSetSize - baseline.PeakWorkingSetSize),
               Megabytes(saved.PeakPagefileUsage - baseline.PeakPagefileUsage));
   return 0;
-}
-
-void RunPeakProcess(std::size_t count) {
-  std::array<char, MAX_PATH> self{};
-  GetModuleFileNameA(nullptr, self.data(), static_cast<DWORD>(self.size()));
-  std::string commandLine = "\"";
-  commandLine.append(self.data()).append("\" --peak ").append(std::to_string(count));
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  std::fflush(stdout);
-  if (!CreateProcessA(self.data(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                      &process)) {
-    std::printf("could not start the memory probe (error %lu)\n", GetLastError());
-    return;
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
 }
 
 struct Timing {
@@ -190,16 +117,7 @@ Timing Measure(std::size_t count) {
 }
 
 void RemoveWork() {
-  const std::string folder = WorkFolder();
-  WIN32_FIND_DATAA entry;
-  HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
-  if (search != INVALID_HANDLE_VALUE) {
-    do {
-      DeleteFileA((folder + entry.cFileName).c_str());
-    } while (FindNextFileA(search, &entry));
-    FindClose(search);
-  }
-  RemoveDirectoryA(folder.c_str());
+  RemoveFolder(WorkFolder());
   for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
 }
 
@@ -215,7 +133,7 @@ int main(int argc, char** argv) {
   std::printf("1,000,000 / 100,000:  LoadList %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)\n",
               big.load / small.load, big.readFloor / small.readFloor, big.save / small.save,
               big.writeFloor / small.writeFloor);
-  RunPeakProcess(kCounts[1]);
+  RunPeakProcess("--peak " + std::to_string(kCounts[1]));
   RemoveWork();
   return 0;
 }
