@@ -1,10 +1,12 @@
 #include "global_settings.h"
 
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "registry.h"
 #include "unit_Common.h"
-#include "value_table.h"
+#include "value_rows.h"
 
 namespace tarq::store {
 namespace {
@@ -44,6 +46,8 @@ void RepairNumber(std::string& field, std::int32_t defaultValue) {
 
 }  // namespace
 
+std::span<const ValueRow<GlobalSettings>> SettingsRows() { return kSettingsRows; }
+
 void ResetSettings(GlobalSettings& settings) {
   GlobalSettings defaults;
   defaults.adminCanBroadcast = settings.adminCanBroadcast;
@@ -74,24 +78,50 @@ std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
   return std::nullopt;
 }
 
+namespace {
+
+// Opens the settings key for writing; nothing when the registry refuses it.
+std::optional<RegistryKey> OpenSettingsKey() { return RegistryKey::OpenOrCreate(SettingsKeyPath()); }
+
+RegistryKey RequireKey(std::optional<RegistryKey> key, const std::string& path) {
+  if (!key) throw StoreError("Cannot open the registry key \"HKEY_LOCAL_MACHINE\\" + path + "\"");
+  return std::move(*key);
+}
+
+void WriteListNamesTo(RegistryKey& key, const std::vector<std::string>& listNames) {
+  GlobalSettings names;
+  names.lists = listNames;
+  WriteValue(key, ListsRow(), names);
+}
+
+}  // namespace
+
 void SaveSettings(const GlobalSettings& settings) {
   {
-    auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
+    auto key = OpenSettingsKey();
     if (!key) return;
     WriteValues(*key, kSettingsRows, settings);
   }
   SignalChange();
 }
 
+void WriteSettings(const GlobalSettings& settings) {
+  RegistryKey key = RequireKey(OpenSettingsKey(), SettingsKeyPath());
+  WriteValues(key, kSettingsRows, settings);
+}
+
 void SaveListNames(const std::vector<std::string>& listNames) {
   {
-    auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
+    auto key = OpenSettingsKey();
     if (!key) return;
-    GlobalSettings names;
-    names.lists = listNames;
-    WriteValue(*key, ListsRow(), names);
+    WriteListNamesTo(*key, listNames);
   }
   SignalChange();
+}
+
+void WriteListNames(const std::vector<std::string>& listNames) {
+  RegistryKey key = RequireKey(OpenSettingsKey(), SettingsKeyPath());
+  WriteListNamesTo(key, listNames);
 }
 
 void SignalChange() {

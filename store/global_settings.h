@@ -64,6 +64,12 @@ void SaveSettings(const GlobalSettings& settings);
 // Writes only "Lists", then the change signal.
 void SaveListNames(const std::vector<std::string>& listNames);
 
+// As SaveSettings and SaveListNames, without the change signal, for callers that
+// make several changes and signal once at the end. A settings key that cannot be
+// opened throws StoreError instead of writing nothing.
+void WriteSettings(const GlobalSettings& settings);
+void WriteListNames(const std::vector<std::string>& listNames);
+
 // Writes "IPC" = 999 under the product key for the service to notice.
 void SignalChange();
 

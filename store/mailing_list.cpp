@@ -10,7 +10,7 @@
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
-#include "value_table.h"
+#include "value_rows.h"
 
 namespace tarq::store {
 namespace {
@@ -40,8 +40,6 @@ const std::array<Row, 8> kValuesAfterMembers{{
     {"Signature", ValueKind::TextList, &MailingList::signature},
     {"Reply text down", ValueKind::Boolean, &MailingList::replyTextDown},
 }};
-
-constexpr char kMembersValue[] = "Members";
 
 // The key path of a list. An empty name, or one holding a backslash, would name the
 // lists key itself or a key below another list: deleting list "" would take every
@@ -78,6 +76,9 @@ std::wstring WideText(std::string_view text) {
 
 }  // namespace
 
+std::span<const ValueRow<MailingList>> ListRowsBeforeMembers() { return kValuesBeforeMembers; }
+std::span<const ValueRow<MailingList>> ListRowsAfterMembers() { return kValuesAfterMembers; }
+
 void ResetList(MailingList& list) { list = MailingList{}; }
 
 void ApplyNewListTexts(MailingList& list) {
@@ -101,24 +102,39 @@ void LoadList(const std::string& name, MailingList& list) {
   if (!key) return;
   ReadExistingValues(*key, kValuesBeforeMembers, list);
   list.membersFile.clear();
-  if (key->ValueExists(kMembersValue)) {
-    list.membersFile = key->ReadText(kMembersValue);
+  if (key->ValueExists(kMembersValueName)) {
+    list.membersFile = key->ReadText(kMembersValueName);
     list.members = ReadMembersFile(list.membersFile);
   }
   ReadExistingValues(*key, kValuesAfterMembers, list);
 }
 
+namespace {
+
+void WriteListTo(RegistryKey& key, const std::string& name, MailingList& list, const std::string& listsDirectory) {
+  WriteValues(key, kValuesBeforeMembers, list);
+  if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
+  key.WriteText(kMembersValueName, list.membersFile);
+  WriteMembersFile(list.membersFile, list.members);
+  WriteValues(key, kValuesAfterMembers, list);
+}
+
+}  // namespace
+
 void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
   {
     auto key = RegistryKey::OpenOrCreate(ListKeyOf(name));
     if (!key) return;
-    WriteValues(*key, kValuesBeforeMembers, list);
-    if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
-    key->WriteText(kMembersValue, list.membersFile);
-    WriteMembersFile(list.membersFile, list.members);
-    WriteValues(*key, kValuesAfterMembers, list);
+    WriteListTo(*key, name, list, listsDirectory);
   }
   SignalChange();
+}
+
+void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
+  const std::string path = ListKeyOf(name);
+  auto key = RegistryKey::OpenOrCreate(path);
+  if (!key) throw StoreError("Cannot open the registry key \"HKEY_LOCAL_MACHINE\\" + path + "\"");
+  WriteListTo(*key, name, list, listsDirectory);
 }
 
 void DeleteListKey(const std::string& name) {

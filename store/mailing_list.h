@@ -60,6 +60,10 @@ void LoadList(const std::string& name, MailingList& list);
 // opened writes nothing.
 void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory);
 
+// As SaveList without the change signal, for callers that signal once after several
+// changes. A key that cannot be opened throws StoreError instead of writing nothing.
+void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory);
+
 // Removes Lists\<name> with everything below it, if it exists. The member file, the
 // list names and the change signal are left alone.
 //

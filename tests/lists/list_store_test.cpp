@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list_fixture.h"
+#include "global_settings.h"
 #include "list_names.h"
 #include "mailing_list.h"
 #include "member_file.h"
@@ -187,6 +188,27 @@ TEST_F(ListStoreTest, ASecondListGetsItsOwnFileAndTheFirstKeepsItsMembers) {
   EXPECT_EQ(FileBytes(news.membersFile), "a@example.org\r\nb@example.org\r\n");
   EXPECT_EQ(FileBytes(sales.membersFile), "");
   EXPECT_EQ(StoredForm("Members"), Sz(news.membersFile));
+}
+
+// Callers that make several changes write them without the signal and signal once.
+TEST_F(ListStoreTest, WritesWithoutTheSignalStoreTheSameAsSaves) {
+  MailingList saved = NewList();
+  saved.members = {"a@example.org"};
+  SaveList(kNews, saved, ListsDirectory());
+  const auto savedTree = ReadRaw(ListKeyPath(kNews), "POP Port");
+  DeleteKeyTree(ProductKeyPath());
+
+  MailingList written = NewList();
+  written.members = {"a@example.org"};
+  WriteList(kNews, written, ListsDirectory());
+  WriteSettings(GlobalSettings{});
+  WriteListNames({kNews});
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+  EXPECT_EQ(ReadRaw(ListKeyPath(kNews), "POP Port"), savedTree);
+  EXPECT_EQ(written.membersFile, ListsDirectory() + "news (1).txt") << "the saved list's file is still there";
+  EXPECT_EQ(FileBytes(written.membersFile), "a@example.org\r\n");
+  EXPECT_EQ(ReadRaw(SettingsKeyPath(), "Lists")->data, SzData(kNews));
+  EXPECT_TRUE(ReadRaw(SettingsKeyPath(), "SMTP Port"));
 }
 
 TEST_F(ListStoreTest, DeletedListKeepsItsFileAndItsNameAddedAgainGetsTheNextNumber) {
