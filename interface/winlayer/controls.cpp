@@ -363,18 +363,6 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   return true;
 }
 
-std::optional<LRESULT> ListBox::Intercept(UINT message, WPARAM, LPARAM) {
-  if (message == WM_MOUSEMOVE && !mouseInside_) {
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-    TrackMouseEvent(&track);
-    mouseInside_ = true;
-    if (OnMouseEnter) OnMouseEnter();
-  } else if (message == WM_MOUSELEAVE) {
-    mouseInside_ = false;
-  }
-  return std::nullopt;
-}
-
 // ---- Memo ----
 
 Memo::Memo(const ControlArgs& args) : Control(args) {

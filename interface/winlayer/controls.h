@@ -143,20 +143,14 @@ class ListBox : public Control {
   // Fired on every change of the selection by mouse or keyboard, not by the program.
   std::function<void()> OnClick;
   std::function<void()> OnDblClick;
-  // Fired when the mouse comes into the box, once until it leaves again.
-  std::function<void()> OnMouseEnter;
 
   bool IsTabStop() const override { return true; }
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
 
- protected:
-  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
-
  private:
   bool extended_;
   bool ownItems_;
-  bool mouseInside_ = false;
   // Only when the box keeps no data itself: its own container, or the program's.
   std::unique_ptr<ListItems> ownedItems_;
   ListItems* items_ = nullptr;

@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <algorithm>
 
@@ -12,6 +13,10 @@ namespace tarq::ui {
 namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The id of the tool that shows a disabled control's hint: no window handle is 0, so
+// it is never taken for one of the tools identified by their control's handle.
+constexpr UINT_PTR kStandInTool = 0;
 
 // The other windows of the thread while a modal form shows.
 struct DisabledWindows {
@@ -298,6 +303,68 @@ void Form::SetToolTip(HWND tool, const std::string& text) {
     SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
     tools_.push_back(tool);
   }
+  if (tool == standInControl_) {
+    TOOLINFOA standIn{};
+    standIn.cbSize = sizeof standIn;
+    standIn.hwnd = standInHost_;
+    standIn.uId = kStandInTool;
+    standIn.lpszText = const_cast<char*>(text.c_str());
+    SendMessageA(toolTips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&standIn));
+  }
+}
+
+void Form::SetDisabledControlUnderMouse(HWND receiver, Control* control) {
+  const HWND handle = control ? control->Handle() : nullptr;
+  if (handle != standInControl_ || receiver != standInHost_) {
+    EndDisabledEntry();
+    if (control) BeginDisabledEntry(receiver, *control);
+  }
+  if (control) control->MouseEntered();
+}
+
+void Form::MouseLeftHost(HWND host) {
+  if (host == standInHost_) EndDisabledEntry();
+}
+
+void Form::BeginDisabledEntry(HWND host, Control& control) {
+  standInHost_ = host;
+  standInControl_ = control.Handle();
+  // Leaving the form altogether sends no move to any of its windows.
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, host, 0};
+  TrackMouseEvent(&track);
+  if (!toolTips_) return;
+  // No TTF_SUBCLASS: the host relays its input itself, while the tool exists.
+  TOOLINFOA info{};
+  info.cbSize = sizeof info;
+  info.hwnd = host;
+  info.uId = kStandInTool;
+  GetWindowRect(control.Handle(), &info.rect);
+  MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&info.rect), 2);
+  std::string text = control.Hint();
+  info.lpszText = text.data();
+  SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void Form::EndDisabledEntry() {
+  if (!standInHost_) return;
+  if (auto* control = dynamic_cast<Control*>(FromHandle(standInControl_))) control->MouseLeft();
+  if (toolTips_) {
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = standInHost_;
+    info.uId = kStandInTool;
+    SendMessageA(toolTips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+  }
+  standInHost_ = nullptr;
+  standInControl_ = nullptr;
+}
+
+void Form::RelayToToolTips(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!toolTips_ || host != standInHost_) return;
+  const DWORD position = GetMessagePos();
+  MSG relayed{host, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
+              {GET_X_LPARAM(position), GET_Y_LPARAM(position)}};
+  SendMessageA(toolTips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 void Form::AddTimer(Timer& timer) { timers_.push_back(&timer); }

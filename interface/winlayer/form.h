@@ -90,6 +90,15 @@ class Form : public HostWindow {
 
   void SetToolTip(HWND tool, const std::string& text);
   HWND ToolTips() const { return toolTips_; }
+  // A disabled control gets no mouse input, so neither its enter event nor its own
+  // tool would ever fire. The window that got a mouse move names the disabled
+  // control it stands in for (nullptr: none); any move inside the form ends the
+  // entry of another one at once, without waiting for a leave message. While the
+  // mouse is over one, the host holds a tool with the control's rectangle and
+  // hint and relays its mouse input to the tooltips.
+  void SetDisabledControlUnderMouse(HWND receiver, Control* control);
+  void MouseLeftHost(HWND host);
+  void RelayToToolTips(HWND host, UINT message, WPARAM wParam, LPARAM lParam);
 
   void AddTimer(Timer& timer);
   void RemoveTimer(Timer& timer);
@@ -99,6 +108,8 @@ class Form : public HostWindow {
 
  private:
   bool AskCloseQuery();
+  void BeginDisabledEntry(HWND host, Control& control);
+  void EndDisabledEntry();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);
   void SwitchPage(bool forward);
@@ -108,6 +119,8 @@ class Form : public HostWindow {
   int lineHeight_ = 16;
   HWND toolTips_ = nullptr;
   std::vector<HWND> tools_;
+  HWND standInHost_ = nullptr;     // the host holding the tool of a disabled control
+  HWND standInControl_ = nullptr;  // that control
   bool shownOnce_ = false;
   bool closed_ = false;
   HWND lastFocus_ = nullptr;

@@ -1,6 +1,7 @@
 #include "window.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 #include <stdexcept>
 #include <vector>
@@ -18,6 +19,26 @@ constexpr char kControlProperty[] = "TarqControl";
 constexpr char kHostClassName[] = "TarqHostWindow";
 
 ATOM HostClassAtom();
+
+// The control of the layer at a point of the host (client coordinates) that gets no
+// mouse input of its own because it, or a window between it and the host, is
+// disabled. Hidden windows do not count.
+Control* DisabledControlAt(HWND host, POINT point) {
+  bool disabled = false;
+  for (HWND window = host;;) {
+    const HWND child = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
+    if (!child || child == window) return nullptr;
+    disabled = disabled || !IsWindowEnabled(child);
+    if (auto* control = dynamic_cast<Control*>(Window::FromHandle(child))) return disabled ? control : nullptr;
+    MapWindowPoints(window, child, &point, 1);
+    window = child;
+  }
+}
+
+bool TrackMouseLeave(HWND hwnd) {
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+  return TrackMouseEvent(&track) != FALSE;
+}
 
 bool IsEditControl(HWND hwnd) {
   char className[16] = {};
@@ -225,7 +246,17 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
   return std::nullopt;
 }
 
+void HostWindow::WatchDisabledControls(UINT message, WPARAM wParam, LPARAM lParam) {
+  Form& form = OwnerForm();
+  if (message == WM_MOUSEMOVE)
+    form.SetDisabledControlUnderMouse(hwnd_, DisabledControlAt(hwnd_, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+  else if (message == WM_MOUSELEAVE)
+    form.MouseLeftHost(hwnd_);
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) form.RelayToToolTips(hwnd_, message, wParam, lParam);
+}
+
 LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  WatchDisabledControls(message, wParam, lParam);
   if (auto answer = ForwardToChild(message, wParam, lParam)) return *answer;
   if (message == WM_ERASEBKGND) {
     PaintBackground(reinterpret_cast<HDC>(wParam));
@@ -262,6 +293,27 @@ void Control::SetHint(std::string hint) {
   if (hwnd_) form_.SetToolTip(hwnd_, hint_);
 }
 
+void Control::MouseEntered() {
+  if (mouseInside_) return;
+  mouseInside_ = true;
+  if (OnMouseEnter) OnMouseEnter();
+}
+
+void Control::MouseLeft() { mouseInside_ = false; }
+
+void Control::WatchOwnMouse(UINT message) {
+  if (message == WM_MOUSEMOVE) {
+    // The mouse is over an enabled control: over no disabled one.
+    form_.SetDisabledControlUnderMouse(hwnd_, nullptr);
+    if (!OnMouseEnter) return;
+    if (!leaveTracked_) leaveTracked_ = TrackMouseLeave(hwnd_);
+    MouseEntered();
+  } else if (message == WM_MOUSELEAVE) {
+    leaveTracked_ = false;
+    MouseLeft();
+  }
+}
+
 std::optional<LRESULT> Control::Intercept(UINT, WPARAM, LPARAM) { return std::nullopt; }
 
 LRESULT Control::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -278,6 +330,7 @@ LRESULT CALLBACK Control::SubclassProcedure(HWND hwnd, UINT message, WPARAM wPar
     return DefSubclassProc(hwnd, message, wParam, lParam);
   }
   return CallGuarded([&]() -> LRESULT {
+    control->WatchOwnMouse(message);
     if (auto answer = control->Intercept(message, wParam, lParam)) return *answer;
     return DefSubclassProc(hwnd, message, wParam, lParam);
   });
