@@ -57,16 +57,6 @@ class TemporaryFile {
   std::string path_;
 };
 
-std::string FullPath(const std::string& path) {
-  std::array<char, MAX_PATH> buffer{};
-  const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-  if (length == 0) return path;
-  if (length < buffer.size()) return std::string(buffer.data(), length);
-  std::vector<char> longer(length);
-  const DWORD written = GetFullPathNameA(path.c_str(), length, longer.data(), nullptr);
-  return written > 0 && written < length ? std::string(longer.data(), written) : path;
-}
-
 // The system's text for an error code, without the line end it comes with.
 std::string SystemReason(DWORD code) {
   char* text = nullptr;
@@ -97,6 +87,36 @@ std::string DirectoryOf(const std::string& fullPath) {
 }
 
 }  // namespace
+
+std::string FullPath(const std::string& path) {
+  std::array<char, MAX_PATH> buffer{};
+  const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+  if (length == 0) return path;
+  if (length < buffer.size()) return std::string(buffer.data(), length);
+  std::vector<char> longer(length);
+  const DWORD written = GetFullPathNameA(path.c_str(), length, longer.data(), nullptr);
+  return written > 0 && written < length ? std::string(longer.data(), written) : path;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
+  std::string bytes;
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
+      static_cast<std::uint64_t>(size.QuadPart) < std::numeric_limits<std::size_t>::max() / 2)
+    bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+  std::vector<char> piece(kPieceBytes);
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
+      ThrowCannotOpen(FullPath(path), GetLastError());
+    if (got == 0) break;
+    bytes.append(piece.data(), got);
+  }
+  return bytes;
+}
 
 MemberList ReadMembersFile(const std::string& path) {
   MemberList members;

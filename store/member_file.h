@@ -11,6 +11,13 @@
 
 namespace tarq::store {
 
+// The path made full, as messages name files.
+std::string FullPath(const std::string& path);
+
+// The whole file's bytes, read with other writers shut out. Unlike a member file, a
+// missing file is an error.
+std::string ReadFileBytes(const std::string& path);
+
 // The members in the file at the path; none when no file is there (a directory
 // does not count).
 MemberList ReadMembersFile(const std::string& path);

@@ -28,6 +28,8 @@ using namespace tarq::ui;
 using tarq::store::ListKeyPath;
 using tarq::store::ProductKeyPath;
 using tarq::store::SettingsKeyPath;
+using tarq::test::ChangeSignalled;
+using tarq::test::ClearChangeSignal;
 using tarq::test::Dword;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
@@ -49,18 +51,6 @@ std::optional<std::string> FileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-bool ChangeSignalled() { return StoredInteger(ProductKeyPath(), "IPC") == 999; }
-
-void ClearChangeSignal() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, ProductKeyPath().c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) ==
-      ERROR_SUCCESS) {
-    RegDeleteValueA(key, "IPC");
-    RegCloseKey(key);
-  }
-  ASSERT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
 
 class ListCommandsTest : public tarq::test::CleanRegistryTest {

@@ -74,6 +74,20 @@ inline std::optional<std::string> StoredText(const std::string& keyPath, const s
   return raw->data.substr(0, raw->data.find('\0'));
 }
 
+// Whether the change signal the service polls for has been written.
+inline bool ChangeSignalled() { return StoredInteger(store::ProductKeyPath(), "IPC") == 999; }
+
+// Removes the change signal, so that a test sees whether a step writes it.
+inline void ClearChangeSignal() {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, store::ProductKeyPath().c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) ==
+      ERROR_SUCCESS) {
+    RegDeleteValueA(key, "IPC");
+    RegCloseKey(key);
+  }
+  ASSERT_FALSE(ReadRaw(store::ProductKeyPath(), "IPC"));
+}
+
 class CleanRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
