@@ -1,0 +1,170 @@
+#include "check_rules.h"
+
+#include <iterator>
+#include <utility>
+
+#include "TarqCommon.h"
+#include "registry_text.h"
+
+namespace tarq::console {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+constexpr std::string_view kAddressSpecials = "()<>[],;:\\\"";
+constexpr std::string_view kCipherReasonSeparator = "*-*";
+
+bool IsControl(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte < 32 || byte == 127;
+}
+
+// Labels joined by single dots: at least two, none empty.
+bool IsDottedDomain(std::string_view domain) {
+  if (domain.empty() || domain.front() == '.' || domain.back() == '.') return false;
+  return domain.find('.') != std::string_view::npos && domain.find("..") == std::string_view::npos;
+}
+
+std::string Plural(std::size_t count, const char* noun) {
+  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string ProblemLine(const Problem& problem) {
+  return (problem.severity == Severity::Error ? "error: " : "warning: ") + problem.text;
+}
+
+void ProblemList::Add(Severity severity, std::string text, std::size_t count) {
+  lines_.push_back({severity, std::move(text)});
+  (severity == Severity::Error ? errors_ : warnings_) += count;
+}
+
+std::string SummaryLine(std::size_t errors, std::size_t warnings) {
+  if (errors == 0 && warnings == 0) return "No problems found.";
+  return Plural(errors, "error") + ", " + Plural(warnings, "warning") + ".";
+}
+
+std::string InQuotes(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (IsControl(c)) {
+      const auto byte = static_cast<unsigned char>(c);
+      quoted += "\\x";
+      quoted += kHexDigits[byte >> 4];
+      quoted += kHexDigits[byte & 0xF];
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + "\"";
+}
+
+bool LooksLikeMailAddress(std::string_view member) {
+  for (char c : member) {
+    if (IsControl(c) || c == ' ' || kAddressSpecials.find(c) != std::string_view::npos) return false;
+  }
+  const std::size_t at = member.find('@');
+  if (at == std::string_view::npos || at == 0 || member.find('@', at + 1) != std::string_view::npos) return false;
+  return IsDottedDomain(member.substr(at + 1));
+}
+
+AddressWarnings::AddressWarnings(ProblemList& problems, std::string_view listName)
+    : problems_(problems), list_(InQuotes(listName)) {}
+
+void AddressWarnings::Check(std::size_t line, std::string_view member) {
+  if (LooksLikeMailAddress(member)) return;
+  if (++found_ <= kShownAddressWarnings)
+    problems_.Add(Severity::Warning, "list " + list_ + ", line " + std::to_string(line) + ": " + InQuotes(member) +
+                                         " does not look like a mail address");
+}
+
+void AddressWarnings::Finish() {
+  if (found_ <= kShownAddressWarnings) return;
+  const std::size_t more = found_ - kShownAddressWarnings;
+  problems_.Add(Severity::Warning,
+                "list " + list_ + ": ... and " + std::to_string(more) +
+                    (more == 1 ? " more member that does" : " more members that do") + " not look like a mail address",
+                more);
+}
+
+std::optional<std::string> UnsafeListName(std::string_view name) {
+  // Compared with no other name, the rules can only find the name itself unsafe.
+  return store::ListNameProblem(name, {}, [](std::string_view, std::string_view) { return false; });
+}
+
+bool NamesOneListKey(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }
+
+std::vector<std::string> CheckListNames(const std::vector<std::string>& names, const std::vector<std::string>& keys,
+                                        const store::SameNameTest& sameName, ProblemList& problems) {
+  auto anyIsSame = [&](const std::vector<std::string>& texts, std::string_view name) {
+    for (const std::string& text : texts)
+      if (sameName(text, name)) return true;
+    return false;
+  };
+
+  std::vector<std::string> toInspect;
+  std::vector<bool> repeatReported(names.size(), false);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string list = InQuotes(names[i]);
+    std::size_t first = 0;
+    while (first < i && !sameName(names[first], names[i])) ++first;
+    if (first < i) {
+      // One line for each name given more than once, however often it is repeated.
+      if (!repeatReported[first])
+        problems.Add(Severity::Error, "\"Lists\" names the list " + InQuotes(names[first]) + " more than once");
+      repeatReported[first] = true;
+      continue;
+    }
+    if (const auto unsafe = UnsafeListName(names[i]))
+      problems.Add(Severity::Error, "list " + list + ": unsafe list name: " + *unsafe);
+    if (!NamesOneListKey(names[i])) continue;
+    if (anyIsSame(keys, names[i]))
+      toInspect.push_back(names[i]);
+    else
+      problems.Add(Severity::Error, "list " + list + " is named in \"Lists\" but has no key");
+  }
+  for (const std::string& key : keys) {
+    if (!anyIsSame(names, key))
+      problems.Add(Severity::Error, "key " + InQuotes("Lists\\" + key) + " is not named in \"Lists\"");
+  }
+  return toInspect;
+}
+
+std::optional<std::string> StoredFormProblem(StoredForm form, std::uint32_t type, std::size_t size) {
+  if (form == StoredForm::Text) {
+    if (type == store::kTypeText || type == store::kTypeExpandText) return std::nullopt;
+    return "is of type " + ValueTypeName(type) + "; it must be REG_SZ";
+  }
+  if (type != store::kTypeDword) return "is of type " + ValueTypeName(type) + "; it must be REG_DWORD";
+  if (size != 4) return "holds " + Plural(size, "byte") + "; a REG_DWORD must hold 4";
+  return std::nullopt;
+}
+
+std::string ValueTypeName(std::uint32_t type) {
+  static constexpr const char* kNames[] = {
+      "REG_NONE",
+      "REG_SZ",
+      "REG_EXPAND_SZ",
+      "REG_BINARY",
+      "REG_DWORD",
+      "REG_DWORD_BIG_ENDIAN",
+      "REG_LINK",
+      "REG_MULTI_SZ",
+      "REG_RESOURCE_LIST",
+      "REG_FULL_RESOURCE_DESCRIPTOR",
+      "REG_RESOURCE_REQUIREMENTS_LIST",
+      "REG_QWORD",
+  };
+  if (type < std::size(kNames)) return kNames[type];
+  return std::to_string(type);
+}
+
+std::optional<std::string> DecipherFailure(std::string_view deciphered) {
+  for (std::string_view error : {kDecryptWrongKeyError, kDecryptCorruptedError}) {
+    if (deciphered == error)
+      return std::string(error.substr(error.find(kCipherReasonSeparator) + kCipherReasonSeparator.size()));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tarq::console

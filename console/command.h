@@ -1,0 +1,106 @@
+// The console tool's commands as a table: each command names itself, its arguments
+// and options, and the function that does its work. Groups of commands register
+// themselves from their own source files; the tool's help lists them in group order.
+// Parsing and dispatch need no Windows.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tarq::console {
+
+inline constexpr char kToolName[] = "TarqQuorinCmd";
+
+// Exit codes of the tool.
+enum ExitCode : int {
+  kSuccess = 0,
+  kFailure = 1,  // the command could not do its work, or found problems
+  kUsage = 2,    // the tool was called wrongly
+};
+
+// The tool was called wrongly: the message, the command's usage and a pointer to
+// its help go to standard error, exit code kUsage.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The command could not do its work: the message goes to standard error, exit code
+// kFailure. Errors of the store (StoreError) are shown the same way.
+class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Option {
+  const char* name;       // "--dry-run"
+  const char* valueName;  // "LIST" for an option that takes a value; nullptr for a flag
+  const char* help;
+};
+
+// What the command line gave a command once its options are taken out.
+struct Invocation {
+  std::vector<std::string> arguments;               // the positional arguments, in order
+  std::map<std::string, std::string> optionValues;  // "--list" -> "news"
+  std::set<std::string> flags;                      // "--dry-run"
+
+  bool Has(std::string_view flag) const { return flags.count(std::string(flag)) != 0; }
+  // The option's value, or nullptr when it was not given.
+  const std::string* Value(std::string_view option) const {
+    const auto found = optionValues.find(std::string(option));
+    return found == optionValues.end() ? nullptr : &found->second;
+  }
+};
+
+struct Streams {
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+};
+
+struct Command {
+  const char* name;     // "add-members"
+  const char* usage;    // what follows the name: "LIST [FILE|-]"
+  const char* summary;  // one line for the tool's help
+  const char* details;  // the rest of the command's help: lines ending in '\n', or ""
+  std::size_t minArguments;
+  std::size_t maxArguments;
+  std::vector<Option> options;
+  std::function<int(const Invocation&, Streams&)> run;
+};
+
+// Adds the commands to the tool's table; made by a namespace-scope object in each
+// group's source file. Groups are listed by their order, lowest first.
+class CommandGroup {
+ public:
+  CommandGroup(int order, std::vector<Command> commands);
+};
+
+// Every registered command, in group order, then in the order each group gives.
+std::vector<Command> RegisteredCommands();
+
+// The tool's help: usage, the commands with their summaries, the common options.
+std::string ToolHelp(const std::vector<Command>& commands);
+// One command's help: usage, summary, options, details.
+std::string CommandHelp(const Command& command);
+
+// Splits the arguments after the command's name into positional arguments, flags
+// and option values. "--name=value" and "--name value" both give a value; "--"
+// ends the options; "-" alone is an argument (standard input). Throws UsageError
+// for an option the command does not know, a missing value or a wrong number of
+// arguments.
+Invocation ParseInvocation(const Command& command, const std::vector<std::string>& arguments);
+
+// Runs the tool on its arguments (the program's name left out): finds the command,
+// shows help for "--help", "-h" or "/?", runs the command and turns every error
+// into a message on standard error and an exit code. No exception leaves it.
+int RunTool(const std::vector<Command>& commands, const std::vector<std::string>& arguments, Streams& streams);
+
+}  // namespace tarq::console

@@ -1,0 +1,44 @@
+// The check command: reads the whole configuration, changing nothing, and prints
+// every problem it finds, one a line, then a summary line.
+#include <ostream>
+
+#include "command.h"
+#include "configuration_check.h"
+
+namespace tarq::console {
+namespace {
+
+int RunCheck(const Invocation&, Streams& streams) {
+  const ProblemList problems = CheckConfiguration();
+  for (const Problem& problem : problems.Lines()) streams.out << ProblemLine(problem) << "\n";
+  streams.out << SummaryLine(problems.Errors(), problems.Warnings()) << "\n";
+  return problems.Errors() == 0 ? kSuccess : kFailure;
+}
+
+const CommandGroup kCheckCommands{
+    40,
+    {
+        {"check", "", "Check the whole configuration and print every problem found",
+         "Reads the settings, the list names, every list's registry key and member file, and\n"
+         "changes nothing. Prints one line for each problem, then a summary line such as\n"
+         "\"2 errors, 1 warning.\" or \"No problems found.\". Errors:\n"
+         "  a value of the wrong registry type (texts, passwords and lists of texts must be\n"
+         "    REG_SZ or REG_EXPAND_SZ; numbers and switches a REG_DWORD of 4 bytes)\n"
+         "  a password that does not decipher\n"
+         "  a list named in \"Lists\" without a key, a key under Lists not named there, a name\n"
+         "    given twice in \"Lists\" (letter case ignored), an unsafe list name\n"
+         "  a member file that does not exist, is a directory or cannot be read\n"
+         "Warnings:\n"
+         "  a member that does not look like a mail address (the first 10 of a list are\n"
+         "    shown with their line numbers, the rest counted): it needs exactly one \"@\" with\n"
+         "    text before it, a domain of two or more labels joined by dots, and no blank,\n"
+         "    control character or any of ( ) < > [ ] , ; : \\ \"\n"
+         "  a list whose \"Members\" names no member file (the window makes one when the list\n"
+         "    is saved), or no configuration at all\n"
+         "Control characters in names and members are printed as \\xHH.\n"
+         "Exit code: 1 when there is any error; 0 when there is none, also with warnings.\n",
+         0, 0, {}, RunCheck},
+    }};
+
+}  // namespace
+}  // namespace tarq::console

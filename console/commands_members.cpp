@@ -1,0 +1,301 @@
+// The member commands: show a list's members, add, remove or sync them from a file
+// or standard input, and remove one address from every list. A changed list is
+// written whole through the store (its member file replaced in one step), and the
+// change signal follows once at the end; nothing is written when nothing changes.
+#include <windows.h>
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "command.h"
+#include "global_settings.h"
+#include "mailing_list.h"
+#include "member_file.h"
+#include "member_changes.h"
+#include "registry.h"
+#include "tool_support.h"
+#include "unit_Common.h"
+
+namespace tarq::console {
+namespace {
+
+constexpr char kDryRun[] = "--dry-run";
+constexpr std::size_t kPieceBytes = 1024 * 1024;
+
+// Output gathered into big pieces: a million lines go out in a few writes.
+class PieceWriter {
+ public:
+  explicit PieceWriter(std::ostream& out) : out_(out) { piece_.reserve(kPieceBytes + 256); }
+  ~PieceWriter() { Flush(); }
+  PieceWriter(const PieceWriter&) = delete;
+  PieceWriter& operator=(const PieceWriter&) = delete;
+
+  void Line(std::string_view prefix, std::string_view text) {
+    piece_.append(prefix).append(text).push_back('\n');
+    if (piece_.size() >= kPieceBytes) Flush();
+  }
+
+  void Flush() {
+    out_.write(piece_.data(), static_cast<std::streamsize>(piece_.size()));
+    piece_.clear();
+  }
+
+ private:
+  std::ostream& out_;
+  std::string piece_;
+};
+
+// Letter case as the ANSI code page folds it. Bytes that lead a double-byte
+// character are marked, not folded: alone they are no character.
+CaseFolding AnsiCaseFolding() {
+  CaseFolding folding = CaseFolding::AsciiOnly();
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
+      folding.leadsPair[byte] = true;
+      continue;
+    }
+    char c = static_cast<char>(byte);
+    CharLowerBuffA(&c, 1);
+    folding.lower[byte] = static_cast<unsigned char>(c);
+  }
+  return folding;
+}
+
+// The addresses given to a command, and the text they point into.
+struct Input {
+  std::string text;
+  std::vector<std::string_view> addresses;
+};
+
+std::string ReadStreamBytes(std::istream& in) {
+  std::string bytes;
+  std::vector<char> piece(kPieceBytes);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// The addresses of the file, or of standard input for "-".
+Input ReadInput(const std::string& source, std::istream& in) {
+  const bool standardInput = source == "-";
+  Input input;
+  input.text = standardInput ? ReadStreamBytes(in) : store::ReadFileBytes(source);
+  try {
+    input.addresses = ReadAddresses(input.text);
+  } catch (const NulByteError& error) {
+    throw CommandError((standardInput ? std::string("Standard input") : "The file \"" + store::FullPath(source) + "\"") +
+                       " holds a NUL byte on line " + std::to_string(error.Line()) +
+                       ": addresses are read as ANSI text, one a line, not as UTF-16");
+  }
+  return input;
+}
+
+std::string Counted(std::size_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+// " was", " were", or in a dry run " is", " are".
+const char* Be(std::size_t count, bool dryRun) {
+  if (count == 1) return dryRun ? " is" : " was";
+  return dryRun ? " are" : " were";
+}
+
+// "+ address" for each addition and "- entry" for each removal, removals first, in
+// the order they apply.
+void PrintChanges(const store::MemberList& members, const MemberChanges& changes, std::ostream& out) {
+  PieceWriter writer(out);
+  for (const std::size_t index : changes.removed) writer.Line("- ", members[index]);
+  for (const std::string_view address : changes.added) writer.Line("+ ", address);
+}
+
+// Writes the list and its member file, then the change signal.
+void StoreList(const std::string& name, store::MailingList& list) {
+  const std::string listsDirectory = ListsDirectory();
+  // A list without a member file gets a new one there, as the window creates the
+  // folder at its start.
+  if (list.membersFile.empty()) ForceDirectories(listsDirectory);
+  store::WriteList(name, list, listsDirectory);
+}
+
+enum class Change { Add, Remove, Sync };
+
+std::string Summary(Change change, const std::string& listName, std::size_t entriesBefore,
+                    const MemberChanges& changes, bool dryRun) {
+  const std::string list = Quoted(listName);
+  switch (change) {
+    case Change::Add: {
+      std::string text = (dryRun ? "Would add " : "Added ") + Counted(changes.added.size(), "member", "members") +
+                         " to " + list;
+      if (changes.alreadyOnList > 0)
+        text += " (" + std::to_string(changes.alreadyOnList) + Be(changes.alreadyOnList, dryRun) + " already on it)";
+      return text + ".";
+    }
+    case Change::Remove: {
+      std::string text = (dryRun ? "Would remove " : "Removed ") +
+                         Counted(changes.removed.size(), "member", "members") + " from " + list;
+      if (changes.notOnList > 0)
+        text += " (" + std::to_string(changes.notOnList) + Be(changes.notOnList, dryRun) + " not on it)";
+      return text + ".";
+    }
+    case Change::Sync:
+      break;
+  }
+  const std::size_t kept = entriesBefore - changes.removed.size();
+  return (dryRun ? "Would sync " : "Synced ") + list + ": " + (dryRun ? "add " : "added ") +
+         std::to_string(changes.added.size()) + ", " + (dryRun ? "remove " : "removed ") +
+         std::to_string(changes.removed.size()) + ", " + (dryRun ? "keep " : "kept ") + std::to_string(kept) + ".";
+}
+
+int ChangeMembers(Change change, const Invocation& invocation, Streams& streams) {
+  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  const Input input = ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", streams.in);
+  store::MailingList list = LoadExistingList(name);
+  const CaseFolding folding = AnsiCaseFolding();
+  const MemberChanges changes = change == Change::Add      ? PlanAdd(list.members, input.addresses, folding)
+                                : change == Change::Remove ? PlanRemove(list.members, input.addresses, folding)
+                                                           : PlanSync(list.members, input.addresses, folding);
+  const bool dryRun = invocation.Has(kDryRun);
+  const std::string summary = Summary(change, name, list.members.size(), changes, dryRun);
+  if (dryRun) {
+    PrintChanges(list.members, changes, streams.out);
+  } else if (!changes.Empty()) {
+    ApplyChanges(list.members, changes);
+    StoreList(name, list);
+    store::SignalChange();
+  }
+  streams.out << summary << "\n";
+  return kSuccess;
+}
+
+int ShowMembers(const Invocation& invocation, Streams& streams) {
+  const store::MailingList list = LoadExistingList(FindListName(ReadSettings(), invocation.arguments[0]));
+  PieceWriter writer(streams.out);
+  for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+  return kSuccess;
+}
+
+int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
+  const std::string address(TrimSpacesAndTabs(invocation.arguments[0]));
+  if (address.empty()) throw UsageError("The address is empty");
+  const std::vector<std::string_view> input{address};
+  const CaseFolding folding = AnsiCaseFolding();
+  const bool dryRun = invocation.Has(kDryRun);
+
+  // Every list is read before any is written, so that a list that cannot be read
+  // stops the command with nothing changed. Only the lists that change are kept.
+  struct Affected {
+    std::string name;
+    store::MailingList list;
+    MemberChanges changes;
+  };
+  const store::GlobalSettings settings = ReadSettings();
+  std::vector<Affected> affected;
+  std::vector<std::size_t> counts;
+  for (const std::string& name : settings.lists) {
+    store::MailingList list = LoadExistingList(name);
+    MemberChanges changes = PlanRemove(list.members, input, folding);
+    counts.push_back(changes.removed.size());
+    if (!changes.Empty()) affected.push_back({name, std::move(list), std::move(changes)});
+  }
+
+  std::size_t total = 0;
+  std::size_t written = 0;
+  const auto report = [&](std::size_t listIndex) {
+    streams.out << settings.lists[listIndex] << ": " << counts[listIndex] << (dryRun ? " to remove" : " removed")
+                << "\n";
+    total += counts[listIndex];
+  };
+  try {
+    for (std::size_t i = 0; i < settings.lists.size(); ++i) {
+      if (counts[i] > 0 && !dryRun) {
+        Affected& next = affected[written];
+        ApplyChanges(next.list.members, next.changes);
+        StoreList(next.name, next.list);
+        ++written;
+      }
+      report(i);
+    }
+  } catch (...) {
+    // The lists written so far stay changed: the service must hear of them.
+    if (written > 0) store::SignalChange();
+    throw;
+  }
+  if (written > 0) store::SignalChange();
+  streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << " of "
+              << Quoted(address) << " from " << (dryRun ? std::to_string(affected.size()) : std::to_string(written))
+              << " of " << Counted(settings.lists.size(), "list", "lists") << ".\n";
+  return kSuccess;
+}
+
+int AddMembers(const Invocation& invocation, Streams& streams) { return ChangeMembers(Change::Add, invocation, streams); }
+int RemoveMembers(const Invocation& invocation, Streams& streams) {
+  return ChangeMembers(Change::Remove, invocation, streams);
+}
+int SyncMembers(const Invocation& invocation, Streams& streams) {
+  return ChangeMembers(Change::Sync, invocation, streams);
+}
+
+// What the help of the three commands that read addresses says about the input.
+std::string InputHelp(bool fileMayBeLeftOut) {
+  return std::string("FILE is read as ANSI text, or standard input when FILE is \"-\"") +
+         (fileMayBeLeftOut ? " or left out" : "") +
+         ". One\n"
+         "address a line; CR LF, CR and LF each end a line. Spaces and tabs before and after an\n"
+         "address are dropped, and blank lines skipped. A UTF-8 byte-order mark at the start is\n"
+         "skipped; a NUL byte stops the command (UTF-16 text is not read).\n"
+         "Addresses compare without regard to letter case, for every letter of the ANSI code\n"
+         "page, and without the spaces and tabs around a list's entry.\n\n"
+         "The member file is replaced in one step and the change signal written once; when\n"
+         "nothing changes, nothing is written. --dry-run prints \"- entry\" for each entry that\n"
+         "would go and \"+ address\" for each address that would come, then the summary, and\n"
+         "changes nothing.\n";
+}
+
+// Built before the command table below, which points at them.
+const std::string kAddDetails =
+    "Appends the addresses that are not on the list yet, nor earlier in the input, in\n"
+    "the input's order; addresses already on the list, duplicates included, stay as they\n"
+    "are.\n\n" +
+    InputHelp(true);
+const std::string kRemoveDetails =
+    "Removes every entry of the list that equals an address of the input: all its\n"
+    "copies, whatever their letter case.\n\n" +
+    InputHelp(true);
+const std::string kSyncDetails =
+    "Afterwards the list holds exactly the input's addresses: entries found in the input\n"
+    "stay in their place, as written on the list (the first of duplicates stays, later\n"
+    "ones go); entries not in the input, blank ones included, go; addresses not on the\n"
+    "list are appended in the input's order. An empty input empties the list.\n\n" +
+    InputHelp(false);
+
+const Option kDryRunOption{kDryRun, nullptr, "Print what would change, and change nothing"};
+
+const CommandGroup kMemberCommands{
+    20,
+    {
+        {"members", "LIST", "Show a list's members, one a line",
+         "Prints every entry of the list's member file as it is stored, blanks included; an\n"
+         "empty entry shows as an empty line.\n",
+         1, 1, {}, ShowMembers},
+        {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2, {kDryRunOption},
+         AddMembers},
+        {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,
+         {kDryRunOption}, RemoveMembers},
+        {"sync-members", "LIST FILE|-", "Make a list's members exactly the addresses of a file", kSyncDetails.c_str(), 2, 2,
+         {kDryRunOption}, SyncMembers},
+        {"remove-everywhere", "ADDRESS", "Remove an address from every list",
+         "Removes every entry equal to the address, without regard to letter case and to\n"
+         "the spaces and tabs around an entry, from each list named in \"Lists\", and prints\n"
+         "the number removed from each list and the total. Every list is read first: a list\n"
+         "without a key or a member file that cannot be read stops the command before any\n"
+         "list is changed. Each changed member file is replaced in one step, and the change\n"
+         "signal written once at the end. --dry-run prints the numbers and changes nothing.\n",
+         1, 1, {kDryRunOption}, RemoveEverywhere},
+    }};
+
+}  // namespace
+}  // namespace tarq::console

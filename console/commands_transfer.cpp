@@ -1,0 +1,123 @@
+// Export and import of the whole configuration, as the window's commands do them:
+// the product key goes into the settings file of a folder and the member files are
+// copied beside it, and back. Unlike the window, the tool tells a script when there
+// was nothing to import.
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+
+#include "command.h"
+#include "global_settings.h"
+#include "registry.h"
+#include "settings_file.h"
+#include "tool_support.h"
+#include "unit_Common.h"
+
+namespace tarq::console {
+namespace {
+
+// Size and last write time of a member file: a copy takes both from its source, so
+// they change when an import replaces the file by a different one.
+using FileStamp = std::pair<std::uint64_t, std::uint64_t>;
+
+// The member files ("*.txt") of a folder by name.
+std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
+  std::map<std::string, FileStamp> files;
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((AddTrailingBackslash(folder) + "*.txt").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    const std::uint64_t size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    const std::uint64_t written =
+        (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
+    files[found.cFileName] = {size, written};
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return files;
+}
+
+std::string Count(std::size_t number, const char* what) {
+  return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+}
+
+int RunExport(const Invocation& invocation, Streams& streams) {
+  const std::string& folder = invocation.arguments[0];
+  const std::string listsDirectory = ListsDirectory();
+  const bool hasSettings = store::KeyExists(store::ProductKeyPath());
+  if (store::ExportSettings(folder, listsDirectory) == store::ExportOutcome::CannotCreateFolder)
+    throw CommandError(std::string(store::kCannotCreateExportFolder) + ": " + folder);
+  const std::string memberFiles = Count(MemberFiles(listsDirectory).size(), "member file");
+  if (hasSettings)
+    streams.out << "Exported the settings and " << memberFiles << " to " << Quoted(folder) << ".\n";
+  else
+    streams.out << "Exported " << memberFiles << " to " << Quoted(folder) << "; there are no settings to export.\n";
+  return kSuccess;
+}
+
+int RunImport(const Invocation& invocation, Streams& streams) {
+  const std::string& folder = invocation.arguments[0];
+  const std::string source = AddTrailingBackslash(folder);
+  if (folder.empty() || !DirectoryExists(source))
+    throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+  // A folder without a settings file is no export: copying its text files into the
+  // Lists folder would only replace member files with strangers.
+  if (!FileExists(source + store::SettingsFileName()))
+    throw CommandError("The folder " + Quoted(folder) + " holds no settings file " + Quoted(store::SettingsFileName()) +
+                       "; nothing was imported");
+  const std::string listsDirectory = ListsDirectory();
+  if (!ForceDirectories(listsDirectory))
+    throw CommandError("Cannot create the folder of the member files " + Quoted(listsDirectory));
+
+  // The change signal follows whatever the import changed, also when an error
+  // ended it after the settings or some member files were replaced.
+  const auto keyBefore = store::ReadProductKeyTree();
+  const auto filesBefore = MemberFiles(listsDirectory);
+  const auto changed = [&] {
+    return store::ReadProductKeyTree() != keyBefore || MemberFiles(listsDirectory) != filesBefore;
+  };
+  try {
+    store::ImportSettings(folder, listsDirectory);
+  } catch (...) {
+    bool signal = true;
+    try {
+      signal = changed();
+    } catch (const std::exception&) {
+      // When the outcome cannot be read, the service is told to look.
+    }
+    if (signal) store::SignalChange();
+    throw;
+  }
+  const std::string memberFiles = Count(MemberFiles(source).size(), "member file");
+  if (!changed()) {
+    streams.out << "The settings and " << memberFiles << " in " << Quoted(folder)
+                << " are those in use; nothing changed.\n";
+    return kSuccess;
+  }
+  store::SignalChange();
+  streams.out << "Imported the settings and " << memberFiles << " from " << Quoted(folder) << ".\n";
+  return kSuccess;
+}
+
+const CommandGroup kTransferCommands{
+    30,
+    {
+        {"export", "FOLDER", "Copy the whole configuration into a folder",
+         "Writes the settings of every list and of the service into the settings file\n"
+         "\"Vardel Quorin.reg\" in FOLDER, and copies the member files (*.txt) of the Lists folder\n"
+         "beside it, replacing files of the same names. FOLDER is created when missing.\n",
+         1, 1, {}, RunExport},
+        {"import", "FOLDER", "Replace the configuration by one exported into a folder",
+         "FOLDER must hold the settings file \"Vardel Quorin.reg\" written by export; it is checked\n"
+         "whole before anything changes. The settings then replace the ones in use, and the member\n"
+         "files (*.txt) of FOLDER are copied into the Lists folder, replacing files of the same\n"
+         "names; other member files stay. A missing folder or settings file is an error.\n",
+         1, 1, {}, RunImport},
+    }};
+
+}  // namespace
+}  // namespace tarq::console

@@ -1,0 +1,78 @@
+// The member commands' logic, without Windows: reading a text of one address a line,
+// and working out what adding, removing or syncing those addresses changes on a
+// member list. Addresses compare without regard to letter case, as the code page
+// folds it, and without the blanks around them; hashing keeps a million members
+// against a million input lines linear.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "member_list.h"
+
+namespace tarq::console {
+
+// How the ANSI code page folds letter case, byte by byte: the lower-case form of each
+// single-byte character, and the bytes that lead a double-byte character (both of
+// whose bytes then compare as they are).
+struct CaseFolding {
+  std::array<unsigned char, 256> lower{};
+  std::array<bool, 256> leadsPair{};
+
+  // A-Z to a-z, every other byte as it is.
+  static CaseFolding AsciiOnly();
+};
+
+// The text without the spaces and tabs around it.
+std::string_view TrimSpacesAndTabs(std::string_view text);
+
+// The input holds a NUL byte: it is not ANSI text (most likely UTF-16).
+class NulByteError : public std::runtime_error {
+ public:
+  explicit NulByteError(std::size_t line);
+  std::size_t Line() const { return line_; }
+
+ private:
+  std::size_t line_;
+};
+
+// The addresses of a text, one a line, in order: CR LF, a lone CR and a lone LF each
+// end a line; spaces and tabs around an address are dropped and blank lines skipped.
+// A UTF-8 byte-order mark at the start is skipped. Throws NulByteError for a NUL
+// byte. The views point into the text.
+std::vector<std::string_view> ReadAddresses(std::string_view text);
+
+// What a command changes on a list. Applying it removes the entries first, then
+// appends the addresses.
+struct MemberChanges {
+  std::vector<std::size_t> removed;     // indices of list entries, ascending
+  std::vector<std::string_view> added;  // input addresses, in input order
+  std::size_t alreadyOnList = 0;        // adding: input addresses not added, as the list or earlier input held them
+  std::size_t notOnList = 0;            // removing: distinct input addresses no entry matched
+
+  bool Empty() const { return removed.empty() && added.empty(); }
+};
+
+// Appends the input addresses that are neither on the list nor earlier in the input.
+// Duplicates already on the list stay.
+MemberChanges PlanAdd(const store::MemberList& list, const std::vector<std::string_view>& input,
+                      const CaseFolding& folding);
+
+// Removes every entry that equals an input address, the entry's own blanks aside.
+MemberChanges PlanRemove(const store::MemberList& list, const std::vector<std::string_view>& input,
+                         const CaseFolding& folding);
+
+// Makes the list hold exactly the input's addresses: the first entry of each input
+// address stays in its place, as it is written on the list; later duplicates, blank
+// entries and entries not in the input go; input addresses not on the list are
+// appended in input order.
+MemberChanges PlanSync(const store::MemberList& list, const std::vector<std::string_view>& input,
+                       const CaseFolding& folding);
+
+// Applies the changes to the list they were planned for.
+void ApplyChanges(store::MemberList& list, const MemberChanges& changes);
+
+}  // namespace tarq::console

@@ -1,0 +1,49 @@
+#include "tool_support.h"
+
+#include "command.h"
+#include "registry.h"
+#include "unit_Common.h"
+
+namespace tarq::console {
+
+std::string Quoted(std::string_view text) {
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
+}
+
+std::string ListsDirectory() {
+  // Never fall back to the current directory: member files would be read and
+  // written wherever the tool happened to be started.
+  const std::string programFolder = GetApplicationPath();
+  if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
+  return programFolder + "Lists\\";
+}
+
+store::GlobalSettings ReadSettings() {
+  store::GlobalSettings settings;
+  if (store::KeyExists(store::SettingsKeyPath())) {
+    store::LoadSettings(settings);
+  } else {
+    store::ResetSettings(settings);
+  }
+  return settings;
+}
+
+std::string FindListName(const store::GlobalSettings& settings, const std::string& asked) {
+  for (const std::string& name : settings.lists)
+    if (store::SameListName(name, asked)) return name;
+  throw CommandError("There is no list named \"" + asked + "\"");
+}
+
+store::MailingList LoadExistingList(const std::string& name) {
+  if (name.empty() || name.find('\\') != std::string::npos || !store::KeyExists(store::ListKeyPath(name)))
+    throw CommandError("The list \"" + name + "\" has no key in the registry");
+  store::MailingList list;
+  store::ResetList(list);
+  store::LoadList(name, list);
+  return list;
+}
+
+}  // namespace tarq::console

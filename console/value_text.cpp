@@ -1,0 +1,52 @@
+#include "value_text.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tarq::console {
+namespace {
+
+char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct YesNoWord {
+  std::string_view word;
+  bool value;
+  bool isDigit;
+};
+
+constexpr std::array kYesNoWords{
+    YesNoWord{"yes", true, false}, YesNoWord{"no", false, false},  YesNoWord{"true", true, false},
+    YesNoWord{"false", false, false}, YesNoWord{"on", true, false}, YesNoWord{"off", false, false},
+    YesNoWord{"1", true, true},    YesNoWord{"0", false, true},
+};
+
+}  // namespace
+
+std::string ValueLine(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += " = ";
+  line += value;
+  return line;
+}
+
+std::string_view YesNoText(bool value) { return value ? "yes" : "no"; }
+
+std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed) {
+  for (const YesNoWord& word : kYesNoWords) {
+    if (word.isDigit && !digitsAllowed) continue;
+    if (EqualIgnoringCase(text, word.word)) return word.value;
+  }
+  return std::nullopt;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return FoldCase(x) == FoldCase(y); });
+}
+
+std::string ShownPassword(std::string_view plain, bool reveal) {
+  if (reveal || plain.empty()) return std::string(plain);
+  return kHiddenPassword;
+}
+
+}  // namespace tarq::console

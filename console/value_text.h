@@ -1,0 +1,33 @@
+// How the console tool writes a stored value as text and reads it back: the
+// "name = value" lines of show, the yes/no form of flags, hidden passwords, and
+// value names compared as the registry compares them. No Windows.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarq::console {
+
+// What show prints for a password that is not revealed.
+inline constexpr char kHiddenPassword[] = "********";
+
+// "name = value": the value is everything after the first " = ".
+std::string ValueLine(std::string_view name, std::string_view value);
+
+// "yes" or "no".
+std::string_view YesNoText(bool value);
+
+// yes/no, true/false and on/off in any letter case; 1/0 too when digits are
+// allowed (not for flags stored inverted, where 0 would read both ways). Nothing
+// for any other text.
+std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed);
+
+// Equal once ASCII letters are folded to one case: registry value names.
+bool EqualIgnoringCase(std::string_view a, std::string_view b);
+
+// A password as show prints it: hidden unless revealed; an empty one stays empty,
+// so that a missing password can be seen.
+std::string ShownPassword(std::string_view plain, bool reveal);
+
+}  // namespace tarq::console

@@ -1,0 +1,140 @@
+// Parsing and dispatch of the console tool's commands, with a small table of
+// commands that record what they were given.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <stdexcept>
+
+#include "command.h"
+
+namespace {
+
+using tarq::console::Command;
+using tarq::console::Invocation;
+using tarq::console::ParseInvocation;
+using tarq::console::RunTool;
+using tarq::console::Streams;
+using tarq::console::UsageError;
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+class ToolTable : public ::testing::Test {
+ protected:
+  ToolTable() {
+    commands = {
+        {"add-members", "LIST [FILE|-]", "Adds members", "Reads one address a line.\n", 1, 2,
+         {{"--dry-run", nullptr, "Print what would change"}, {"--list", "LIST", "The list"}},
+         [this](const Invocation& invocation, Streams& streams) {
+           seen = invocation;
+           streams.out << "added\n";
+           return 0;
+         }},
+        {"fail", "", "Fails", "", 0, 0, {},
+         [](const Invocation&, Streams& streams) -> int {
+           streams.out << "partial\n";
+           throw std::runtime_error("Cannot open file \"x\". Access denied.");
+         }},
+    };
+  }
+
+  Outcome Run(const std::vector<std::string>& arguments) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    Streams streams{in, out, err};
+    const int code = RunTool(commands, arguments, streams);
+    return {code, out.str(), err.str()};
+  }
+
+  std::vector<Command> commands;
+  Invocation seen;
+};
+
+TEST_F(ToolTable, OptionsMayStandAnywhereAndTakeTheirValueEitherWay) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::vector<std::string> positional;
+    bool dryRun;
+    std::string list;
+  } cases[] = {
+      {{"news", "file.txt", "--dry-run"}, {"news", "file.txt"}, true, ""},
+      {{"--dry-run", "news"}, {"news"}, true, ""},
+      {{"news", "--list=a=b"}, {"news"}, false, "a=b"},
+      {{"news", "--list", "x y"}, {"news"}, false, "x y"},
+      {{"news", "-"}, {"news", "-"}, false, ""},                          // standard input
+      {{"--", "--dry-run", "-h"}, {"--dry-run", "-h"}, false, ""},        // "--" ends the options
+  };
+  for (const Case& c : cases) {
+    const Invocation invocation = ParseInvocation(commands[0], c.arguments);
+    EXPECT_EQ(invocation.arguments, c.positional) << c.arguments[0];
+    EXPECT_EQ(invocation.Has("--dry-run"), c.dryRun) << c.arguments[0];
+    const std::string* list = invocation.Value("--list");
+    EXPECT_EQ(list ? *list : "", c.list) << c.arguments[0];
+  }
+}
+
+TEST_F(ToolTable, WrongCallsAreUsageErrorsWithTheCommandsUsage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"add-members"}, "Too few arguments for add-members"},
+      {{"add-members", "a", "b", "c"}, "Too many arguments for add-members"},
+      {{"add-members", "a", "--force"}, "Unknown option \"--force\" for add-members"},
+      {{"add-members", "a", "--list"}, "The option --list needs a value (LIST)"},
+      {{"add-members", "a", "--dry-run=yes"}, "The option --dry-run takes no value"},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = Run(c.arguments);
+    EXPECT_EQ(outcome.code, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "TarqQuorinCmd: " + c.message +
+                               "\nUsage: TarqQuorinCmd add-members LIST [FILE|-] [OPTIONS]\n"
+                               "Run \"TarqQuorinCmd add-members --help\" for its arguments and options.\n");
+  }
+}
+
+TEST_F(ToolTable, UnknownOrMissingCommand) {
+  const Outcome unknown = Run({"frobnicate"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.err, "TarqQuorinCmd: Unknown command \"frobnicate\"\n"
+                         "Run \"TarqQuorinCmd --help\" for the list of commands.\n");
+  const Outcome none = Run({});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("  add-members  Adds members\n  fail         Fails\n"), std::string::npos) << none.err;
+}
+
+TEST_F(ToolTable, HelpForTheToolAndForEachCommand) {
+  for (const auto& asked : {std::vector<std::string>{"--help"}, {"-h"}, {"/?"}, {"help"}}) {
+    const Outcome outcome = Run(asked);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_EQ(outcome.out.rfind("Usage: TarqQuorinCmd COMMAND [ARGUMENTS] [OPTIONS]\n", 0), 0u) << outcome.out;
+  }
+  const std::string commandHelp =
+      "Usage: TarqQuorinCmd add-members LIST [FILE|-] [OPTIONS]\n\nAdds members\n\nOptions:\n"
+      "  --dry-run  Print what would change\n  --list LIST  The list\n  --help  Show this help\n"
+      "\nReads one address a line.\n";
+  // Help wins over missing arguments and unknown options; after "--" it is an argument.
+  for (const auto& asked : {std::vector<std::string>{"add-members", "--help"}, {"add-members", "--bogus", "-h"},
+                            {"help", "add-members"}}) {
+    const Outcome outcome = Run(asked);
+    EXPECT_EQ(outcome.code, 0) << asked[1];
+    EXPECT_EQ(outcome.out.substr(0, outcome.out.find("  --dry-run")),
+              commandHelp.substr(0, commandHelp.find("  --dry-run")));
+    EXPECT_NE(outcome.out.find("Reads one address a line.\n"), std::string::npos);
+  }
+  EXPECT_EQ(Run({"add-members", "--", "-h"}).out, "added\n");
+  EXPECT_EQ(seen.arguments, std::vector<std::string>{"-h"});
+}
+
+TEST_F(ToolTable, AFailingCommandKeepsItsOutputAndReportsTheErrorOnce) {
+  const Outcome outcome = Run({"fail"});
+  EXPECT_EQ(outcome.code, 1);
+  EXPECT_EQ(outcome.out, "partial\n");
+  EXPECT_EQ(outcome.err, "TarqQuorinCmd: Cannot open file \"x\". Access denied.\n");
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+tarq_console_test(console_help_tests SOURCES help_test.cpp)

@@ -1,0 +1,136 @@
+// The tool and the configuration window on one registry and one Lists folder: what
+// one of them stores, the other shows. The window runs in this process, as the
+// window tests run it, with its application folder set to the tool's folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "member_file.h"
+#include "settings_fixture.h"
+#include "unit_Interface_Main.h"
+#include "window_test_support.h"
+
+namespace {
+
+using tarq::store::ListKeyPath;
+using tarq::test::ConfigToolTest;
+using tarq::test::FileBytes;
+using tarq::test::PumpFor;
+using tarq::test::ToolRun;
+using tarq::ui::Application;
+using tarq::ui::MainFormOptions;
+using tarq::ui::Tform_MainForm;
+using Lines = std::vector<std::string>;
+
+class InterplayTest : public ConfigToolTest {
+ protected:
+  void SetUp() override {
+    ConfigToolTest::SetUp();
+    Application::Instance().SetTitle(tarq::ui::kProductTitle);
+  }
+  void TearDown() override {
+    form.reset();
+    PumpFor(20);
+    ConfigToolTest::TearDown();
+  }
+
+  Tform_MainForm& Open() {
+    form.reset();
+    MainFormOptions options;
+    options.applicationDirectory = folder.Path();
+    options.dialogs = &dialogs;
+    form = std::make_unique<Tform_MainForm>(std::move(options));
+    form->Show();
+    PumpFor(30);
+    return *form;
+  }
+
+  static bool HasLine(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+
+  tarq::test::ScriptedDialogs dialogs;
+  tarq::test::ErrorBoxRecorder errors;
+  std::unique_ptr<Tform_MainForm> form;
+};
+
+TEST_F(InterplayTest, TheWindowShowsWhatTheToolStored) {
+  WriteCompleteSettings();
+  RunOk({"set", "SMTP Port", "2525"});
+  RunOk({"set", "SMTP Authentication", "yes"});
+  RunOk({"ban", "spam.example"});
+  RunOk({"add-list", "news"});
+  RunOk({"set", "--list", "news", "POP Host", "pop.example.org"});
+  RunOk({"set", "--list", "news", "POP Password", "s3cret"});
+  RunOk({"set", "--list", "news", "Signature", "Regards", "The team"});
+  const std::string membersFile = ListsDirectory() + "news (0).txt";
+  tarq::store::WriteMembersFile(membersFile, {"a@example.org", " b@example.org "});
+
+  auto& f = Open();
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(f.ListsDirectory, ListsDirectory());
+  EXPECT_EQ(f.e_SMTPPort->Text(), "2525");
+  EXPECT_TRUE(f.cb_SMTPSecure->Checked());
+  EXPECT_EQ(f.lb_Banned->Items(), Lines{"spam.example"});
+  EXPECT_EQ(f.lb_Lists->Items(), Lines{"news"});
+
+  f.lb_Lists->SetItemIndex(0);
+  f.lb_Lists->OnClick();
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(f.e_POPHost->Text(), "pop.example.org");
+  EXPECT_EQ(f.e_POPPassword->Text(), "s3cret");
+  EXPECT_EQ(f.m_Signature->Lines(), (Lines{"Regards", "The team"}));
+  EXPECT_EQ(f.MembersFile, membersFile);
+  EXPECT_EQ(f.lb_Members->Items(), (Lines{"a@example.org", " b@example.org "}));
+}
+
+TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
+  auto& f = Open();
+  f.e_Admin->SetText("admin@example.org");
+  f.e_Trash->SetText("trash@example.org");
+  f.e_SMTPHost->SetText("smtp.example.org");
+  f.e_SMTPPort->SetText("587");
+  f.e_SMTPPassword->SetText("pw 1");
+  dialogs.inputAnswers.push_back("sports");
+  f.b_AddList->Click();
+  ASSERT_TRUE(f.ListEditMode);
+  f.e_POPHost->SetText("pop.sports.example");
+  f.cb_MD5->SetChecked(true);
+  dialogs.inputAnswers.push_back("fan@example.org");
+  f.b_Add->Click();
+  dialogs.inputAnswers.push_back("coach@example.org");
+  f.b_Add->Click();
+  f.b_OK->Click();  // Save the list
+  ASSERT_FALSE(f.ListEditMode);
+  f.b_OK->Click();  // OK: the settings
+  ASSERT_TRUE(errors.texts.empty());
+  ASSERT_TRUE(dialogs.Messages().empty());
+
+  const Lines settings = RunOk({"show", "--reveal-passwords"}).OutLines();
+  EXPECT_TRUE(HasLine(settings, "Administrators mail = admin@example.org"));
+  EXPECT_TRUE(HasLine(settings, "SMTP Port = 587"));
+  EXPECT_TRUE(HasLine(settings, "SMTP Password = pw 1"));
+  EXPECT_TRUE(HasLine(settings, "Lists = sports"));
+  const Lines list = RunOk({"show", "sports"}).OutLines();
+  EXPECT_TRUE(HasLine(list, "POP Host = pop.sports.example"));
+  EXPECT_TRUE(HasLine(list, "POP Authentication = yes"));
+  EXPECT_TRUE(HasLine(list, "Members = " + ListsDirectory() + "sports (0).txt"));
+  EXPECT_EQ(RunOk({"lists", "--count"}).OutLines(), Lines{"sports\t2"});
+  EXPECT_EQ(FileBytes(ListsDirectory() + "sports (0).txt"), "fan@example.org\r\ncoach@example.org\r\n");
+
+  // And a list the window saved can be changed by the tool and shown again.
+  RunOk({"set", "--list", "sports", "POP Port", "995"});
+  auto& g = Open();
+  g.lb_Lists->SetItemIndex(0);
+  g.lb_Lists->OnClick();
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_EQ(g.e_POPPort->Text(), "995");
+  EXPECT_TRUE(g.cb_MD5->Checked());
+  EXPECT_EQ(g.lb_Members->Items(), (Lines{"fan@example.org", "coach@example.org"}));
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// What the tests of the member commands share: lists made through the store with
+// member files of exact bytes, and input files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "console_tool.h"
+#include "global_settings.h"
+#include "mailing_list.h"
+#include "registry_fixture.h"
+
+namespace tarq::test {
+
+class MembersTest : public ToolTest {
+ protected:
+  void SetUp() override {
+    ToolTest::SetUp();
+    CreateDirectoryA(ListsDirectory().c_str(), nullptr);
+  }
+
+  // The member file a list made here gets.
+  std::string MemberFile(const std::string& list) const { return ListsDirectory() + list + " (0).txt"; }
+
+  // A list named in "Lists" with a key and a member file of exactly these bytes,
+  // made without the change signal.
+  void MakeList(const std::string& name, const std::string& memberFileBytes) {
+    listNames.push_back(name);
+    store::WriteListNames(listNames);
+    store::MailingList list;
+    store::ResetList(list);
+    list.membersFile = MemberFile(name);
+    store::WriteList(name, list, ListsDirectory());
+    WriteFileBytes(list.membersFile, memberFileBytes);
+  }
+
+  // A name in "Lists" without a key.
+  void NameListWithoutKey(const std::string& name) {
+    listNames.push_back(name);
+    store::WriteListNames(listNames);
+  }
+
+  // The member file's bytes; "<no file>" when it is missing.
+  std::string MemberBytes(const std::string& list) const { return FileBytes(MemberFile(list)).value_or("<no file>"); }
+
+  // A file in the test's folder with these bytes; its full path.
+  std::string InputFile(const std::string& bytes, const std::string& name = "input.txt") const {
+    const std::string path = folder.Path() + "\\" + name;
+    WriteFileBytes(path, bytes);
+    return path;
+  }
+
+  std::vector<std::string> listNames;
+};
+
+}  // namespace tarq::test

@@ -1,0 +1,173 @@
+// Export and import of the real tool on Wine's real registry and real files: an
+// export imported again gives back the whole product key and the member files byte
+// for byte; an import that cannot be done changes nothing and writes no change
+// signal.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "member_file.h"
+#include "settings_fixture.h"
+#include "temp_folder.h"
+#include "unit_Common.h"
+
+namespace {
+
+using tarq::store::ListKeyPath;
+using tarq::store::ProductKeyPath;
+using tarq::store::SettingsKeyPath;
+using tarq::test::ChangeSignalled;
+using tarq::test::ClearChangeSignal;
+using tarq::test::ConfigToolTest;
+using tarq::test::Dword;
+using tarq::test::FileBytes;
+using tarq::test::ProductTree;
+using tarq::test::SzData;
+using tarq::test::TempFolder;
+using tarq::test::ToolRun;
+using tarq::test::WriteFileBytes;
+using tarq::test::WriteRaw;
+using Lines = std::vector<std::string>;
+
+// Every file of a folder by name, with its bytes.
+std::map<std::string, std::string> FilesIn(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  WIN32_FIND_DATAA found{};
+  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return files;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      files[found.cFileName] = FileBytes(folder + "\\" + found.cFileName).value_or("?");
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+  return files;
+}
+
+class TransferToolTest : public ConfigToolTest {
+ protected:
+  // Two lists with members, settings of every kind, and values the store never
+  // writes, so that a copy must carry the key tree as it is, not as the store
+  // would rewrite it.
+  void BuildConfiguration() {
+    WriteCompleteSettings();
+    RunOk({"add-list", "news"});
+    RunOk({"add-list", "sports"});
+    RunOk({"set", "SMTP Password", "s3cret"});
+    RunOk({"set", "--list", "news", "POP Port", "995"});
+    RunOk({"ban", "spam.example"});
+    tarq::store::WriteMembersFile(ListsDirectory() + "news (0).txt", {"a@example.org", " b@example.org", ""});
+    WriteRaw(ListKeyPath("news"), "Extra binary", REG_BINARY, std::string("\x00\x01\xff", 3));
+    WriteRaw(ListKeyPath("news") + "\\Below", "Multi", REG_MULTI_SZ, std::string("a\0b\0\0", 5));
+    WriteRaw(SettingsKeyPath(), "Odd \"name\" %", REG_EXPAND_SZ, SzData("%PATH%;\x01\xe9"));
+    WriteRaw(SettingsKeyPath(), "Big", REG_DWORD, Dword(0xFFFFFFFF));
+  }
+
+  std::string ExportFolder() const { return exportRoot.Path() + "\\backups\\today"; }
+
+  TempFolder exportRoot;
+};
+
+TEST_F(TransferToolTest, AnExportImportedAgainGivesBackTheConfigurationByteForByte) {
+  BuildConfiguration();
+  ClearChangeSignal();
+  const auto tree = ProductTree();
+  const auto members = FilesIn(folder.Path() + "\\Lists");
+  ASSERT_EQ(members.size(), 2u);
+
+  // The folder is created with its parents; export changes nothing and signals nothing.
+  const ToolRun exported = RunOk({"export", ExportFolder()});
+  EXPECT_EQ(exported.OutLines(), Lines{"Exported the settings and 2 member files to \"" + ExportFolder() + "\"."});
+  EXPECT_EQ(ProductTree(), tree);
+  EXPECT_FALSE(ChangeSignalled());
+  auto inFolder = FilesIn(ExportFolder());
+  EXPECT_EQ(inFolder.erase("Vardel Quorin.reg"), 1u);
+  EXPECT_EQ(inFolder, members);
+
+  // Everything changes...
+  RunOk({"delete-list", "sports"});
+  RunOk({"set", "SMTP Port", "1"});
+  RunOk({"unban", "spam.example"});
+  RunOk({"add-list", "fresh"});
+  tarq::store::WriteMembersFile(ListsDirectory() + "news (0).txt", {"other@example.org"});
+  ASSERT_NE(ProductTree(), tree);
+  ClearChangeSignal();
+
+  // ...and comes back whole. Member files only the Lists folder has stay.
+  const ToolRun imported = RunOk({"import", ExportFolder()});
+  EXPECT_EQ(imported.OutLines(), Lines{"Imported the settings and 2 member files from \"" + ExportFolder() + "\"."});
+  EXPECT_TRUE(ChangeSignalled());
+  ClearChangeSignal();
+  EXPECT_EQ(ProductTree(), tree);
+  auto after = FilesIn(folder.Path() + "\\Lists");
+  EXPECT_EQ(after.erase("fresh (0).txt"), 1u);
+  EXPECT_EQ(after, members);
+
+  // Importing what is in use already is no change.
+  EXPECT_EQ(RunOk({"import", ExportFolder()}).OutLines(),
+            Lines{"The settings and 2 member files in \"" + ExportFolder() + "\" are those in use; nothing changed."});
+  EXPECT_FALSE(ChangeSignalled());
+}
+
+TEST_F(TransferToolTest, ExportWithoutSettingsCopiesTheMemberFilesAndAFolderThatCannotBeMadeIsAnError) {
+  ASSERT_TRUE(CreateDirectoryA(ListsDirectory().c_str(), nullptr));
+  WriteFileBytes(ListsDirectory() + "old (0).txt", "x@example.org\r\n");
+  EXPECT_EQ(RunOk({"export", ExportFolder()}).OutLines(),
+            Lines{"Exported 1 member file to \"" + ExportFolder() + "\"; there are no settings to export."});
+  EXPECT_EQ(FilesIn(ExportFolder()), (std::map<std::string, std::string>{{"old (0).txt", "x@example.org\r\n"}}));
+  EXPECT_FALSE(tarq::store::KeyExists(ProductKeyPath()));
+
+  // A file stands where a folder of the path should be.
+  WriteFileBytes(exportRoot.Path() + "\\file", "x");
+  ExpectRefused({"export", exportRoot.Path() + "\\file\\backup"}, 1,
+                "Cannot create the exporting directory: " + exportRoot.Path() + "\\file\\backup");
+}
+
+TEST_F(TransferToolTest, AnImportThatCannotBeDoneChangesNothing) {
+  BuildConfiguration();
+  const auto members = FilesIn(folder.Path() + "\\Lists");
+  ASSERT_TRUE(tarq::ForceDirectories(ExportFolder()));
+  const std::string settingsFile = ExportFolder() + "\\Vardel Quorin.reg";
+
+  // A folder of text files without a settings file is no export.
+  WriteFileBytes(ExportFolder() + "\\news (0).txt", "stranger@example.org\r\n");
+  ExpectRefused({"import", ExportFolder()}, 1,
+                "The folder \"" + ExportFolder() + "\" holds no settings file \"Vardel Quorin.reg\"; nothing was "
+                "imported");
+  ExpectRefused({"import", exportRoot.Path() + "\\missing"}, 1,
+                "The folder \"" + exportRoot.Path() + "\\missing\" does not exist; nothing was imported");
+  // A settings file that is not one: checked whole before anything changes.
+  WriteFileBytes(settingsFile, "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n");
+  ClearChangeSignal();
+  const ToolRun broken = Run({"import", ExportFolder()});
+  EXPECT_EQ(broken.exitCode, 1);
+  EXPECT_EQ(broken.err.rfind("TarqQuorinCmd: Cannot import \"" + settingsFile + "\"", 0), 0u) << broken.err;
+  EXPECT_NE(broken.err.find("Nothing was changed."), std::string::npos) << broken.err;
+  EXPECT_FALSE(ChangeSignalled());
+  EXPECT_EQ(FilesIn(folder.Path() + "\\Lists"), members);
+}
+
+TEST_F(TransferToolTest, AnImportEndedByAMemberFileThatCannotBeCopiedStillSignalsWhatItChanged) {
+  BuildConfiguration();
+  ClearChangeSignal();
+  const auto tree = ProductTree();
+  RunOk({"export", ExportFolder()});
+  WriteFileBytes(ExportFolder() + "\\blocked.txt", "x@example.org\r\n");
+  RunOk({"set", "SMTP Port", "1"});
+  // A folder where the copy should go.
+  ASSERT_TRUE(CreateDirectoryA((ListsDirectory() + "blocked.txt").c_str(), nullptr));
+  ClearChangeSignal();
+
+  const ToolRun imported = Run({"import", ExportFolder()});
+  EXPECT_EQ(imported.exitCode, 1);
+  EXPECT_NE(imported.err.find("blocked.txt"), std::string::npos) << imported.err;
+  // The settings were replaced before the copies: the service is told.
+  EXPECT_TRUE(ChangeSignalled());
+  EXPECT_EQ(tarq::test::StoredInteger(SettingsKeyPath(), "SMTP Port"), 25);
+  ClearChangeSignal();
+  EXPECT_EQ(ProductTree(), tree);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// The text forms of stored values that the console tool prints and reads back.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "value_text.h"
+
+namespace {
+
+using tarq::console::EqualIgnoringCase;
+using tarq::console::ParseYesNo;
+using tarq::console::ShownPassword;
+using tarq::console::ValueLine;
+using tarq::console::YesNoText;
+
+struct YesNoCase {
+  const char* text;
+  std::optional<bool> withDigits;
+  std::optional<bool> withoutDigits;
+};
+
+TEST(ValueText, YesNoFormsAreReadInAnyCaseAndDigitsOnlyWhenAllowed) {
+  const YesNoCase cases[] = {
+      {"yes", true, true},         {"NO", false, false},       {"True", true, true},
+      {"false", false, false},     {"on", true, true},         {"OFF", false, false},
+      {"1", true, std::nullopt},   {"0", false, std::nullopt}, {"2", std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt}, {" yes", std::nullopt, std::nullopt}, {"y", std::nullopt, std::nullopt},
+      {"yess", std::nullopt, std::nullopt}, {"-1", std::nullopt, std::nullopt},
+  };
+  for (const YesNoCase& c : cases) {
+    EXPECT_EQ(ParseYesNo(c.text, true), c.withDigits) << '"' << c.text << '"';
+    EXPECT_EQ(ParseYesNo(c.text, false), c.withoutDigits) << '"' << c.text << '"';
+  }
+}
+
+TEST(ValueText, WhatIsPrintedForASwitchReadsBackAsTheSameSwitch) {
+  for (const bool value : {true, false}) {
+    EXPECT_EQ(ParseYesNo(YesNoText(value), false), value);
+    EXPECT_EQ(ParseYesNo(YesNoText(value), true), value);
+  }
+}
+
+TEST(ValueText, ValueLinesKeepTheValueAsItIsAfterTheFirstSeparator) {
+  EXPECT_EQ(ValueLine("SMTP Port", "25"), "SMTP Port = 25");
+  EXPECT_EQ(ValueLine("SMTP ID", ""), "SMTP ID = ");
+  EXPECT_EQ(ValueLine("From", " a = b "), "From =  a = b ");
+}
+
+TEST(ValueText, PasswordsAreHiddenUnlessRevealedAndAnEmptyOneStaysEmpty) {
+  EXPECT_EQ(ShownPassword("secret", false), "********");
+  EXPECT_EQ(ShownPassword("secret", true), "secret");
+  EXPECT_EQ(ShownPassword("", false), "");
+  EXPECT_EQ(ShownPassword("", true), "");
+}
+
+TEST(ValueText, ValueNamesCompareIgnoringOnlyTheCaseOfAsciiLetters) {
+  EXPECT_TRUE(EqualIgnoringCase("SMTP Port", "smtp port"));
+  EXPECT_TRUE(EqualIgnoringCase("", ""));
+  EXPECT_FALSE(EqualIgnoringCase("SMTP Port", "SMTP Port "));
+  EXPECT_FALSE(EqualIgnoringCase("SMTP Port", "SMTP_Port"));
+  // Bytes outside A-Z and a-z must match exactly: '@' and '`' sit next to the letters.
+  EXPECT_FALSE(EqualIgnoringCase("@", "`"));
+  EXPECT_FALSE(EqualIgnoringCase("\xC4", "\xE4"));
+}
+
+}  // namespace
