@@ -1,0 +1,200 @@
+// Benchmark of the console tool's bulk member commands: the real TarqQuorinCmd.exe
+// runs add-members of a whole file into an empty list, and sync-members of a full
+// list to an input in which every tenth address is gone and as many are new, for
+// 100,000 and 1,000,000 members. Beside each, the floor: CopyFileA of the same
+// member file, in the same run; and the tool's start-up alone (--help) and with a
+// configuration read (members of an empty list), which every command pays.
+//
+// It works on a copy of the tool in a folder below the temporary directory (whose
+// "Lists" gets the member files) and on the list keys "bench-members" and
+// "bench-empty", and puts "Lists" back and removes both at the end.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "global_settings.h"
+#include "mailing_list.h"
+#include "numbered_members.h"
+#include "registry.h"
+
+namespace {
+
+using namespace tarq::bench;
+using tarq::store::MailingList;
+using tarq::store::MemberList;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kRounds = 3;
+constexpr std::size_t kCounts[] = {100000, 1000000};
+constexpr char kList[] = "bench-members";
+constexpr char kEmptyList[] = "bench-empty";
+
+std::string WorkFolder() { return TempWorkFolder("tarq-console-members-bench"); }
+std::string Tool() { return WorkFolder() + "TarqQuorinCmd.exe"; }
+std::string ListsFolder() { return WorkFolder() + "Lists\\"; }
+
+// The built program, as a Windows path (the build tree is on drive Z:).
+std::string BuiltTool() {
+  std::string path = "Z:" TARQ_CONSOLE_EXE;
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// Runs the tool with its output going to a file; the seconds from starting the
+// process to its end. Shows the output when the command fails.
+double RunTool(const std::string& arguments) {
+  const std::string outputPath = WorkFolder() + "output.txt";
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE input = CreateFileA("NUL", GENERIC_READ, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = output;
+  std::string commandLine = "\"";
+  commandLine.append(Tool()).append("\" ").append(arguments);
+  PROCESS_INFORMATION process{};
+  const auto start = Clock::now();
+  const BOOL started = CreateProcessA(Tool().c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                                      nullptr, nullptr, &startup, &process);
+  DWORD code = 1;
+  if (started) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    GetExitCodeProcess(process.hProcess, &code);
+  }
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  CloseHandle(output);
+  CloseHandle(input);
+  if (!started) {
+    std::printf("could not start the tool (error %lu)\n", GetLastError());
+  } else {
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (code != 0) std::printf("%s failed (exit code %lu): %s\n", arguments.c_str(), code, FileBytes(outputPath).c_str());
+  }
+  return seconds;
+}
+
+// The best of the rounds; before each, the preparation, which is not timed.
+template <typename Prepare, typename Work>
+double BestSeconds(Prepare prepare, Work work) {
+  double best = 1e30;
+  for (int round = 0; round < kRounds; ++round) {
+    prepare();
+    best = std::min(best, work());
+  }
+  return best;
+}
+
+void StoreMembers(const char* name, const MemberList& members) {
+  MailingList list;
+  tarq::store::ResetList(list);
+  list.membersFile = ListsFolder() + name + ".txt";
+  list.members = members;
+  tarq::store::WriteList(name, list, ListsFolder());
+}
+
+std::size_t StoredMemberCount(const char* name) {
+  MailingList list;
+  tarq::store::LoadList(name, list);
+  return list.members.size();
+}
+
+struct Timing {
+  double add = 0;
+  double sync = 0;
+  double copyFloor = 0;
+};
+
+Timing Measure(std::size_t count, double startup) {
+  const MemberList all = tarq::test::NumberedMembers(count, "member", "example.org");
+  const std::string addText = tarq::test::MemberFileBytes(all);
+  const std::string addInput = WorkFolder() + "add input.txt";
+  WriteBytes(addInput, addText, false);
+
+  // Every tenth member gone, as many new ones appended.
+  std::string syncText;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (i % 10 != 9) syncText.append(all[i]).append("\r\n");
+  const MemberList newcomers = tarq::test::NumberedMembers(count / 10, "newcomer", "example.net");
+  syncText += tarq::test::MemberFileBytes(newcomers);
+  const std::string syncInput = WorkFolder() + "sync input.txt";
+  WriteBytes(syncInput, syncText, false);
+
+  Timing timing;
+  const std::string memberFile = ListsFolder() + kList + ".txt";
+  const std::string copy = WorkFolder() + "floor copy.txt";
+  StoreMembers(kList, all);
+  timing.copyFloor = BestSeconds([] {}, [&] {
+    const auto start = Clock::now();
+    CopyFileA(memberFile.c_str(), copy.c_str(), FALSE);
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  });
+  DeleteFileA(copy.c_str());
+
+  timing.add = BestSeconds([] { StoreMembers(kList, MemberList()); },
+                           [&] { return RunTool(std::string("add-members ") + kList + " \"" + addInput + "\""); });
+  const std::size_t added = StoredMemberCount(kList);
+  timing.sync = BestSeconds([&] { StoreMembers(kList, all); },
+                            [&] { return RunTool(std::string("sync-members ") + kList + " \"" + syncInput + "\""); });
+  const std::size_t synced = StoredMemberCount(kList);
+
+  std::printf("%zu members (member file %.1f MB; after add %zu, after sync %zu):\n", count,
+              Megabytes(addText.size()), added, synced);
+  std::printf("  add-members   %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n",
+              timing.add * 1e3, timing.copyFloor * 1e3, timing.add / timing.copyFloor, (timing.add - startup) * 1e3);
+  std::printf("  sync-members  %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n",
+              timing.sync * 1e3, timing.copyFloor * 1e3, timing.sync / timing.copyFloor, (timing.sync - startup) * 1e3);
+  DeleteFileA(addInput.c_str());
+  DeleteFileA(syncInput.c_str());
+  return timing;
+}
+
+}  // namespace
+
+int main() {
+  CreateDirectoryA(WorkFolder().c_str(), nullptr);
+  CreateDirectoryA(ListsFolder().c_str(), nullptr);
+  if (!CopyFileA(BuiltTool().c_str(), Tool().c_str(), FALSE)) {
+    std::printf("cannot copy %s (error %lu)\n", BuiltTool().c_str(), GetLastError());
+    return 1;
+  }
+  const bool hadConfiguration = tarq::store::KeyExists(tarq::store::ProductKeyPath());
+  tarq::store::GlobalSettings settings;
+  if (hadConfiguration) tarq::store::LoadSettings(settings);
+  std::vector<std::string> names = settings.lists;
+  names.push_back(kList);
+  names.push_back(kEmptyList);
+  tarq::store::WriteListNames(names);
+  StoreMembers(kEmptyList, MemberList());
+
+  std::printf("console member commands benchmark (%s build), best of %d rounds, the tool run as a process\n",
+              BENCH_BUILD_TYPE, kRounds);
+  const double help = BestSeconds([] {}, [] { return RunTool("--help"); });
+  const double startup = BestSeconds([] {}, [] { return RunTool(std::string("members ") + kEmptyList); });
+  std::printf("start-up: --help %.1f ms; members of an empty list %.1f ms (taken off below)\n", help * 1e3,
+              startup * 1e3);
+  const Timing small = Measure(kCounts[0], startup);
+  const Timing big = Measure(kCounts[1], startup);
+  std::printf("1,000,000 / 100,000:  add-members %.1fx   sync-members %.1fx   floor %.1fx\n", big.add / small.add,
+              big.sync / small.sync, big.copyFloor / small.copyFloor);
+
+  tarq::store::DeleteListKey(kList);
+  tarq::store::DeleteListKey(kEmptyList);
+  if (hadConfiguration) {
+    tarq::store::WriteListNames(settings.lists);
+  } else {
+    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+  }
+  RemoveFolder(ListsFolder());
+  RemoveFolder(WorkFolder());
+  return 0;
+}
