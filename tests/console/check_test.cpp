@@ -21,6 +21,7 @@
 namespace {
 
 using tarq::test::Dword;
+using tarq::test::DeleteValue;
 using tarq::test::ReadRaw;
 using tarq::test::SzData;
 using tarq::test::ToolRun;
@@ -29,14 +30,6 @@ using tarq::test::WriteRaw;
 namespace store = tarq::store;
 
 const std::string kSettings = store::SettingsKeyPath();
-
-void DeleteValue(const std::string& keyPath, const std::string& name) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key),
-            ERROR_SUCCESS);
-  RegDeleteValueA(key, name.c_str());
-  RegCloseKey(key);
-}
 
 std::string SystemReason(DWORD code) {
   char* text = nullptr;

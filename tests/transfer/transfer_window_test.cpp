@@ -25,6 +25,7 @@ namespace {
 using namespace tarq::ui;
 using tarq::store::ListKeyPath;
 using tarq::store::ProductKeyPath;
+using tarq::test::DeleteValue;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
 using tarq::test::SzData;
@@ -55,14 +56,6 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
   } while (FindNextFileA(search, &entry));
   FindClose(search);
   return files;
-}
-
-void DeleteValue(const std::string& keyPath, const std::string& name) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key),
-            ERROR_SUCCESS);
-  RegDeleteValueA(key, name.c_str());
-  RegCloseKey(key);
 }
 
 // Two configurations that differ in every field the window shows.

@@ -50,6 +50,15 @@ inline void WriteRaw(const std::string& keyPath, const std::string& name, DWORD 
   RegCloseKey(key);
 }
 
+// Removes the value from a key that must exist.
+inline void DeleteValue(const std::string& keyPath, const std::string& name) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, keyPath.c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key),
+            ERROR_SUCCESS);
+  RegDeleteValueA(key, name.c_str());
+  RegCloseKey(key);
+}
+
 inline std::string Dword(std::uint32_t value) {
   return std::string{static_cast<char>(value), static_cast<char>(value >> 8), static_cast<char>(value >> 16),
                      static_cast<char>(value >> 24)};
