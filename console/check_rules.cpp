@@ -92,8 +92,6 @@ std::optional<std::string> UnsafeListName(std::string_view name) {
   return store::ListNameProblem(name, {}, [](std::string_view, std::string_view) { return false; });
 }
 
-bool NamesOneListKey(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }
-
 std::vector<std::string> CheckListNames(const std::vector<std::string>& names, const std::vector<std::string>& keys,
                                         const store::SameNameTest& sameName, ProblemList& problems) {
   auto anyIsSame = [&](const std::vector<std::string>& texts, std::string_view name) {
@@ -117,7 +115,7 @@ std::vector<std::string> CheckListNames(const std::vector<std::string>& names, c
     }
     if (const auto unsafe = UnsafeListName(names[i]))
       problems.Add(Severity::Error, "list " + list + ": unsafe list name: " + *unsafe);
-    if (!NamesOneListKey(names[i])) continue;
+    if (!store::NamesOneListKey(names[i])) continue;
     if (anyIsSame(keys, names[i]))
       toInspect.push_back(names[i]);
     else

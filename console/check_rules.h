@@ -81,10 +81,6 @@ class AddressWarnings {
 // form that no key or file name can carry), or nothing when it is safe.
 std::optional<std::string> UnsafeListName(std::string_view name);
 
-// True when the name can be opened as one list key: it is not empty (the lists key
-// itself) and holds no backslash (a key below another list).
-bool NamesOneListKey(std::string_view name);
-
 // Reports how the names in "Lists" meet the keys below Lists, compared as the
 // registry compares key names: a name given again, an unsafe name, a name without a
 // key, then every key that no name names. Gives the lists to look into, as "Lists"

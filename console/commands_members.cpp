@@ -112,15 +112,6 @@ void PrintChanges(const store::MemberList& members, const MemberChanges& changes
   for (const std::string_view address : changes.added) writer.Line("+ ", address);
 }
 
-// Writes the list and its member file, then the change signal.
-void StoreList(const std::string& name, store::MailingList& list) {
-  const std::string listsDirectory = ListsDirectory();
-  // A list without a member file gets a new one there, as the window creates the
-  // folder at its start.
-  if (list.membersFile.empty()) ForceDirectories(listsDirectory);
-  store::WriteList(name, list, listsDirectory);
-}
-
 enum class Change { Add, Remove, Sync };
 
 std::string Summary(Change change, const std::string& listName, std::size_t entriesBefore,

@@ -15,6 +15,7 @@
 #include "command.h"
 #include "comma_text.h"
 #include "global_settings.h"
+#include "list_names.h"
 #include "mailing_list.h"
 #include "registry.h"
 #include "tool_support.h"
@@ -158,12 +159,9 @@ void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSetting
   store::WriteValue(*key, row, settings);
 }
 
-// A list name that names a key of its own below Lists, and no other list's key.
-bool HasOwnKey(const std::string& name) { return !name.empty() && name.find('\\') == std::string::npos; }
-
 // The path "Members" holds for the list; empty when there is none to read.
 std::string MembersFileOf(const std::string& name) {
-  if (!HasOwnKey(name) || !store::KeyExists(store::ListKeyPath(name))) return {};
+  if (!store::NamesOneListKey(name) || !store::KeyExists(store::ListKeyPath(name))) return {};
   const auto key = store::RegistryKey::OpenOrCreate(store::ListKeyPath(name));
   try {
     if (key && key->ValueExists(store::kMembersValueName)) return key->ReadText(store::kMembersValueName);
@@ -171,12 +169,6 @@ std::string MembersFileOf(const std::string& name) {
     // A "Members" of the wrong type names no file.
   }
   return {};
-}
-
-std::string ExistingListsDirectory() {
-  const std::string directory = ListsDirectory();
-  if (!ForceDirectories(directory)) throw CommandError("Cannot create the folder of the member files " + Quoted(directory));
-  return directory;
 }
 
 // ---- The commands ----
@@ -253,9 +245,7 @@ int SetListValue(const std::string& asked, const std::string& valueName, const s
     streams.out << Quoted(row->name) << " of the list " << Quoted(listName) << " already holds that value; nothing changed.\n";
     return kSuccess;
   }
-  // A list without a member file gets one, as when the window saves it.
-  const std::string listsDirectory = after.membersFile.empty() ? ExistingListsDirectory() : ListsDirectory();
-  store::WriteList(listName, after, listsDirectory);
+  StoreList(listName, after);
   store::SignalChange();
   streams.out << ChangedLine(row->name, " of the list " + Quoted(listName), ValueText(*row, after, false),
                              row->kind == ValueKind::Password);
@@ -284,7 +274,7 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
   const GlobalSettings settings = ReadSettings();
   if (const auto problem = store::ValidateListName(name, settings.lists)) throw CommandError(*problem);
-  const std::string listsDirectory = ExistingListsDirectory();
+  const std::string listsDirectory = MadeListsDirectory();
 
   MailingList list;
   store::ResetList(list);
@@ -312,7 +302,7 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   std::vector<std::string> names = settings.lists;
   names.erase(std::find(names.begin(), names.end(), name));
   store::WriteListNames(names);
-  if (HasOwnKey(name)) store::DeleteListKey(name);
+  if (store::NamesOneListKey(name)) store::DeleteListKey(name);
   store::SignalChange();
   streams.out << "Deleted the list " << Quoted(name) << ".";
   if (!membersFile.empty()) streams.out << " Its member file stays: " << membersFile;

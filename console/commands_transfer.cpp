@@ -69,9 +69,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   if (!FileExists(source + store::SettingsFileName()))
     throw CommandError("The folder " + Quoted(folder) + " holds no settings file " + Quoted(store::SettingsFileName()) +
                        "; nothing was imported");
-  const std::string listsDirectory = ListsDirectory();
-  if (!ForceDirectories(listsDirectory))
-    throw CommandError("Cannot create the folder of the member files " + Quoted(listsDirectory));
+  const std::string listsDirectory = MadeListsDirectory();
 
   // The change signal follows whatever the import changed, also when an error
   // ended it after the settings or some member files were replaced.

@@ -1,6 +1,7 @@
 #include "tool_support.h"
 
 #include "command.h"
+#include "list_names.h"
 #include "registry.h"
 #include "unit_Common.h"
 
@@ -21,6 +22,18 @@ std::string ListsDirectory() {
   return programFolder + "Lists\\";
 }
 
+std::string MadeListsDirectory() {
+  const std::string directory = ListsDirectory();
+  if (!ForceDirectories(directory)) throw CommandError("Cannot create the folder of the member files " + Quoted(directory));
+  return directory;
+}
+
+void StoreList(const std::string& name, store::MailingList& list) {
+  // A list without a member file gets a new one in the folder, as when the window
+  // saves it.
+  store::WriteList(name, list, list.membersFile.empty() ? MadeListsDirectory() : ListsDirectory());
+}
+
 store::GlobalSettings ReadSettings() {
   store::GlobalSettings settings;
   if (store::KeyExists(store::SettingsKeyPath())) {
@@ -38,7 +51,7 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
 }
 
 store::MailingList LoadExistingList(const std::string& name) {
-  if (name.empty() || name.find('\\') != std::string::npos || !store::KeyExists(store::ListKeyPath(name)))
+  if (!store::NamesOneListKey(name) || !store::KeyExists(store::ListKeyPath(name)))
     throw CommandError("The list \"" + name + "\" has no key in the registry");
   store::MailingList list;
   store::ResetList(list);

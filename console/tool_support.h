@@ -17,6 +17,13 @@ std::string Quoted(std::string_view text);
 // configuration window installed beside the tool. Ends in a backslash.
 std::string ListsDirectory();
 
+// ListsDirectory, created when missing. Throws CommandError when it cannot be.
+std::string MadeListsDirectory();
+
+// Writes the list's values and member file, without the change signal; a list
+// without a member file is given a new one.
+void StoreList(const std::string& name, store::MailingList& list);
+
 // The global settings as the window loads them. When the settings key is missing the
 // defaults come back and, unlike LoadSettings, no key is created: reading never
 // writes.

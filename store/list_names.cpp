@@ -57,4 +57,6 @@ std::optional<std::string> ListNameProblem(std::string_view name, const std::vec
   return std::nullopt;
 }
 
+bool NamesOneListKey(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }
+
 }  // namespace tarq::store

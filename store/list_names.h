@@ -22,6 +22,11 @@ inline constexpr char kListNameTaken[] = "This name already exists. The list nam
 // True when two names are the same name to the registry.
 using SameNameTest = std::function<bool(std::string_view, std::string_view)>;
 
+// True when the name opens one list key: not empty (the lists key itself) and
+// without a backslash (a key below another list). Names from an imported or
+// hand-edited "Lists" may be neither; such a name must never reach a key path.
+bool NamesOneListKey(std::string_view name);
+
 // The message of the first rule the name breaks, in this order: empty once its
 // blanks and control characters are trimmed; a space anywhere as typed; a character
 // or form a key or file name cannot carry; equal to an existing name.

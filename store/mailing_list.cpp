@@ -45,8 +45,7 @@ const std::array<Row, 8> kValuesAfterMembers{{
 // lists key itself or a key below another list: deleting list "" would take every
 // list with it.
 std::string ListKeyOf(const std::string& name) {
-  if (name.empty() || name.find('\\') != std::string::npos)
-    throw StoreError("Invalid list name \"" + name + "\"");
+  if (!NamesOneListKey(name)) throw StoreError("Invalid list name \"" + name + "\"");
   return ListKeyPath(name);
 }
 

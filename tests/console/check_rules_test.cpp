@@ -137,10 +137,10 @@ TEST(CheckRules, UnsafeListNamesGiveTheListNameRulesMessage) {
   EXPECT_EQ(UnsafeListName("my news"), tarq::store::kListNameHasSpaces);
   for (const char* name : {"a\\b", "a/b", "a:b", "a|b", "news.", "CON", "lpt1.txt", "a\x01"})
     EXPECT_EQ(UnsafeListName(name), tarq::store::kListNameNotStorable) << name;
-  EXPECT_TRUE(NamesOneListKey("news"));
-  EXPECT_TRUE(NamesOneListKey("CON"));  // unsafe, but still the name of one key
-  EXPECT_FALSE(NamesOneListKey(""));
-  EXPECT_FALSE(NamesOneListKey("news\\old"));
+  EXPECT_TRUE(tarq::store::NamesOneListKey("news"));
+  EXPECT_TRUE(tarq::store::NamesOneListKey("CON"));  // unsafe, but still the name of one key
+  EXPECT_FALSE(tarq::store::NamesOneListKey(""));
+  EXPECT_FALSE(tarq::store::NamesOneListKey("news\\old"));
 }
 
 struct NamesCase {
