@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "registry_fixture.h"
+#include "start_process.h"
 #include "temp_folder.h"
 
 namespace tarq::test {
@@ -111,8 +112,7 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                                      nullptr, nullptr, &startup, &process);
+  const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, process);
   CloseHandle(inRead);
   CloseHandle(outWrite);
   CloseHandle(errWrite);

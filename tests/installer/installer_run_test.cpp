@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "stand_in_log.h"
+#include "start_process.h"
 
 namespace {
 
@@ -288,8 +289,7 @@ class Process {
     startup.cb = sizeof startup;
     std::string desktopName = desktop != nullptr ? desktop : "";
     startup.lpDesktop = desktop != nullptr ? desktopName.data() : nullptr;
-    return CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, directory.c_str(), &startup,
-                          &info_) != FALSE;
+    return tarq::test::StartProcess(nullptr, commandLine, FALSE, 0, directory.c_str(), startup, info_) != FALSE;
   }
   bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
   bool WaitForEnd(DWORD milliseconds) const {

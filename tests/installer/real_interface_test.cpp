@@ -16,6 +16,7 @@
 #include "mailing_list.h"
 #include "global_settings.h"
 #include "registry_fixture.h"
+#include "start_process.h"
 #include "temp_folder.h"
 
 namespace {
@@ -70,8 +71,7 @@ struct Process {
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + program + "\" " + arguments;
     const std::string folder = program.substr(0, program.find_last_of('\\'));
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &info))
+    if (!tarq::test::StartProcess(nullptr, commandLine, FALSE, 0, folder.c_str(), startup, info))
       info = {};
   }
   ~Process() {

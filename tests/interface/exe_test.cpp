@@ -7,6 +7,7 @@
 #include <string>
 
 #include "registry_fixture.h"
+#include "start_process.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
 
@@ -61,8 +62,7 @@ class ProgramTest : public tarq::test::CleanRegistryTest {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + program + "\"";
-    if (!CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
-                        &startup, &process))
+    if (!tarq::test::StartProcess(program.c_str(), commandLine, FALSE, 0, folder.Path().c_str(), startup, process))
       return nullptr;
     return WaitForWindowOf(process.dwProcessId, 15000);
   }

@@ -10,6 +10,7 @@
 #include "list_fixture.h"
 #include "mailing_list.h"
 #include "member_file.h"
+#include "start_process.h"
 #include "unit_Common_Custom.h"
 
 namespace {
@@ -245,8 +246,7 @@ TEST_F(ListStoreTest, AProcessKilledWhileSavingLeavesOneWholeVersionOfTheFile) {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(saver.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
+    ASSERT_TRUE(tarq::test::StartProcess(saver.c_str(), commandLine, FALSE, 0, nullptr, startup, process));
     const HANDLE waits[] = {ready, process.hProcess};
     EXPECT_EQ(WaitForMultipleObjects(2, waits, FALSE, 60000), WAIT_OBJECT_0) << "the saver did not start";
     Sleep(delay);

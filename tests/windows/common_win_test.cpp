@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "start_process.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
 
@@ -30,9 +31,7 @@ std::string OutputOf(const std::string& commandLine) {
   startup.hStdOutput = writeEnd;
   startup.hStdError = writeEnd;
   PROCESS_INFORMATION process{};
-  std::string mutableLine = commandLine;
-  const BOOL started =
-      CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const BOOL started = tarq::test::StartProcess(nullptr, commandLine, TRUE, 0, nullptr, startup, process);
   CloseHandle(writeEnd);
   std::string output;
   if (started) {
