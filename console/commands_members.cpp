@@ -2,8 +2,6 @@
 // or standard input, and remove one address from every list. A changed list is
 // written whole through the store (its member file replaced in one step), and the
 // change signal follows once at the end; nothing is written when nothing changes.
-#include <windows.h>
-
 #include <istream>
 #include <ostream>
 #include <string>
@@ -48,22 +46,6 @@ class PieceWriter {
   std::ostream& out_;
   std::string piece_;
 };
-
-// Letter case as the ANSI code page folds it. Bytes that lead a double-byte
-// character are marked, not folded: alone they are no character.
-CaseFolding AnsiCaseFolding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
-      folding.leadsPair[byte] = true;
-      continue;
-    }
-    char c = static_cast<char>(byte);
-    CharLowerBuffA(&c, 1);
-    folding.lower[byte] = static_cast<unsigned char>(c);
-  }
-  return folding;
-}
 
 // The addresses given to a command, and the text they point into.
 struct Input {

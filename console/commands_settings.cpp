@@ -310,7 +310,11 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   return kSuccess;
 }
 
-bool SameAddress(std::string_view a, std::string_view b) { return EqualIgnoringCase(TrimBlanks(a), TrimBlanks(b)); }
+// Addresses compare as the member commands compare them, letter case folded by the
+// code page, without the blanks around them.
+bool SameAddress(std::string_view a, std::string_view b, const CaseFolding& folding) {
+  return EqualFolded(TrimBlanks(a), TrimBlanks(b), folding);
+}
 
 const std::string& AddressArgument(const Invocation& invocation, const char* verb) {
   const std::string& address = invocation.arguments[0];
@@ -327,7 +331,9 @@ int RunBan(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "ban");
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
-  const auto found = std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameAddress(entry, address); });
+  const CaseFolding folding = AnsiCaseFolding();
+  const auto found =
+      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameAddress(entry, address, folding); });
   if (found != banned.end()) {
     streams.out << Quoted(*found) << " is already banned; nothing changed.\n";
     return kSuccess;
@@ -342,7 +348,8 @@ int RunUnban(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "unban");
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
-  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address); });
+  const CaseFolding folding = AnsiCaseFolding();
+  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address, folding); });
   if (removed == 0) throw CommandError(Quoted(address) + " is not banned" + kNothingChanged);
   WriteBanned(settings);
   streams.out << "Unbanned " << Quoted(address) << (removed > 1 ? " (" + std::to_string(removed) + " entries)" : "")

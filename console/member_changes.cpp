@@ -80,17 +80,6 @@ class InputIndex {
     return hash ^ (hash >> 29);
   }
 
-  // Folding keeps every byte's place, so the two addresses compare byte by byte.
-  bool Equal(std::string_view a, std::string_view b) const {
-    if (a.size() != b.size()) return false;
-    bool trailA = false;
-    bool trailB = false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (FoldedByte(a[i], trailA, folding_) != FoldedByte(b[i], trailB, folding_)) return false;
-    }
-    return true;
-  }
-
   // The slot of the equal address, or the empty slot where it would go.
   std::size_t Probe(std::string_view address, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
@@ -98,7 +87,7 @@ class InputIndex {
     for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask) {
       const Slot& probed = slots_[slot];
       if (probed.number == kEmpty) return slot;
-      if (probed.tag == tag && Equal(distinct_[probed.number], address)) return slot;
+      if (probed.tag == tag && EqualFolded(distinct_[probed.number], address, folding_)) return slot;
     }
   }
 
@@ -135,6 +124,17 @@ void MatchEntries(const store::MemberList& list, const InputIndex& index, Visit 
 }
 
 }  // namespace
+
+// Folding keeps every byte's place, so the two texts compare byte by byte.
+bool EqualFolded(std::string_view a, std::string_view b, const CaseFolding& folding) {
+  if (a.size() != b.size()) return false;
+  bool trailA = false;
+  bool trailB = false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (FoldedByte(a[i], trailA, folding) != FoldedByte(b[i], trailB, folding)) return false;
+  }
+  return true;
+}
 
 CaseFolding CaseFolding::AsciiOnly() {
   CaseFolding folding;

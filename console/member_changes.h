@@ -26,6 +26,9 @@ struct CaseFolding {
   static CaseFolding AsciiOnly();
 };
 
+// Whether the two texts are equal once letter case is folded.
+bool EqualFolded(std::string_view a, std::string_view b, const CaseFolding& folding);
+
 // The text without the spaces and tabs around it.
 std::string_view TrimSpacesAndTabs(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "tool_support.h"
 
+#include <windows.h>
+
 #include "command.h"
 #include "list_names.h"
 #include "registry.h"
@@ -12,6 +14,21 @@ std::string Quoted(std::string_view text) {
   quoted.reserve(text.size() + 2);
   quoted.append(1, '"').append(text).append(1, '"');
   return quoted;
+}
+
+CaseFolding AnsiCaseFolding() {
+  CaseFolding folding = CaseFolding::AsciiOnly();
+  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
+    // A lead byte alone is no character: it is marked, not folded.
+    if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
+      folding.leadsPair[byte] = true;
+      continue;
+    }
+    char c = static_cast<char>(byte);
+    CharLowerBuffA(&c, 1);
+    folding.lower[byte] = static_cast<unsigned char>(c);
+  }
+  return folding;
 }
 
 std::string ListsDirectory() {

@@ -7,11 +7,15 @@
 
 #include "global_settings.h"
 #include "mailing_list.h"
+#include "member_changes.h"
 
 namespace tarq::console {
 
 // The text in double quotes, as messages name things.
 std::string Quoted(std::string_view text);
+
+// Letter case as the ANSI code page folds it, for comparing addresses.
+CaseFolding AnsiCaseFolding();
 
 // The folder of the member files: "Lists\" in the program's folder, as for the
 // configuration window installed beside the tool. Ends in a backslash.

@@ -13,6 +13,7 @@ namespace {
 
 using tarq::console::ApplyChanges;
 using tarq::console::CaseFolding;
+using tarq::console::EqualFolded;
 using tarq::console::MemberChanges;
 using tarq::console::NulByteError;
 using tarq::console::PlanAdd;
@@ -46,6 +47,29 @@ CaseFolding DoubleByteFolding() {
   CaseFolding folding = CaseFolding::AsciiOnly();
   folding.leadsPair[0x81] = true;
   return folding;
+}
+
+TEST(EqualFoldedTest, FoldsLetterCaseByTheCodePageAndNothingElse) {
+  struct Case {
+    std::string_view a;
+    std::string_view b;
+    CaseFolding folding;
+    bool equal;
+  };
+  const Case cases[] = {
+      {"a@x.org", "A@X.ORG", CaseFolding::AsciiOnly(), true},
+      {"a@x.org", "a@x.org ", CaseFolding::AsciiOnly(), false},  // blanks are the caller's to trim
+      {"a@x.org", "b@x.org", CaseFolding::AsciiOnly(), false},
+      {"\xC9mile@x.org", "\xE9MILE@x.org", Latin1Folding(), true},
+      {"\xC9mile@x.org", "\xE9mile@x.org", CaseFolding::AsciiOnly(), false},
+      {"\x81" "A@x.org", "\x81" "a@x.org", DoubleByteFolding(), false},  // the pair's second byte stays
+      {"\x81" "Ab@x.org", "\x81" "AB@X.org", DoubleByteFolding(), true},
+      {"", "", CaseFolding::AsciiOnly(), true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EqualFolded(c.a, c.b, c.folding), c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(EqualFolded(c.b, c.a, c.folding), c.equal) << c.b << " / " << c.a;
+  }
 }
 
 TEST(ReadAddressesTest, SplitsAtEveryLineEndTrimsBlanksAndSkipsBlankLines) {

@@ -498,6 +498,13 @@ TEST_F(ConfigToolTest, BanAndUnbanChangeOnlyTheBannedAddresses) {
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "\"two words@example.org\"");
   EXPECT_TRUE(ChangeSignalled());
 
+  // Letter case folds as the code page folds it, as for members: "\xC9" and "\xE9"
+  // are E acute and e acute.
+  RunOk({"ban", "\xC9mile@x.org"});
+  EXPECT_EQ(RunOk({"ban", "\xE9MILE@x.org"}).OutLines(), Lines{"\"\xC9mile@x.org\" is already banned; nothing changed."});
+  EXPECT_EQ(RunOk({"unban", "\xE9mile@X.org"}).OutLines(), Lines{"Unbanned \"\xE9mile@X.org\"."});
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "\"two words@example.org\"");
+
   // Every copy goes.
   WriteRaw(SettingsKeyPath(), "Banned addresses", REG_SZ, SzData("a@x,b@x,A@X,\" a@x\""));
   EXPECT_EQ(RunOk({"unban", "a@x"}).OutLines(), Lines{"Unbanned \"a@x\" (3 entries)."});
