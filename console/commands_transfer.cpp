@@ -2,8 +2,6 @@
 // the product key goes into the settings file of a folder and the member files are
 // copied beside it, and back. Unlike the window, the tool tells a script when there
 // was nothing to import.
-#include <windows.h>
-
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -12,6 +10,7 @@
 
 #include "command.h"
 #include "global_settings.h"
+#include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"
 #include "tool_support.h"
@@ -27,17 +26,8 @@ using FileStamp = std::pair<std::uint64_t, std::uint64_t>;
 // The member files ("*.txt") of a folder by name.
 std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
   std::map<std::string, FileStamp> files;
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((AddTrailingBackslash(folder) + "*.txt").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::uint64_t size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
-    const std::uint64_t written =
-        (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime;
-    files[found.cFileName] = {size, written};
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
+    files[file.name] = {file.size, file.lastWriteTime};
   return files;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -182,6 +183,23 @@ std::string NewMembersFileName(const std::string& listsDirectory, const std::str
     std::string candidate = directory + listName + " (" + std::to_string(n) + ").txt";
     if (!FileExists(candidate)) return candidate;
   }
+}
+
+std::vector<FoundFile> FilesMatching(const std::string& directory, const std::string& pattern) {
+  struct SearchCloser {
+    void operator()(HANDLE search) const { FindClose(search); }
+  };
+  std::vector<FoundFile> files;
+  WIN32_FIND_DATAA found{};
+  const HANDLE first = FindFirstFileA((AddTrailingBackslash(directory) + pattern).c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return files;
+  const std::unique_ptr<void, SearchCloser> search(first);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
+    files.push_back({found.cFileName, (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,
+                     (std::uint64_t{found.ftLastWriteTime.dwHighDateTime} << 32) | found.ftLastWriteTime.dwLowDateTime});
+  } while (FindNextFileA(search.get(), &found));
+  return files;
 }
 
 }  // namespace tarq::store

@@ -5,7 +5,9 @@
 // StoreError naming the file's full path and the system's reason.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "member_list.h"
 
@@ -24,6 +26,18 @@ MemberList ReadMembersFile(const std::string& path);
 
 // Replaces the file at the path by the members, one a line.
 void WriteMembersFile(const std::string& path, const MemberList& members);
+
+// A file a folder search found.
+struct FoundFile {
+  std::string name;  // without the folder
+  std::uint64_t size = 0;
+  std::uint64_t lastWriteTime = 0;  // as a FILETIME counts
+};
+
+// The files, whatever their attributes, matching the name pattern (such as "*.txt")
+// in the folder, in the order the search finds them. Folders do not count; a missing
+// folder has none.
+std::vector<FoundFile> FilesMatching(const std::string& directory, const std::string& pattern);
 
 // The lists directory (a backslash added when missing) followed by
 // "<list name> (<n>).txt", with the first n from 0 up at which no file stands.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "member_file.h"
 #include "registry.h"
 #include "unit_Common.h"
 
@@ -179,27 +180,15 @@ std::string ReadWholeFile(const std::string& path) {
   return content;
 }
 
-// Names of the files matching "*.txt", whatever their attributes, in search order.
-std::vector<std::string> MemberFileNames(const std::string& directory) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((directory + kMemberFilePattern).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
-  return names;
-}
-
 // Copies every member file, replacing; the ones that fail are named together at
 // the end, so one bad file does not stop the others.
 void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDirectory) {
   const std::string from = AddTrailingBackslash(fromDirectory);
   const std::string to = AddTrailingBackslash(toDirectory);
   std::string failed;
-  for (const std::string& name : MemberFileNames(from)) {
-    if (!CopyFileA((from + name).c_str(), (to + name).c_str(), FALSE)) failed += (failed.empty() ? "" : ", ") + name;
+  for (const FoundFile& file : FilesMatching(from, kMemberFilePattern)) {
+    if (!CopyFileA((from + file.name).c_str(), (to + file.name).c_str(), FALSE))
+      failed += (failed.empty() ? "" : ", ") + file.name;
   }
   if (!failed.empty()) throw StoreError("Cannot copy these member files into \"" + toDirectory + "\": " + failed);
 }
