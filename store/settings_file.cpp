@@ -164,20 +164,11 @@ void WriteFileAtomically(const std::string& directory, const std::string& path, 
 }
 
 std::string ReadWholeFile(const std::string& path) {
-  const StoreError failure("Cannot read the settings file \"" + path + "\"");
-  FileHandle file(
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  LARGE_INTEGER size{};
-  if (!file.IsOpen() || !GetFileSizeEx(file.Get(), &size)) throw failure;
-  std::string content(static_cast<std::size_t>(size.QuadPart), '\0');
-  std::size_t filled = 0;
-  while (filled < content.size()) {
-    DWORD done = 0;
-    const auto chunk = static_cast<DWORD>(std::min<std::size_t>(content.size() - filled, 1 << 20));
-    if (!ReadFile(file.Get(), content.data() + filled, chunk, &done, nullptr) || done == 0) throw failure;
-    filled += done;
+  try {
+    return ReadFileBytes(path);
+  } catch (const StoreError&) {
+    throw StoreError("Cannot read the settings file \"" + path + "\"");
   }
-  return content;
 }
 
 // Copies every member file, replacing; the ones that fail are named together at
