@@ -13,8 +13,7 @@
 
 #include "about_layout.h"
 #include "application.h"
-#include "registry_fixture.h"
-#include "temp_folder.h"
+#include "main_form_fixture.h"
 #include "unit_Interface_About.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
@@ -336,33 +335,16 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
 }
 
 // The main window's About button, with the main window in this process.
-class AboutButtonTest : public tarq::test::CleanRegistryTest {
+class AboutButtonTest : public tarq::test::MainFormTest<> {
  protected:
   void SetUp() override {
-    CleanRegistryTest::SetUp();
-    Application::Instance().SetTitle(kProductTitle);
-    MainFormOptions options;
-    options.applicationDirectory = appFolder.Path();
-    options.dialogs = &dialogs;
-    options.openDocument = [this](const std::string& target) { opened.push_back(target); };
-    form = std::make_unique<Tform_MainForm>(std::move(options));
+    MainFormTest::SetUp();
+    Open();
     Application::Instance().SetMainForm(form.get());
-    form->Show();
     // Away from the screen's centre, where the box would be without its main window.
     SetWindowPos(form->Handle(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     PumpFor(50);
   }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    CleanRegistryTest::TearDown();
-  }
-
-  tarq::test::TempFolder appFolder;
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::vector<std::string> opened;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleasesItAfterwards) {

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +14,7 @@
 #include "registry_fixture.h"
 #include "start_process.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace tarq::test {
 
@@ -59,20 +58,6 @@ inline std::string QuoteArgument(const std::string& argument) {
   }
   quoted.append(backslashes * 2, '\\');
   return quoted + "\"";
-}
-
-// The file's bytes; nothing when it cannot be opened.
-inline std::optional<std::string> FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// Writes the file with exactly these bytes.
-inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(file.good()) << path;
 }
 
 // The built program, as a Windows path (the build tree is on drive Z:).

@@ -2,7 +2,7 @@
 # this process, the real tool beside it.
 if(TARGET tarq_interface)
   tarq_console_test(console_interplay_tests
-    SOURCES interplay_test.cpp settings_fixture.h ${CMAKE_SOURCE_DIR}/tests/interface/window_test_support.h
+    SOURCES interplay_test.cpp settings_fixture.h ${CMAKE_SOURCE_DIR}/tests/interface/main_form_fixture.h
             ${TARQ_INTERFACE_MANIFEST_RC})
   target_link_libraries(console_interplay_tests PRIVATE tarq_interface)
   target_include_directories(console_interplay_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests/interface)

@@ -5,10 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "main_form_fixture.h"
 #include "member_file.h"
 #include "settings_fixture.h"
 #include "unit_Interface_Main.h"
@@ -19,43 +19,17 @@ namespace {
 using tarq::store::ListKeyPath;
 using tarq::test::ConfigToolTest;
 using tarq::test::FileBytes;
-using tarq::test::PumpFor;
 using tarq::test::ToolRun;
-using tarq::ui::Application;
-using tarq::ui::MainFormOptions;
-using tarq::ui::Tform_MainForm;
 using Lines = std::vector<std::string>;
 
-class InterplayTest : public ConfigToolTest {
+class InterplayTest : public tarq::test::MainFormTest<ConfigToolTest> {
  protected:
-  void SetUp() override {
-    ConfigToolTest::SetUp();
-    Application::Instance().SetTitle(tarq::ui::kProductTitle);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    ConfigToolTest::TearDown();
-  }
-
-  Tform_MainForm& Open() {
-    form.reset();
-    MainFormOptions options;
-    options.applicationDirectory = folder.Path();
-    options.dialogs = &dialogs;
-    form = std::make_unique<Tform_MainForm>(std::move(options));
-    form->Show();
-    PumpFor(30);
-    return *form;
-  }
+  // The window works in the tool's folder, on the same member files.
+  std::string ApplicationDirectory() const override { return folder.Path(); }
 
   static bool HasLine(const Lines& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
   }
-
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 TEST_F(InterplayTest, TheWindowShowsWhatTheToolStored) {

@@ -35,14 +35,8 @@ using Lines = std::vector<std::string>;
 // Every file of a folder by name, with its bytes.
 std::map<std::string, std::string> FilesIn(const std::string& folder) {
   std::map<std::string, std::string> files;
-  WIN32_FIND_DATAA found{};
-  const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return files;
-  do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      files[found.cFileName] = FileBytes(folder + "\\" + found.cFileName).value_or("?");
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  for (const tarq::store::FoundFile& file : tarq::store::FilesMatching(folder, "*"))
+    files[file.name] = FileBytes(folder + "\\" + file.name).value_or("?");
   return files;
 }
 

@@ -16,14 +16,13 @@
 #include "application.h"
 #include "controls.h"
 #include "form.h"
-#include "registry_fixture.h"
-#include "temp_folder.h"
-#include "unit_Interface_Main.h"
+#include "main_form_fixture.h"
 #include "window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Place;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
 
@@ -78,15 +77,6 @@ std::string WaitForTip(const Form& form, const std::string& expected) {
       },
       kTipTimeoutMs);
   return shown.value_or("(no tooltip)");
-}
-
-template <typename Args>
-Args Place(Window& parent, const char* name, Rect bounds) {
-  Args args;
-  args.parent = &parent;
-  args.name = name;
-  args.bounds = bounds;
-  return args;
 }
 
 // ---- The window layer ----
@@ -189,17 +179,11 @@ TEST_F(DisabledControlTest, AHiddenDisabledControlNeitherEntersNorShowsItsHint) 
 
 // ---- The count hints of the main window ----
 
-class CountHintTest : public tarq::test::CleanRegistryTest {
+class CountHintTest : public tarq::test::MainFormTest<> {
  protected:
   void SetUp() override {
-    CleanRegistryTest::SetUp();
-    Application::Instance().SetTitle(kProductTitle);
-    MainFormOptions options;
-    options.applicationDirectory = appFolder.Path();
-    options.dialogs = &dialogs;
-    form = std::make_unique<Tform_MainForm>(std::move(options));
-    form->Show();
-    PumpFor(30);
+    MainFormTest::SetUp();
+    Open();
     // One list "news" with three members, saved, and two banned addresses: the
     // window is in settings mode with the list selected.
     dialogs.inputAnswers.push_back("news");
@@ -210,16 +194,6 @@ class CountHintTest : public tarq::test::CleanRegistryTest {
     ASSERT_FALSE(form->ListEditMode);
     ParkMouse();
   }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    CleanRegistryTest::TearDown();
-  }
-
-  tarq::test::TempFolder appFolder;
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabledOrNot) {

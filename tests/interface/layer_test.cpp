@@ -16,19 +16,10 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Place;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
-
-template <typename Args>
-Args Place(Window& parent, const char* name, Rect bounds, const char* caption = "") {
-  Args args;
-  args.parent = &parent;
-  args.name = name;
-  args.caption = caption;
-  args.bounds = bounds;
-  return args;
-}
 
 // A form with an edit, a memo, two buttons (default and cancel) and a third one.
 class LayerTest : public ::testing::Test {

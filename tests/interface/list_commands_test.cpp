@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,9 +14,11 @@
 
 #include "comma_text.h"
 #include "list_names.h"
+#include "main_form_fixture.h"
 #include "numbered_members.h"
 #include "registry_fixture.h"
 #include "temp_folder.h"
+#include "test_files.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
 
@@ -31,51 +31,21 @@ using tarq::store::SettingsKeyPath;
 using tarq::test::ChangeSignalled;
 using tarq::test::ClearChangeSignal;
 using tarq::test::Dword;
+using tarq::test::FileBytes;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
 using tarq::test::StoredInteger;
 using tarq::test::StoredText;
 using tarq::test::SzData;
+using tarq::test::WriteFileBytes;
 using tarq::test::WriteRaw;
 
 std::vector<std::string> StoredLines(const std::string& path, const std::string& name) {
   return tarq::store::DecodeCommaText(StoredText(path, name).value_or(""));
 }
 
-std::optional<std::string> FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-class ListCommandsTest : public tarq::test::CleanRegistryTest {
+class ListCommandsTest : public tarq::test::MainFormTest<> {
  protected:
-  void SetUp() override {
-    CleanRegistryTest::SetUp();
-    Application::Instance().SetTitle(kProductTitle);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    CleanRegistryTest::TearDown();
-  }
-
-  Tform_MainForm& Open(Dialogs* useDialogs = nullptr) {
-    form.reset();
-    MainFormOptions options;
-    options.applicationDirectory = appFolder.Path();
-    options.dialogs = useDialogs ? useDialogs : &dialogs;
-    form = std::make_unique<Tform_MainForm>(std::move(options));
-    form->Show();
-    PumpFor(30);
-    return *form;
-  }
-
   std::string ListsDirectory() const { return appFolder.Path() + "\\Lists\\"; }
 
   // Add list with the name typed into the input box.
@@ -108,11 +78,6 @@ class ListCommandsTest : public tarq::test::CleanRegistryTest {
     f.lb_Banned->SetItems(members);
     return f;
   }
-
-  tarq::test::TempFolder appFolder;
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 // ---- The life of a list ----

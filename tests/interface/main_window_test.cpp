@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "control_rules.h"
+#include "main_form_fixture.h"
 #include "password_value.h"
 #include "registry_fixture.h"
-#include "temp_folder.h"
 #include "unit_Common.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
@@ -43,29 +43,8 @@ DWORD ValueCount(const std::string& keyPath) {
   return values;
 }
 
-class MainWindowTest : public tarq::test::CleanRegistryTest {
+class MainWindowTest : public tarq::test::MainFormTest<> {
  protected:
-  void SetUp() override {
-    CleanRegistryTest::SetUp();
-    Application::Instance().SetTitle(kProductTitle);
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    CleanRegistryTest::TearDown();
-  }
-
-  Tform_MainForm& Open() {
-    MainFormOptions options;
-    options.applicationDirectory = appFolder.Path();
-    options.dialogs = &dialogs;
-    options.openDocument = [this](const std::string& path) { opened.push_back(path); };
-    form = std::make_unique<Tform_MainForm>(std::move(options));
-    form->Show();
-    PumpFor(50);
-    return *form;
-  }
-
   // Everything a user needs to pass the checks of OK.
   void FillValidSettings() {
     form->e_Admin->SetText("admin@example.org");
@@ -77,12 +56,6 @@ class MainWindowTest : public tarq::test::CleanRegistryTest {
     SendMessageA(button.Handle(), BM_CLICK, 0, 0);
     PumpFor(20);
   }
-
-  tarq::test::TempFolder appFolder;
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::vector<std::string> opened;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {

@@ -1,5 +1,6 @@
-// Helpers of the window tests: pumping messages, real keyboard input, recording
-// the error box, scripted dialogs, and a thread that finds and drives a real dialog.
+// Helpers of the window tests: placing controls, pumping messages, real keyboard
+// input, recording the error box, scripted dialogs, and a thread that finds and
+// drives a real dialog.
 #pragma once
 
 #include <windows.h>
@@ -14,8 +15,21 @@
 
 #include "application.h"
 #include "dialogs.h"
+#include "window.h"
 
 namespace tarq::test {
+
+// Creation arguments of a control of the window layer: its parent, name, place
+// and caption.
+template <typename Args>
+Args Place(ui::Window& parent, const char* name, ui::Rect bounds, const char* caption = "") {
+  Args args;
+  args.parent = &parent;
+  args.name = name;
+  args.caption = caption;
+  args.bounds = bounds;
+  return args;
+}
 
 // Handles messages until the condition holds or the time is up; true when it held.
 inline bool PumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "global_settings.h"
+#include "main_form_fixture.h"
 #include "registry.h"
 #include "registry_fixture.h"
 #include "settings_file.h"
@@ -94,29 +95,12 @@ void StoreConfiguration(const tarq::store::GlobalSettings& settings) {
   DeleteValue(ProductKeyPath(), "IPC");
 }
 
-class TransferWindowTest : public tarq::test::CleanRegistryTest {
+class TransferWindowTest : public tarq::test::MainFormTest<> {
  protected:
   void SetUp() override {
-    CleanRegistryTest::SetUp();
-    Application::Instance().SetTitle(kProductTitle);
+    MainFormTest::SetUp();
     listsFolder = appFolder.Path() + "\\Lists";
     ASSERT_TRUE(tarq::ForceDirectories(listsFolder));
-  }
-  void TearDown() override {
-    form.reset();
-    PumpFor(20);
-    CleanRegistryTest::TearDown();
-  }
-
-  Tform_MainForm& Open() {
-    form.reset();
-    MainFormOptions options;
-    options.applicationDirectory = appFolder.Path();
-    options.dialogs = &dialogs;
-    form = std::make_unique<Tform_MainForm>(std::move(options));
-    form->Show();
-    PumpFor(50);
-    return *form;
   }
 
   // The hidden button pressed as Windows reports a click, through its parent's
@@ -152,12 +136,8 @@ class TransferWindowTest : public tarq::test::CleanRegistryTest {
     ASSERT_TRUE(form->pc_List->Visible());
   }
 
-  tarq::test::TempFolder appFolder;
   tarq::test::TempFolder exchange;
   std::string listsFolder;
-  tarq::test::ScriptedDialogs dialogs;
-  tarq::test::ErrorBoxRecorder errors;
-  std::unique_ptr<Tform_MainForm> form;
 };
 
 TEST_F(TransferWindowTest, HiddenButtonsAskForAFolderFromTheDocumentsFolderAndCancelDoesNothing) {

@@ -1,0 +1,57 @@
+// The main window in a test's own process, on a clean registry: its application
+// folder is one of the test's own, its dialogs are scripted, the error box is
+// recorded and the documents it would open are only noted.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "registry_fixture.h"
+#include "temp_folder.h"
+#include "unit_Interface_Main.h"
+#include "window_test_support.h"
+
+namespace tarq::test {
+
+// Base is the fixture the test builds on: CleanRegistryTest or one derived from it.
+template <typename Base = CleanRegistryTest>
+class MainFormTest : public Base {
+ protected:
+  void SetUp() override {
+    Base::SetUp();
+    ui::Application::Instance().SetTitle(ui::kProductTitle);
+  }
+  // The window goes before the registry is cleaned.
+  void TearDown() override {
+    form.reset();
+    PumpFor(20);
+    Base::TearDown();
+  }
+
+  // Where the window keeps its files.
+  virtual std::string ApplicationDirectory() const { return appFolder.Path(); }
+
+  // Opens the main window, in place of one already open; with the scripted dialogs
+  // unless others are given.
+  ui::Tform_MainForm& Open(ui::Dialogs* useDialogs = nullptr) {
+    form.reset();
+    ui::MainFormOptions options;
+    options.applicationDirectory = ApplicationDirectory();
+    options.dialogs = useDialogs ? useDialogs : &dialogs;
+    options.openDocument = [this](const std::string& path) { opened.push_back(path); };
+    form = std::make_unique<ui::Tform_MainForm>(std::move(options));
+    form->Show();
+    PumpFor(50);
+    return *form;
+  }
+
+  TempFolder appFolder;
+  ScriptedDialogs dialogs;
+  ErrorBoxRecorder errors;
+  std::vector<std::string> opened;  // the documents the window opened
+  std::unique_ptr<ui::Tform_MainForm> form;
+};
+
+}  // namespace tarq::test
