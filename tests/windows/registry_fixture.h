@@ -88,12 +88,7 @@ inline bool ChangeSignalled() { return StoredInteger(store::ProductKeyPath(), "I
 
 // Removes the change signal, so that a test sees whether a step writes it.
 inline void ClearChangeSignal() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, store::ProductKeyPath().c_str(), 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) ==
-      ERROR_SUCCESS) {
-    RegDeleteValueA(key, "IPC");
-    RegCloseKey(key);
-  }
+  if (store::KeyExists(store::ProductKeyPath())) DeleteValue(store::ProductKeyPath(), "IPC");
   ASSERT_FALSE(ReadRaw(store::ProductKeyPath(), "IPC"));
 }
 
