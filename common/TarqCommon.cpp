@@ -1,7 +1,10 @@
 #include "TarqCommon.h"
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <random>
+#include <vector>
 
 #include "cipher_settings.h"
 
@@ -30,6 +33,8 @@ void ApplyKeyMaterial(std::string& text, std::string_view keyMaterial, Op op) {
 
 std::string_view CipherKey() { return build::kCipherKey; }
 
+unsigned char CipherOffset() { return build::kCipherOffset; }
+
 std::uint32_t DrawPrefixNumber() {
   // The high-resolution clock stands for the performance counter.
   const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
@@ -39,11 +44,16 @@ std::uint32_t DrawPrefixNumber() {
 }
 
 std::string EncryptStringWithPrefix(std::string_view plain, std::string_view key, std::uint32_t prefixNumber) {
+  return EncryptStringWithPrefix(plain, key, prefixNumber, build::kCipherOffset);
+}
+
+std::string EncryptStringWithPrefix(std::string_view plain, std::string_view key, std::uint32_t prefixNumber,
+                                    unsigned char offset) {
   if (key.empty()) return std::string(kEncryptEmptyKeyError);
   const std::string digits = std::to_string(prefixNumber);
   std::string keyMaterial = digits;
   keyMaterial.append(key);
-  for (char& byte : keyMaterial) byte = static_cast<char>(Raise(static_cast<unsigned char>(byte), build::kCipherOffset));
+  for (char& byte : keyMaterial) byte = static_cast<char>(Raise(static_cast<unsigned char>(byte), offset));
 
   std::string body(plain);
   ApplyKeyMaterial(body, keyMaterial, Raise);
@@ -60,6 +70,10 @@ std::string EncryptString(std::string_view plain, std::string_view key) {
 }
 
 std::string DecryptString(std::string_view cipher, std::string_view key) {
+  return DecryptString(cipher, key, build::kCipherOffset);
+}
+
+std::string DecryptString(std::string_view cipher, std::string_view key, unsigned char offset) {
   if (cipher.empty()) return {};
   if (key.empty()) return std::string(kDecryptWrongKeyError);
 
@@ -77,13 +91,134 @@ std::string DecryptString(std::string_view cipher, std::string_view key) {
   const std::string_view travelledKey = keyMaterial.substr(keyStart);
   if (travelledKey.size() != key.size()) return std::string(kDecryptWrongKeyError);
   for (std::size_t i = 0; i < key.size(); ++i) {
-    if (Lower(static_cast<unsigned char>(travelledKey[i]), build::kCipherOffset) != static_cast<unsigned char>(key[i]))
+    if (Lower(static_cast<unsigned char>(travelledKey[i]), offset) != static_cast<unsigned char>(key[i]))
       return std::string(kDecryptWrongKeyError);
   }
 
   std::string plain(body);
   ApplyKeyMaterial(plain, keyMaterial, Lower);
   return plain;
+}
+
+namespace {
+
+// The prefix numbers of one length whose key material and body hold no refused
+// byte: which digits each place of the number may take. Body byte k meets
+// key-material byte k mod (digits + key length), so a place of the number meets a
+// fixed set of plain bytes, and so does every byte of the key.
+class PrefixDigitRule {
+ public:
+  PrefixDigitRule(std::string_view plain, std::string_view key, int digitCount, const std::bitset<256>& refused,
+                  unsigned char offset)
+      : digitCount_(digitCount) {
+    const auto refuses = [&](unsigned a, unsigned b) { return refused.test((a + b) % 256u); };
+    const std::size_t period = static_cast<std::size_t>(digitCount) + key.size();
+    possible_ = !refused.test(static_cast<unsigned char>('0' + digitCount));
+    for (std::size_t j = 0; j < key.size() && possible_; ++j)
+      possible_ = !refused.test(Raise(static_cast<unsigned char>(key[j]), offset));
+    std::array<unsigned, 10> raisedDigit{};
+    for (unsigned digit = 0; digit < 10; ++digit) raisedDigit[digit] = Raise(static_cast<unsigned char>('0' + digit), offset);
+    for (auto& place : allowed_) place.fill(true);
+    for (int place = 0; place < digitCount; ++place) {
+      for (unsigned digit = 0; digit < 10; ++digit) allowed_[place][digit] = !refused.test(raisedDigit[digit]);
+    }
+    allowed_[0][0] = false;  // no leading zero
+    for (std::size_t k = 0; k < plain.size() && possible_; ++k) {
+      const unsigned plainByte = static_cast<unsigned char>(plain[k]);
+      const std::size_t j = k % period;
+      if (j >= static_cast<std::size_t>(digitCount)) {
+        possible_ = !refuses(plainByte, Raise(static_cast<unsigned char>(key[j - digitCount]), offset));
+      } else {
+        for (unsigned digit = 0; digit < 10; ++digit)
+          if (refuses(plainByte, raisedDigit[digit])) allowed_[j][digit] = false;
+      }
+    }
+  }
+
+  // The smallest number of this length from `from` on whose every digit is
+  // allowed; nothing when there is none of this length.
+  std::optional<std::uint32_t> NextFrom(std::uint32_t from) const {
+    if (!possible_) return std::nullopt;
+    std::array<int, 8> digits{};
+    for (int place = digitCount_ - 1; place >= 0; --place, from /= 10) digits[place] = static_cast<int>(from % 10);
+    if (from != 0) return std::nullopt;  // more digits than this length
+    for (int place = 0; place < digitCount_; ++place) {
+      if (allowed_[place][digits[place]]) continue;
+      // Raise this place, or failing that an earlier one, to its next allowed digit
+      // and take the smallest allowed digits after it.
+      for (int raise = place; raise >= 0; --raise) {
+        for (int digit = digits[raise] + 1; digit < 10; ++digit) {
+          if (!allowed_[raise][digit]) continue;
+          digits[raise] = digit;
+          for (int rest = raise + 1; rest < digitCount_; ++rest) {
+            const int smallest = SmallestAllowed(rest);
+            if (smallest < 0) return std::nullopt;
+            digits[rest] = smallest;
+          }
+          return Compose(digits);
+        }
+      }
+      return std::nullopt;
+    }
+    return Compose(digits);
+  }
+
+ private:
+  int SmallestAllowed(int place) const {
+    for (int digit = 0; digit < 10; ++digit)
+      if (allowed_[place][digit]) return digit;
+    return -1;
+  }
+  std::uint32_t Compose(const std::array<int, 8>& digits) const {
+    std::uint32_t number = 0;
+    for (int place = 0; place < digitCount_; ++place) number = number * 10 + static_cast<std::uint32_t>(digits[place]);
+    return number;
+  }
+
+  int digitCount_;
+  bool possible_ = true;
+  std::array<std::array<bool, 10>, 8> allowed_{};
+};
+
+int DigitCount(std::uint32_t number) { return static_cast<int>(std::to_string(number).size()); }
+
+}  // namespace
+
+std::optional<std::string> EncryptForStorage(std::string_view plain, std::string_view key, std::uint32_t firstNumber,
+                                             const CipherStorage& storage) {
+  return EncryptForStorage(plain, key, firstNumber, storage, build::kCipherOffset);
+}
+
+std::optional<std::string> EncryptForStorage(std::string_view plain, std::string_view key, std::uint32_t firstNumber,
+                                             const CipherStorage& storage, unsigned char offset) {
+  if (key.empty()) return std::nullopt;
+  std::bitset<256> refused = storage.refusedBytes;
+  refused.set(0);
+  firstNumber = std::clamp(firstNumber, kFirstPrefixNumber, kLastPrefixNumber);
+
+  std::vector<int> lengths{DigitCount(firstNumber)};
+  for (int length = DigitCount(kFirstPrefixNumber); length <= DigitCount(kLastPrefixNumber); ++length)
+    if (length != lengths.front()) lengths.push_back(length);
+
+  int tries = 0;
+  for (const int length : lengths) {
+    const PrefixDigitRule rule(plain, key, length, refused, offset);
+    std::uint32_t lowest = 1;
+    for (int i = 1; i < length; ++i) lowest *= 10;
+    const std::uint32_t highest = std::min<std::uint32_t>(lowest * 10 - 1, kLastPrefixNumber);
+    lowest = std::max(lowest, kFirstPrefixNumber);
+    const std::uint32_t start = length == lengths.front() ? firstNumber : lowest;
+    // From the start to the highest number, then from the lowest up to the start.
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> ranges{{{start, highest}, {lowest, start - 1}}};
+    for (const auto& [from, to] : ranges) {
+      for (auto number = rule.NextFrom(from); number && *number <= to && from <= to; number = rule.NextFrom(*number + 1)) {
+        std::string cipher = EncryptStringWithPrefix(plain, key, *number, offset);
+        if (!storage.carriesWhole || storage.carriesWhole(cipher)) return cipher;
+        if (++tries >= kCipherSearchLimit) return std::nullopt;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tarq

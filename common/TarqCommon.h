@@ -7,7 +7,10 @@
 // offset, so both are fixed build settings.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,15 +24,20 @@ inline constexpr std::string_view kDecryptCorruptedError = "TarqCryptError*-*Str
 inline constexpr std::uint32_t kFirstPrefixNumber = 1970;
 inline constexpr std::uint32_t kLastPrefixNumber = 10001968;
 
-// The key text that every stored password is enciphered under (a build setting).
+// The key text that every stored password is enciphered under, and the offset that
+// raises the key material (both build settings).
 std::string_view CipherKey();
+unsigned char CipherOffset();
 
 // Enciphers under a freshly drawn prefix number (the generator is re-seeded from
 // the clock on every call). Returns kEncryptEmptyKeyError when the key is empty.
 std::string EncryptString(std::string_view plain, std::string_view key);
 
-// The same with a given prefix number, for a caller that has to pick it.
+// The same with a given prefix number, for a caller that has to pick it; the
+// second form also with a given offset, for tests of other build settings.
 std::string EncryptStringWithPrefix(std::string_view plain, std::string_view key, std::uint32_t prefixNumber);
+std::string EncryptStringWithPrefix(std::string_view plain, std::string_view key, std::uint32_t prefixNumber,
+                                    unsigned char offset);
 
 // Re-seeds the process's generator from the clock and draws a prefix number.
 std::uint32_t DrawPrefixNumber();
@@ -37,5 +45,31 @@ std::uint32_t DrawPrefixNumber();
 // Deciphers; never reads outside the text. Returns the plain text, the empty text
 // for an empty cipher text, or one of the two decipher error texts.
 std::string DecryptString(std::string_view cipher, std::string_view key);
+std::string DecryptString(std::string_view cipher, std::string_view key, unsigned char offset);
+
+// What a place that stores cipher texts carries. A registry text ends at its first
+// zero byte and passes through the ANSI code page: a single-byte code page carries
+// each byte or not on its own (refusedBytes, the zero byte always among them); a
+// double-byte one decides by the bytes around it, which only the whole text tells
+// (carriesWhole).
+struct CipherStorage {
+  std::bitset<256> refusedBytes;
+  std::function<bool(std::string_view cipher)> carriesWhole;
+};
+
+// At most this many whole texts are tried before a search gives up.
+inline constexpr int kCipherSearchLimit = 1 << 16;
+
+// A cipher text of the plain text that the storage carries whole, under the first
+// prefix number when that one serves. Otherwise it searches in a fixed order: the
+// numbers of the first one's length from it upwards, wrapping round, then the
+// other lengths (4 to 8 digits). Every number whose cipher text would hold a
+// refused byte is ruled out digit by digit, so a number is found whenever one
+// exists among the numbers the whole-text test has to decide; nothing when none
+// does (or, for a double-byte code page, within kCipherSearchLimit tries).
+std::optional<std::string> EncryptForStorage(std::string_view plain, std::string_view key, std::uint32_t firstNumber,
+                                             const CipherStorage& storage);
+std::optional<std::string> EncryptForStorage(std::string_view plain, std::string_view key, std::uint32_t firstNumber,
+                                             const CipherStorage& storage, unsigned char offset);
 
 }  // namespace tarq

@@ -110,12 +110,16 @@ void LoadList(const std::string& name, MailingList& list) {
 
 namespace {
 
+// Every value is encoded before the first is written, so a password that cannot be
+// stored leaves the key as it was.
 void WriteListTo(RegistryKey& key, const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  WriteValues(key, kValuesBeforeMembers, list);
+  const auto before = EncodeValues(kValuesBeforeMembers, list);
+  const auto after = EncodeValues(kValuesAfterMembers, list);
+  WriteEncoded(key, before);
   if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
   key.WriteText(kMembersValueName, list.membersFile);
   WriteMembersFile(list.membersFile, list.members);
-  WriteValues(key, kValuesAfterMembers, list);
+  WriteEncoded(key, after);
 }
 
 }  // namespace

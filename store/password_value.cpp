@@ -4,10 +4,27 @@
 
 #include <vector>
 
-#include "TarqCommon.h"
 #include "registry.h"
 
 namespace tarq::store {
+namespace {
+
+CipherStorage StorageOfCodePage() {
+  CipherStorage storage;
+  storage.carriesWhole = SurvivesRegistryText;
+  CPINFO info{};
+  const bool doubleByte = !GetCPInfo(CP_ACP, &info) || info.MaxCharSize > 1;
+  // In a single-byte code page every byte stands for itself: one that does not
+  // come back alone never comes back. In a double-byte one a byte may lead a pair,
+  // so only the whole text tells.
+  for (int byte = 0; byte < 256; ++byte) {
+    const char text[] = {static_cast<char>(byte)};
+    if (byte == 0 || (!doubleByte && !SurvivesRegistryText(std::string_view(text, 1)))) storage.refusedBytes.set(byte);
+  }
+  return storage;
+}
+
+}  // namespace
 
 bool SurvivesRegistryText(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return false;
@@ -23,18 +40,19 @@ bool SurvivesRegistryText(std::string_view text) {
   return back == text;
 }
 
-std::string EncipherPassword(const std::string& valueName, std::string_view plain,
-                             const std::function<std::uint32_t()>& drawPrefix) {
-  for (int attempt = 0; attempt < kPasswordDrawLimit; ++attempt) {
-    std::string cipher = EncryptStringWithPrefix(plain, CipherKey(), drawPrefix());
-    if (SurvivesRegistryText(cipher)) return cipher;
-  }
+const CipherStorage& RegistryTextStorage() {
+  static const CipherStorage storage = StorageOfCodePage();
+  return storage;
+}
+
+std::string EncipherPassword(const std::string& valueName, std::string_view plain, std::uint32_t firstNumber) {
+  if (auto cipher = EncryptForStorage(plain, CipherKey(), firstNumber, RegistryTextStorage())) return std::move(*cipher);
   throw StoreError("The password for '" + valueName +
-                   "' cannot be stored: its cipher text would not survive the registry");
+                   "' cannot be stored: its cipher text would not survive the registry. Please choose another password.");
 }
 
 std::string EncipherPassword(const std::string& valueName, std::string_view plain) {
-  return EncipherPassword(valueName, plain, DrawPrefixNumber);
+  return EncipherPassword(valueName, plain, DrawPrefixNumber());
 }
 
 std::string DecipherPassword(std::string_view cipher) { return DecryptString(cipher, CipherKey()); }

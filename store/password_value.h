@@ -1,24 +1,27 @@
 // Enciphering a password for the registry. A cipher text is stored as a text, which
-// ends at its first zero byte and passes through the ANSI code page; a prefix number
-// whose cipher text would not come back whole is drawn again.
+// ends at its first zero byte and passes through the ANSI code page; the prefix
+// number is searched for so that the cipher text comes back whole.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
-namespace tarq::store {
+#include "TarqCommon.h"
 
-inline constexpr int kPasswordDrawLimit = 64;
+namespace tarq::store {
 
 // True when the text holds no zero byte and the code page carries it unchanged.
 bool SurvivesRegistryText(std::string_view text);
 
-// A cipher text of the password under the system key that survives the registry.
-// Throws StoreError naming the value when no draw of kPasswordDrawLimit does.
-std::string EncipherPassword(const std::string& valueName, std::string_view plain,
-                             const std::function<std::uint32_t()>& drawPrefix);
+// What a registry text carries under the system's ANSI code page.
+const CipherStorage& RegistryTextStorage();
+
+// A cipher text of the password under the system key that survives the registry,
+// searched from the given prefix number (EncryptForStorage). Throws StoreError
+// naming the value when no prefix number serves.
+std::string EncipherPassword(const std::string& valueName, std::string_view plain, std::uint32_t firstNumber);
+// The same from a freshly drawn prefix number.
 std::string EncipherPassword(const std::string& valueName, std::string_view plain);
 
 std::string DecipherPassword(std::string_view cipher);

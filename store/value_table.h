@@ -51,25 +51,51 @@ void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& reco
   }
 }
 
+// A value as it goes into the registry: a text or a number.
+struct EncodedValue {
+  std::string name;
+  std::variant<std::string, std::int32_t> data;
+};
+
+// Encoding can fail (a password no cipher text of which survives the registry), so
+// writers encode every value before they write the first.
 template <typename Record>
-void WriteValue(RegistryKey& key, const ValueRow<Record>& row, const Record& record) {
+EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record) {
   const std::string name = row.name;
   switch (row.kind) {
-    case ValueKind::Text: key.WriteText(name, record.*std::get<std::string Record::*>(row.field)); break;
+    case ValueKind::Text: return {name, record.*std::get<std::string Record::*>(row.field)};
     case ValueKind::Integer:
-      key.WriteInteger(name, StrToIntDefault(record.*std::get<std::string Record::*>(row.field), row.number));
-      break;
-    case ValueKind::Boolean: key.WriteBoolean(name, record.*std::get<bool Record::*>(row.field)); break;
-    case ValueKind::FlagStoredAs0:
-      key.WriteInteger(name, record.*std::get<bool Record::*>(row.field) ? 0 : row.number);
-      break;
-    case ValueKind::Password:
-      key.WriteText(name, EncipherPassword(name, record.*std::get<std::string Record::*>(row.field)));
-      break;
+      return {name, StrToIntDefault(record.*std::get<std::string Record::*>(row.field), row.number)};
+    case ValueKind::Boolean: return {name, record.*std::get<bool Record::*>(row.field) ? 1 : 0};
+    case ValueKind::FlagStoredAs0: return {name, record.*std::get<bool Record::*>(row.field) ? 0 : row.number};
+    case ValueKind::Password: return {name, EncipherPassword(name, record.*std::get<std::string Record::*>(row.field))};
     case ValueKind::TextList:
-      key.WriteText(name, EncodeCommaText(record.*std::get<std::vector<std::string> Record::*>(row.field)));
-      break;
+      return {name, EncodeCommaText(record.*std::get<std::vector<std::string> Record::*>(row.field))};
   }
+  return {name, std::string()};
+}
+
+template <typename Record, typename Rows>
+std::vector<EncodedValue> EncodeValues(const Rows& rows, const Record& record) {
+  std::vector<EncodedValue> values;
+  for (const auto& row : rows) values.push_back(EncodeValue(row, record));
+  return values;
+}
+
+inline void WriteEncoded(RegistryKey& key, const EncodedValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value.data))
+    key.WriteText(value.name, *text);
+  else
+    key.WriteInteger(value.name, std::get<std::int32_t>(value.data));
+}
+
+inline void WriteEncoded(RegistryKey& key, const std::vector<EncodedValue>& values) {
+  for (const EncodedValue& value : values) WriteEncoded(key, value);
+}
+
+template <typename Record>
+void WriteValue(RegistryKey& key, const ValueRow<Record>& row, const Record& record) {
+  WriteEncoded(key, EncodeValue(row, record));
 }
 
 // Reads the rows whose values exist, in order; a missing value leaves its field.
@@ -80,9 +106,10 @@ void ReadExistingValues(const RegistryKey& key, const Rows& rows, Record& record
   }
 }
 
+// Encodes every row, then writes them in order.
 template <typename Record, typename Rows>
 void WriteValues(RegistryKey& key, const Rows& rows, const Record& record) {
-  for (const auto& row : rows) WriteValue(key, row, record);
+  WriteEncoded(key, EncodeValues(rows, record));
 }
 
 }  // namespace tarq::store

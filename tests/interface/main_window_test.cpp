@@ -11,6 +11,7 @@
 
 #include "control_rules.h"
 #include "main_form_fixture.h"
+#include "TarqCommon.h"
 #include "password_value.h"
 #include "registry_fixture.h"
 #include "unit_Common.h"
@@ -231,6 +232,39 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), 1);
   EXPECT_EQ(tarq::store::DecipherPassword(*StoredText(SettingsKeyPath(), "SMTP Password")), "pw");
   EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
+}
+
+TEST_F(MainWindowTest, PasswordsOfPrintableCharactersAreAlwaysSaved) {
+  // Passwords that the first releases refused as unstorable, and a few more.
+  const std::string passwords[] = {"trntfujolbczropa", "aaaaalllll", "zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz",
+                                   "~}|{ `_^]\\[@?>=<;:/.-,+*)(\'&%$#\"!", "Correct Horse Battery Staple 42"};
+  for (const std::string& password : passwords) {
+    SCOPED_TRACE(password);
+    auto& f = Open();
+    FillValidSettings();
+    f.e_SMTPPassword->SetText(password);
+    f.e_SMTPPassword->EnterByKeyboard();
+    PressKey(VK_RETURN);
+    EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
+    EXPECT_TRUE(f.IsClosed());
+    EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), password);
+  }
+}
+
+TEST_F(MainWindowTest, APasswordThatCannotBeStoredIsReportedAndNothingIsWritten) {
+  auto& f = Open();
+  FillValidSettings();
+  // For every length of the prefix number a byte of it meets the key's first byte
+  // as a zero.
+  const char zeroing = static_cast<char>(0 - (static_cast<unsigned char>(tarq::CipherKey()[0]) + tarq::CipherOffset()));
+  f.e_SMTPPassword->SetText("pass" + std::string(5, zeroing));
+  ClickButton(*f.b_OK);
+  ASSERT_EQ(errors.texts.size(), 1u);
+  EXPECT_EQ(errors.texts[0], "The password for 'SMTP Password' cannot be stored: its cipher text would not survive the "
+                             "registry. Please choose another password.");
+  EXPECT_FALSE(f.IsClosed());
+  EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u) << "not the values before the password either";
+  EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
 
 TEST_F(MainWindowTest, EnterInASingleLineEditRunsOk) {

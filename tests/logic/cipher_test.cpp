@@ -152,4 +152,115 @@ TEST(Cipher, RandomCipherTextsNeverFaultAndNeverGrow) {
   }
 }
 
+// ---- Cipher texts a registry text can hold ----
+
+using tarq::CipherStorage;
+using tarq::EncryptForStorage;
+
+// A registry text under a single-byte code page that carries every byte but zero.
+CipherStorage ZeroRefused() {
+  CipherStorage storage;
+  storage.refusedBytes.set(0);
+  return storage;
+}
+
+// The prefix number a cipher text was made under.
+std::uint32_t PrefixNumberOf(std::string_view cipher, unsigned char offset = kOffset) {
+  std::uint32_t number = 0;
+  for (std::size_t i = 1; i <= static_cast<std::size_t>(cipher[0] - '0'); ++i)
+    number = number * 10 + static_cast<unsigned char>(cipher[i] - offset - '0');
+  return number;
+}
+
+// The plain byte that, meeting the key-material byte, makes a zero body byte.
+char ZeroingByte(char keyMaterialByte, unsigned char offset = kOffset) {
+  return static_cast<char>(0 - (static_cast<unsigned char>(keyMaterialByte) + offset));
+}
+
+TEST(CipherStorage, EveryPrintablePasswordIsStoredWholeUnderItsFirstNumber) {
+  std::mt19937 random(20261216);
+  std::uniform_int_distribution<int> printable(32, 126);
+  std::uniform_int_distribution<std::uint32_t> number(tarq::kFirstPrefixNumber, tarq::kLastPrefixNumber);
+  for (int round = 0; round < 3000; ++round) {
+    std::string plain(random() % 301, '\0');
+    for (char& c : plain) c = static_cast<char>(printable(random));
+    const std::uint32_t first = number(random);
+    const auto cipher = EncryptForStorage(plain, CipherKey(), first, ZeroRefused());
+    ASSERT_TRUE(cipher) << "round " << round << ": \"" << plain << "\"";
+    EXPECT_EQ(cipher->find('\0'), std::string::npos);
+    EXPECT_EQ(PrefixNumberOf(*cipher), first) << "no printable byte meets the key material as a zero";
+    ASSERT_EQ(DecryptString(*cipher, CipherKey()), plain) << "round " << round;
+  }
+}
+
+TEST(CipherStorage, SearchesPastNumbersWhoseCipherTextWouldHoldARefusedByte) {
+  const std::string key(CipherKey());
+  struct Case {
+    const char* what;
+    std::string plain;
+    std::uint32_t first;
+    std::uint32_t expected;  // 0: any number of another length than the first one's
+  };
+  const Case cases[] = {
+      {"first digit 1 meets the first plain byte", {ZeroingByte('1'), 'a', 'b'}, 1000000, 2000000},
+      {"first digit 9 refused: round to the lowest 7-digit number", {ZeroingByte('9'), 'a'}, 9500000, 1000000},
+      {"last digit 5 of the first number", std::string(6, 'q') + ZeroingByte('5'), 1234565, 1234566},
+      {"the key's first byte meets plain byte 7 under every 7-digit number", std::string(7, 'q') + ZeroingByte(key[0]),
+       4242424, 0},
+  };
+  for (const Case& c : cases) {
+    const auto cipher = EncryptForStorage(c.plain, key, c.first, ZeroRefused());
+    ASSERT_TRUE(cipher) << c.what;
+    EXPECT_EQ(cipher->find('\0'), std::string::npos) << c.what;
+    EXPECT_EQ(DecryptString(*cipher, key), c.plain) << c.what;
+    if (c.expected != 0)
+      EXPECT_EQ(PrefixNumberOf(*cipher), c.expected) << c.what;
+    else
+      EXPECT_NE(std::to_string(PrefixNumberOf(*cipher)).size(), std::to_string(c.first).size()) << c.what;
+  }
+}
+
+TEST(CipherStorage, APasswordThatMeetsTheKeyUnderEveryPrefixLengthCannotBeStored) {
+  // For each length d of the prefix number, plain byte d meets the key's first byte.
+  const std::string plain = std::string("pass") + std::string(5, ZeroingByte(CipherKey()[0]));
+  EXPECT_FALSE(EncryptForStorage(plain, CipherKey(), 1234567, ZeroRefused()));
+  // A refused digit everywhere: no prefix number at all.
+  CipherStorage noDigits = ZeroRefused();
+  for (char digit = '0'; digit <= '9'; ++digit) noDigits.refusedBytes.set(static_cast<unsigned char>(digit + kOffset));
+  EXPECT_FALSE(EncryptForStorage("x", CipherKey(), 1234567, noDigits));
+}
+
+TEST(CipherStorage, TheWholeTextTestDecidesAmongTheRemainingNumbers) {
+  CipherStorage storage = ZeroRefused();
+  int asked = 0;
+  storage.carriesWhole = [&](std::string_view) { return ++asked > 3; };
+  const auto cipher = EncryptForStorage("secret", CipherKey(), 5000000, storage);
+  ASSERT_TRUE(cipher);
+  EXPECT_EQ(PrefixNumberOf(*cipher), 5000003u) << "three numbers refused, the next one in order taken";
+  EXPECT_EQ(DecryptString(*cipher, CipherKey()), "secret");
+
+  asked = 0;
+  storage.carriesWhole = [&](std::string_view) { return ++asked, false; };
+  EXPECT_FALSE(EncryptForStorage("secret", CipherKey(), 5000000, storage));
+  EXPECT_EQ(asked, tarq::kCipherSearchLimit) << "a code page that carries nothing ends the search";
+}
+
+TEST(CipherStorage, TheOldOffsetLeftPasswordsUnstorableThatTheDefaultStores) {
+  // Under offset 93 the key material lies in bytes 138-218, so lower-case letters
+  // meet it as zeros; a systematic search cannot always avoid them.
+  int unstorableAt93 = 0;
+  std::mt19937 random(93);
+  for (int round = 0; round < 200; ++round) {
+    std::string plain(16 + random() % 45, 'a');
+    for (char& c : plain) c = static_cast<char>('a' + random() % 26);
+    const auto at93 = EncryptForStorage(plain, CipherKey(), 4242424, ZeroRefused(), 93);
+    if (at93)
+      EXPECT_EQ(DecryptString(*at93, CipherKey(), 93), plain);
+    else
+      ++unstorableAt93;
+    EXPECT_TRUE(EncryptForStorage(plain, CipherKey(), 4242424, ZeroRefused(), 1)) << plain;
+  }
+  EXPECT_GT(unstorableAt93, 0);
+}
+
 }  // namespace

@@ -184,7 +184,8 @@ std::string ErrorOf(const std::function<void()>& action) {
 
 // ---- The configuration ---------------------------------------------------------------
 
-const std::string kPassword = "s3cret pass";
+// Accented letters: a printable ASCII password never makes control bytes.
+const std::string kPassword = "s3cr\xe8t p\xe0ss";
 
 // A cipher text of the password that holds control bytes but no zero byte, so the
 // settings store reads it back whole.
