@@ -64,6 +64,38 @@ inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
   PumpFor(150);
 }
 
+// Real mouse clicks through the system's input queue, at a point of a window's
+// client area: one click, or two in a row as a double-click.
+inline void ClickAt(HWND window, POINT point, int clicks = 1) {
+  ClientToScreen(window, &point);
+  SetCursorPos(point.x, point.y);
+  PumpFor(30);
+  std::vector<INPUT> inputs;
+  for (int click = 0; click < clicks; ++click) {
+    for (const DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+      INPUT input{};
+      input.type = INPUT_MOUSE;
+      input.mi.dwFlags = flag;
+      inputs.push_back(input);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  PumpFor(200);
+}
+
+inline void ClickCentre(HWND window, int clicks = 1) {
+  RECT client{};
+  GetClientRect(window, &client);
+  ClickAt(window, {client.right / 2, client.bottom / 2}, clicks);
+}
+
+// Clicks the entry of a list box (the middle of its row).
+inline void ClickListEntry(HWND listBox, int index, int clicks = 1) {
+  RECT row{};
+  SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
+  ClickAt(listBox, {(row.left + row.right) / 2, (row.top + row.bottom) / 2}, clicks);
+}
+
 // Puts a recorder in place of the default error box for the test's lifetime.
 class ErrorBoxRecorder {
  public:
