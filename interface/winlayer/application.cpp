@@ -38,7 +38,14 @@ void Application::ProcessMessages() {
 void Application::Dispatch(const MSG& message) {
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && message.hwnd) {
     auto* form = dynamic_cast<Form*>(Window::FromHandle(GetAncestor(message.hwnd, GA_ROOT)));
-    if (form && form->PreTranslateMessage(message)) return;
+    // Enter, Esc and mnemonics run handlers from here, outside any window
+    // procedure: they get the same guard. A key whose handler failed is used up.
+    bool used = true;
+    CallGuarded([&] {
+      used = form && form->PreTranslateMessage(message);
+      return LRESULT{0};
+    });
+    if (used) return;
   }
   TranslateMessage(&message);
   DispatchMessageA(&message);

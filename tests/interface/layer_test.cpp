@@ -155,6 +155,60 @@ TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_TRUE(IsWindowVisible(form->Handle()));
 }
 
+// Enter, Esc and mnemonics run their handlers from the message loop, not from a
+// window procedure; an error there must end the same way.
+TEST_F(LayerTest, AnExceptionFromAKeyOrATimerIsShownAndTheWindowGoesOn) {
+  ok->OnClick = [] { throw std::runtime_error("from Enter"); };
+  cancel->OnClick = [] { throw std::runtime_error("from Esc"); };
+  box->OnClick = [] { throw std::runtime_error("from Alt+F"); };
+  name->SetText("typed");
+  name->EnterByKeyboard();
+  PressKey(VK_RETURN);
+  PressKey(VK_ESCAPE);
+  PressKey('F', {VK_MENU});
+  Timer timer(*form, 20);
+  timer.OnTimer = [&] {
+    timer.SetEnabled(false);
+    throw std::runtime_error("from a timer");
+  };
+  EXPECT_TRUE(PumpUntil([&] { return errors.texts.size() == 4; }));
+  EXPECT_EQ(errors.texts, (std::vector<std::string>{"from Enter", "from Esc", "from Alt+F", "from a timer"}));
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  EXPECT_EQ(name->Text(), "typed") << "a key whose handler failed goes no further";
+  name->Focus();
+  PressKey(VK_END);
+  PressKey('X');
+  EXPECT_EQ(name->Text(), "typedx") << "the window still takes keys";
+}
+
+TEST_F(LayerTest, AnExceptionFromAKeyInsideAModalFormLeavesTheModalFormOpen) {
+  FormArgs args;
+  args.caption = "Modal";
+  Form modal(args);
+  auto buttonArgs = Place<ButtonArgs>(modal, "b_Go", {10, 10, 80, 25}, "&Go");
+  buttonArgs.isDefault = true;
+  Button& go = modal.Create<Button>(buttonArgs);
+  int presses = 0;
+  go.OnClick = [&] {
+    if (++presses == 1) throw std::runtime_error("first press fails");
+    modal.ModalResult = 5;
+  };
+  Timer keys(modal, 50);
+  keys.OnTimer = [&] {
+    keys.SetEnabled(false);
+    for (int press = 0; press < 2; ++press) {
+      INPUT input[2]{};
+      input[0].type = input[1].type = INPUT_KEYBOARD;
+      input[0].ki.wVk = input[1].ki.wVk = VK_RETURN;
+      input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(2, input, sizeof(INPUT));
+    }
+  };
+  EXPECT_EQ(modal.ShowModal(), 5);
+  EXPECT_EQ(presses, 2);
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"first press fails"});
+}
+
 TEST_F(LayerTest, TimerRunsWhileEnabled) {
   Timer timer(*form, 20);
   int ticks = 0;
