@@ -160,7 +160,19 @@ void Tform_MainForm::SaveList(const std::string& name) {
 
 void Tform_MainForm::lb_ListsClick() {
   ResetList();
-  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) LoadList(lb_Lists->Item(selected));
+  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
+    try {
+      LoadList(lb_Lists->Item(selected));
+    } catch (...) {
+      // A list read only in part must never reach Edit or Save, which would store
+      // the part over the whole. No list stays selected, so the pages hide, Edit
+      // and Delete are disabled, and selecting the list again reads it anew.
+      lb_Lists->SetItemIndex(-1);
+      ResetList();
+      UpdateControls();
+      throw;
+    }
+  }
   UpdateControls();
 }
 

@@ -489,21 +489,28 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   EXPECT_EQ(FileBytes(file), "a@example.org\r\n");
 }
 
-TEST_F(ListCommandsTest, ALoadThatFailsShowsTheValuesReadBeforeTheFaultyOne) {
+// A list read only in part (here a value of the wrong type after "Members") must
+// not be shown as if whole: Save would store the part over the rest.
+TEST_F(ListCommandsTest, ALoadThatFailsLeavesNoListSelectedAndNothingToEdit) {
   WriteRaw(SettingsKeyPath(), "Lists", REG_SZ, SzData("news"));
   WriteRaw(ListKeyPath("news"), "From", REG_SZ, SzData("news@example.org"));
-  WriteRaw(ListKeyPath("news"), "POP Port", REG_SZ, SzData("110"));
-  WriteRaw(ListKeyPath("news"), "Join subject", REG_SZ, SzData("never read"));
+  WriteRaw(ListKeyPath("news"), "Join subject", REG_DWORD, Dword(7));
+  WriteRaw(ListKeyPath("news"), "Signature", REG_SZ, SzData("kept"));
   auto& f = Open();
   f.e_JoinSubject->SetText("left from before");
   SendMessageA(f.lb_Lists->Handle(), LB_SETCURSEL, 0, 0);
   SendMessageA(GetParent(f.lb_Lists->Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(f.lb_Lists->Handle()), LBN_SELCHANGE),
                reinterpret_cast<LPARAM>(f.lb_Lists->Handle()));
   PumpFor(20);
-  EXPECT_EQ(errors.texts, std::vector<std::string>{"Invalid data type for 'POP Port'"});
-  EXPECT_EQ(f.e_From->Text(), "news@example.org");
-  EXPECT_EQ(f.e_POPPort->Text(), "110");     // the blank default of the reset
-  EXPECT_EQ(f.e_JoinSubject->Text(), "");    // reset, then not reached
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"Invalid data type for 'Join subject'"});
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
+  EXPECT_FALSE(f.pc_List->Visible());
+  EXPECT_FALSE(f.b_EditList->Enabled());
+  EXPECT_FALSE(f.b_DeleteList->Enabled());
+  EXPECT_EQ(f.e_From->Text(), "") << "the part that was read is not kept either";
+  f.b_EditListClick();
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "Signature"), "kept");
 }
 
 TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {

@@ -1,0 +1,158 @@
+// The main window while a second program holds a list's member file open, as the
+// service does while it adds a subscriber: the error shows, the window goes on,
+// and nothing typed or stored is lost. Driven with the real keyboard and mouse.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "file_holder.h"
+#include "global_settings.h"
+#include "list_fixture.h"
+#include "mailing_list.h"
+#include "main_form_fixture.h"
+#include "registry_fixture.h"
+#include "unit_Interface_Main.h"
+#include "window_test_support.h"
+
+namespace {
+
+using namespace tarq::ui;
+using tarq::store::ListKeyPath;
+using tarq::test::ClickCentre;
+using tarq::test::ClickListEntry;
+using tarq::test::FileBytes;
+using tarq::test::HeldFile;
+using tarq::test::PressKey;
+using tarq::test::RawValue;
+using tarq::test::ReadRaw;
+
+// Every value of a key, read raw.
+std::map<std::string, RawValue> KeyValues(const std::string& path) {
+  std::map<std::string, RawValue> values;
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
+    return values;
+  char name[256];
+  for (DWORD index = 0;; ++index) {
+    DWORD length = sizeof name;
+    if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    values[std::string(name, length)] = *ReadRaw(path, std::string(name, length));
+  }
+  RegCloseKey(key);
+  return values;
+}
+
+bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
+
+class HeldMemberFileTest : public tarq::test::MainFormTest<> {
+ protected:
+  std::string ListsDirectory() const { return appFolder.Path() + "\\Lists\\"; }
+
+  // A list stored as the window stores one, with these members; its member file.
+  std::string StoreList(const std::string& name, const std::vector<std::string>& members) {
+    CreateDirectoryA(ListsDirectory().c_str(), nullptr);
+    tarq::store::MailingList list;
+    tarq::store::ApplyNewListTexts(list);
+    list.from = name + "@example.org";
+    for (const std::string& member : members) list.members.Append(member);
+    tarq::store::SaveList(name, list, ListsDirectory());
+    return list.membersFile;
+  }
+
+  // Opens the window on its Lists page and makes it the active window.
+  Tform_MainForm& OpenOnLists() {
+    auto& f = Open();
+    f.pc_Main->SelectPage(1);
+    tarq::test::PumpFor(50);
+    return f;
+  }
+};
+
+TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeAndTheEdit) {
+  const std::string file = StoreList("news", {"ann@example.org"});
+  tarq::store::SaveListNames({"news"});
+  auto& f = OpenOnLists();
+  ClickListEntry(f.lb_Lists->Handle(), 0);
+  ClickCentre(f.b_EditList->Handle());
+  ASSERT_TRUE(f.ListEditMode);
+  dialogs.inputAnswers.push_back("bob@example.org");
+  f.b_Add->Click();
+  f.pc_List->SelectPage(0);
+  f.e_From->SetText("changed@example.org");
+  f.e_From->Focus();
+
+  {
+    HeldFile holder(file, HeldFile::Mode::Exclusive);
+    PressKey(VK_RETURN);
+    PressKey('S', {VK_MENU});
+  }
+  ASSERT_EQ(errors.texts.size(), 2u);
+  for (const std::string& text : errors.texts) EXPECT_TRUE(StartsWith(text, "Cannot create file \"" + file)) << text;
+  EXPECT_TRUE(IsWindowVisible(f.Handle()));
+  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_EQ(f.b_OK->Text(), "&Save");
+  EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
+  EXPECT_EQ(f.e_From->Text(), "changed@example.org");
+  EXPECT_EQ(FileBytes(file), "ann@example.org\r\n");
+
+  // Once the other program lets go, the same key saves what was typed.
+  f.e_From->Focus();
+  PressKey(VK_RETURN);
+  EXPECT_EQ(errors.texts.size(), 2u);
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_EQ(FileBytes(file), "ann@example.org\r\nbob@example.org\r\n");
+}
+
+TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOverItsData) {
+  StoreList("alpha", {"a1@example.org"});
+  const std::string file = StoreList("beta", {"b1@example.org", "b2@example.org"});
+  tarq::store::SaveListNames({"alpha", "beta"});
+  const auto storedKey = KeyValues(ListKeyPath("beta"));
+  const std::string storedMembers = FileBytes(file);
+  auto& f = OpenOnLists();
+  ClickListEntry(f.lb_Lists->Handle(), 0);
+  ASSERT_EQ(f.lb_Lists->ItemIndex(), 0);
+  ASSERT_TRUE(f.b_EditList->Enabled());
+
+  {
+    // The service appends a subscriber: the member file cannot be read.
+    HeldFile holder(file, HeldFile::Mode::Writer);
+    ClickListEntry(f.lb_Lists->Handle(), 1);
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_TRUE(StartsWith(errors.texts[0], "Cannot open file \"" + file)) << errors.texts[0];
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), -1) << "no list stays selected";
+    EXPECT_FALSE(f.pc_List->Visible());
+    EXPECT_FALSE(f.b_EditList->Enabled());
+    EXPECT_FALSE(f.b_DeleteList->Enabled());
+    EXPECT_EQ(f.lb_Members->Count(), 0);
+
+    ClickCentre(f.b_EditList->Handle());
+    EXPECT_FALSE(f.ListEditMode);
+    ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
+    EXPECT_GE(errors.texts.size(), 2u);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
+    EXPECT_EQ(f.b_OK->Text(), "&OK") << "no Save to press";
+  }
+  EXPECT_EQ(KeyValues(ListKeyPath("beta")), storedKey);
+  EXPECT_EQ(FileBytes(file), storedMembers);
+
+  // Let go: selecting the list again reads it whole, and a save keeps every member.
+  const std::size_t errorsBefore = errors.texts.size();
+  ClickListEntry(f.lb_Lists->Handle(), 1);
+  EXPECT_EQ(errors.texts.size(), errorsBefore);
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
+  EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"b1@example.org", "b2@example.org"}));
+  EXPECT_EQ(f.e_From->Text(), "beta@example.org");
+  ClickCentre(f.b_EditList->Handle());
+  ASSERT_TRUE(f.ListEditMode);
+  f.lb_Members->Focus();
+  PressKey(VK_RETURN);
+  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_EQ(FileBytes(file), storedMembers);
+}
+
+}  // namespace
