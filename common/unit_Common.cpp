@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -145,6 +146,19 @@ bool ForceDirectories(const std::string& path) {
     if (!ForceDirectories(parent)) return false;
   }
   return CreateDirectoryA(directory.c_str(), nullptr) || DirectoryExists(directory);
+}
+
+}  // namespace tarq
+
+namespace tarq {
+
+std::wstring WideFromAnsi(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  return wide;
 }
 
 }  // namespace tarq

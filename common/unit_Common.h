@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "unit_Common_Custom.h"
 
@@ -34,5 +35,13 @@ bool FileExists(const std::string& path);
 // Creates the directory with every missing parent; true when it exists afterwards.
 // An empty path is never created.
 bool ForceDirectories(const std::string& path);
+
+}  // namespace tarq
+
+namespace tarq {
+
+// The text in UTF-16, converted from the system's ANSI code page: the one place the
+// programs' ANSI texts become wide ones.
+std::wstring WideFromAnsi(std::string_view text);
 
 }  // namespace tarq

@@ -177,6 +177,39 @@ void WriteMembersFile(const std::string& path, const MemberList& members) {
   temporary.Keep();
 }
 
+unsigned long CopyFileWhole(const std::string& from, const std::string& to) {
+  const std::string target = FullPath(to);
+  std::array<char, MAX_PATH> temporaryName{};
+  if (!GetTempFileNameA(DirectoryOf(target).c_str(), "tqc", 0, temporaryName.data())) return GetLastError();
+  TemporaryFile temporary(temporaryName.data());
+  if (!CopyFileA(from.c_str(), temporary.Path().c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    SetFileAttributesA(temporary.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    return error;
+  }
+  // The copy takes the source's marks; a read-only temporary file could not be
+  // removed if the swap failed.
+  const DWORD sourceAttributes = GetFileAttributesA(temporary.Path().c_str());
+  SetFileAttributesA(temporary.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
+  {
+    FileHandle copy(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copy || !FlushFileBuffers(copy.Get())) return GetLastError();
+  }
+  const DWORD targetAttributes = GetFileAttributesA(target.c_str());
+  constexpr DWORD kRefusingMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & kRefusingMarks) != 0)
+    SetFileAttributesA(target.c_str(), targetAttributes & ~kRefusingMarks);
+  if (!MoveFileExA(temporary.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), targetAttributes);
+    return error;
+  }
+  temporary.Keep();
+  if (sourceAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), sourceAttributes);
+  return 0;
+}
+
 std::string NewMembersFileName(const std::string& listsDirectory, const std::string& listName) {
   const std::string directory = AddTrailingBackslash(listsDirectory);
   for (std::uint64_t n = 0;; ++n) {

@@ -27,6 +27,13 @@ MemberList ReadMembersFile(const std::string& path);
 // Replaces the file at the path by the members, one a line.
 void WriteMembersFile(const std::string& path, const MemberList& members);
 
+// Copies the file over the target in one step: the copy goes to a temporary file
+// beside the target, which is then swapped in, so the target is always the old file
+// or the whole copy. A read-only, hidden or system mark of the old target, which
+// would refuse the replacement, is cleared first. Returns 0 or the system's error
+// code.
+unsigned long CopyFileWhole(const std::string& from, const std::string& to);
+
 // A file a folder search found.
 struct FoundFile {
   std::string name;  // without the folder

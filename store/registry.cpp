@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "unit_Common.h"
+
 namespace tarq::store {
 namespace {
 
@@ -101,6 +103,13 @@ void RegistryKey::WriteInteger(const std::string& name, std::int32_t value) {
 }
 
 void RegistryKey::WriteBoolean(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+
+bool SameRegistryName(std::string_view a, std::string_view b) {
+  const std::wstring wideA = WideFromAnsi(a);
+  const std::wstring wideB = WideFromAnsi(b);
+  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
+                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
+}
 
 bool KeyExists(const std::string& path) {
   HKEY key = nullptr;

@@ -59,6 +59,10 @@ class RegistryKey {
   HKEY key_ = nullptr;
 };
 
+// True when the registry takes the two names (of keys or of values) for one: equal
+// once every letter of the code page is upper-cased.
+bool SameRegistryName(std::string_view a, std::string_view b);
+
 // True when the path opens for reading; creates nothing.
 bool KeyExists(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include "registry_text.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace tarq::store {
@@ -268,6 +269,53 @@ std::vector<std::string> ReadKeyLine(const LineReader& lines, std::string_view l
 
 bool IsBlank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
 
+constexpr std::string_view kEndLineStart = "; end: ";
+
+struct Counts {
+  std::size_t keys = 0;
+  std::size_t values = 0;
+  bool operator==(const Counts&) const = default;
+};
+
+Counts CountsOf(const std::vector<RegistrySection>& sections) {
+  Counts counts{sections.size(), 0};
+  for (const RegistrySection& section : sections) counts.values += section.values.size();
+  return counts;
+}
+
+std::string CountsText(const Counts& counts) {
+  return std::to_string(counts.keys) + (counts.keys == 1 ? " key, " : " keys, ") + std::to_string(counts.values) +
+         (counts.values == 1 ? " value" : " values");
+}
+
+// The counts an end line states, when the line is one.
+std::optional<Counts> ReadEndLine(std::string_view line) {
+  if (!line.starts_with(kEndLineStart)) return std::nullopt;
+  line.remove_prefix(kEndLineStart.size());
+  const auto number = [&line]() -> std::optional<std::size_t> {
+    std::size_t digits = 0;
+    std::size_t value = 0;
+    while (digits < line.size() && digits < 9 && line[digits] >= '0' && line[digits] <= '9')
+      value = value * 10 + static_cast<std::size_t>(line[digits++] - '0');
+    if (digits == 0) return std::nullopt;
+    line.remove_prefix(digits);
+    return value;
+  };
+  const auto word = [&line](std::string_view expected) {
+    if (!line.starts_with(expected)) return false;
+    line.remove_prefix(expected.size());
+    return true;
+  };
+  Counts counts;
+  const auto keys = number();
+  if (!keys || !word(*keys == 1 ? " key, " : " keys, ")) return std::nullopt;
+  const auto values = number();
+  if (!values || !word(*values == 1 ? " value" : " values") || !line.empty()) return std::nullopt;
+  counts.keys = *keys;
+  counts.values = *values;
+  return counts;
+}
+
 }  // namespace
 
 RegistryTextError::RegistryTextError(std::size_t line, const std::string& problem)
@@ -314,6 +362,45 @@ std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::str
     }
   }
   if (sections.empty()) throw RegistryTextError(lines.Number() + 1, "the file ends before its first key line");
+  return sections;
+}
+
+std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections) {
+  return WriteRegistryText(rootKey, sections) + std::string(kEndLineStart) + CountsText(CountsOf(sections)) +
+         std::string(kLineEnd);
+}
+
+std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text) {
+  // Blank lines an editor may have added after the end line do not count.
+  while (text.ends_with("\n\n") || text.ends_with("\n\r\n")) text.remove_suffix(text.ends_with("\n\n") ? 1 : 2);
+  // The end line is the last line; the text before it is the registry text.
+  std::size_t endLineStart = text.size();
+  std::string_view endLine;
+  if (text.ends_with('\n')) {
+    const std::size_t previousEnd = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
+    endLineStart = previousEnd == std::string_view::npos ? 0 : previousEnd + 1;
+    endLine = text.substr(endLineStart, text.size() - 1 - endLineStart);
+    if (endLine.ends_with('\r')) endLine.remove_suffix(1);
+  }
+  const auto linesBefore = [&text](std::size_t end) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+  };
+  const std::size_t endLineNumber = linesBefore(endLineStart) + 1;
+  const auto stated = ReadEndLine(endLine);
+  if (!stated) {
+    // Whatever else is wrong with the file is named first, at its own line.
+    if (endLine.starts_with(';')) {
+      ReadRegistryText(rootKey, text.substr(0, endLineStart));
+      throw RegistryTextError(endLineNumber, "bad end line (\"; end: N keys, N values\" expected)");
+    }
+    ReadRegistryText(rootKey, text);
+    throw RegistryTextError(linesBefore(text.size()) + 1,
+                            "the file has no end line: it is cut off, or was not written by an export");
+  }
+  auto sections = ReadRegistryText(rootKey, text.substr(0, endLineStart));
+  if (const Counts held = CountsOf(sections); !(held == *stated))
+    throw RegistryTextError(endLineNumber, "the end line counts " + CountsText(*stated) + " but the file holds " +
+                                               CountsText(held) + ": it is cut off, or was changed");
   return sections;
 }
 

@@ -12,6 +12,11 @@
 //   "name"=hex:01,ff                       REG_BINARY
 //   "name"=hex(7):61,00,00                 any other type or data; the type in hex
 //
+// The settings file ends with one more line that counts what it holds:
+//
+//   ; end: 4 keys, 12 values
+//
+// so that a file cut off exactly at a line end is known as cut off.
 // Every line ends with CR LF (the reader also takes a bare LF); a last line without
 // its line end marks a cut-off file. Hex data stays on one line; the reader also
 // takes regedit's continuation, a line ending in ",\" followed by indented bytes.
@@ -74,5 +79,13 @@ std::string WriteRegistryText(std::string_view rootKey, const std::vector<Regist
 // without regard to the case of ASCII letters), or comes before the first key.
 // A file with no key at all is refused as well.
 std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::string_view text);
+
+// The settings file: the registry text of the sections followed by its end line.
+std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections);
+
+// The sections of a whole settings file. Besides what ReadRegistryText refuses, a
+// file without its end line, or whose end line counts other keys or values than
+// the file holds, is refused (RegistryTextError naming the end line's place).
+std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text);
 
 }  // namespace tarq::store

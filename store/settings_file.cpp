@@ -113,33 +113,78 @@ void ReadKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& 
   }
 }
 
-// Empties the product key (creating it when missing) but keeps the key itself.
-void ClearProductKey() {
-  const std::string path = ProductKeyPath();
-  const auto key = RegistryKey::OpenOrCreate(path);
-  if (!key) throw StoreError("Cannot open the registry key \"" + FullKeyName(path) + "\"");
-  for (const std::string& subKey : SubKeyNames(key->Handle(), path)) {
-    if (!DeleteKeyTree(path + "\\" + subKey))
-      throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
+// The value the service polls for a change: an import neither writes nor deletes
+// it, so it says only what the service has been told.
+constexpr char kChangeSignalName[] = "IPC";
+
+bool IsChangeSignal(const std::vector<std::string>& keyNames, const std::string& valueName) {
+  return keyNames.empty() && SameRegistryName(valueName, kChangeSignalName);
+}
+
+bool Holds(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& held) { return SameRegistryName(held, name); });
+}
+
+// Makes one key hold the section's values: each written over what is there, then
+// the values the section lacks deleted. The change signal is left alone.
+void UpdateKey(const RegistrySection& section) {
+  const std::string path = KeyPathOf(section.path);
+  auto key = RegistryKey::OpenOrCreate(path);
+  if (!key) throw StoreError("Cannot create the registry key \"" + FullKeyName(path) + "\"");
+  std::vector<std::string> wanted;
+  for (const RegistryValue& value : section.values) {
+    if (IsChangeSignal(section.path, value.name)) continue;
+    if (RegSetValueExA(key->Handle(), value.name.c_str(), 0, value.type,
+                       reinterpret_cast<const BYTE*>(value.data.data()),
+                       static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
+      throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(path) + "\"");
+    wanted.push_back(value.name);
   }
   for (const RegistryValue& value : ValuesOf(key->Handle(), path)) {
+    if (Holds(wanted, value.name) || IsChangeSignal(section.path, value.name)) continue;
     if (RegDeleteValueA(key->Handle(), value.name.c_str()) != ERROR_SUCCESS)
       throw StoreError("Cannot delete the value '" + value.name + "' of \"" + FullKeyName(path) + "\"");
   }
 }
 
-void WriteSections(const std::vector<RegistrySection>& sections) {
-  for (const RegistrySection& section : sections) {
-    const std::string path = KeyPathOf(section.path);
-    auto key = RegistryKey::OpenOrCreate(path);
-    if (!key) throw StoreError("Cannot create the registry key \"" + FullKeyName(path) + "\"");
-    for (const RegistryValue& value : section.values) {
-      if (RegSetValueExA(key->Handle(), value.name.c_str(), 0, value.type,
-                         reinterpret_cast<const BYTE*>(value.data.data()),
-                         static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
-        throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(path) + "\"");
-    }
+// Deletes the sub-keys of the section's key that the tree does not hold.
+void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<RegistrySection>& tree) {
+  std::vector<std::string> wanted;
+  for (const RegistrySection& other : tree) {
+    if (other.path.size() == section.path.size() + 1 &&
+        std::equal(section.path.begin(), section.path.end(), other.path.begin(), SameRegistryName))
+      wanted.push_back(other.path.back());
   }
+  const std::string path = KeyPathOf(section.path);
+  std::vector<std::string> present;
+  {
+    auto key = RegistryKey::OpenOrCreate(path);
+    if (!key) throw StoreError("Cannot open the registry key \"" + FullKeyName(path) + "\"");
+    present = SubKeyNames(key->Handle(), path);
+  }
+  for (const std::string& subKey : present) {
+    if (Holds(wanted, subKey)) continue;
+    if (!DeleteKeyTree(path + "\\" + subKey))
+      throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
+  }
+}
+
+// Makes the product key hold the tree, changing each key in place: the keys below
+// it first, parents before children, then what the tree lacks removed, and the
+// product key's own values last. So the service never finds Settings or Lists
+// missing on the way, and the change signal stays as it is.
+void ApplyTree(const std::vector<RegistrySection>& tree) {
+  const RegistrySection* root = nullptr;
+  for (const RegistrySection& section : tree) {
+    if (section.path.empty())
+      root = &section;
+    else
+      UpdateKey(section);
+  }
+  const RegistrySection emptyRoot;
+  for (const RegistrySection& section : tree) DeleteSubKeysNotIn(section, tree);
+  if (!root) DeleteSubKeysNotIn(emptyRoot, tree);
+  UpdateKey(root ? *root : emptyRoot);
 }
 
 // Writes a temporary file beside the target and moves it over the target, so the
@@ -178,8 +223,7 @@ void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDire
   const std::string to = AddTrailingBackslash(toDirectory);
   std::string failed;
   for (const FoundFile& file : FilesMatching(from, kMemberFilePattern)) {
-    if (!CopyFileA((from + file.name).c_str(), (to + file.name).c_str(), FALSE))
-      failed += (failed.empty() ? "" : ", ") + file.name;
+    if (CopyFileWhole(from + file.name, to + file.name) != 0) failed += (failed.empty() ? "" : ", ") + file.name;
   }
   if (!failed.empty()) throw StoreError("Cannot copy these member files into \"" + toDirectory + "\": " + failed);
 }
@@ -187,7 +231,7 @@ void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDire
 std::vector<RegistrySection> ReadSettingsFile(const std::string& path) {
   const std::string text = ReadWholeFile(path);
   try {
-    return ReadRegistryText(SettingsFileRootKey(), text);
+    return ReadSettingsText(SettingsFileRootKey(), text);
   } catch (const RegistryTextError& error) {
     throw StoreError("Cannot import \"" + path + "\", " + error.what() + ". Nothing was changed.");
   }
@@ -214,14 +258,12 @@ std::optional<std::vector<RegistrySection>> ReadProductKeyTree() {
 void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) {
   const auto previous = ReadProductKeyTree();
   try {
-    ClearProductKey();
-    WriteSections(sections);
+    ApplyTree(sections);
   } catch (const StoreError& error) {
     std::string message = std::string(error.what()) + ".";
     try {
       if (previous) {
-        ClearProductKey();
-        WriteSections(*previous);
+        ApplyTree(*previous);
       } else if (!DeleteKeyTree(ProductKeyPath())) {
         throw StoreError("Cannot delete the registry key \"" + SettingsFileRootKey() + "\"");
       }
@@ -237,7 +279,7 @@ ExportOutcome ExportSettings(const std::string& folder, const std::string& lists
   if (!ForceDirectories(folder)) return ExportOutcome::CannotCreateFolder;
   const std::string target = AddTrailingBackslash(folder);
   if (const auto tree = ReadProductKeyTree())
-    WriteFileAtomically(target, target + SettingsFileName(), WriteRegistryText(SettingsFileRootKey(), *tree));
+    WriteFileAtomically(target, target + SettingsFileName(), WriteSettingsText(SettingsFileRootKey(), *tree));
   CopyMemberFiles(listsDirectory, folder);
   return ExportOutcome::Exported;
 }

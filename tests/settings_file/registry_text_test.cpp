@@ -294,4 +294,64 @@ TEST(RegistryText, RandomTreesSurviveWritingAndReading) {
   }
 }
 
+// ---- The settings file: the registry text and its end line ----
+
+using tarq::store::ReadSettingsText;
+using tarq::store::WriteSettingsText;
+
+const std::vector<RegistrySection> kSmallTree{
+    {{}, {{"IPC", kTypeDword, Bytes({0xE7, 3, 0, 0})}}},
+    {{"Lists"}, {}},
+    {{"Lists", "news"}, {{"POP Port", kTypeDword, Bytes({110, 0, 0, 0})}, {"From", kTypeText, std::string("n\0", 2)}}},
+    {{"Settings"}, {{"Log", kTypeDword, Bytes({1, 0, 0, 0})}}},
+};
+
+TEST(SettingsText, EndsWithALineThatCountsItsKeysAndValues) {
+  const std::string text = WriteSettingsText(kRoot, kSmallTree);
+  EXPECT_EQ(text, WriteRegistryText(kRoot, kSmallTree) + "; end: 4 keys, 4 values\r\n");
+  EXPECT_EQ(ReadSettingsText(kRoot, text), kSmallTree);
+  const std::vector<RegistrySection> one{{{}, {{"a", kTypeDword, Bytes({1, 0, 0, 0})}}}};
+  EXPECT_TRUE(WriteSettingsText(kRoot, one).ends_with("\r\n; end: 1 key, 1 value\r\n"));
+  EXPECT_EQ(ReadSettingsText(kRoot, WriteSettingsText(kRoot, one)), one);
+  EXPECT_EQ(ReadSettingsText(kRoot, text + "\r\n\r\n"), kSmallTree) << "blank lines after the end line";
+}
+
+TEST(SettingsText, RefusesAFileWithoutItsEndLineOrWithOtherCounts) {
+  const std::string body = WriteRegistryText(kRoot, kSmallTree);  // 13 lines
+  const RefusalCase cases[] = {
+      {"no end line", body, "line 14: the file has no end line: it is cut off, or was not written by an export"},
+      {"a key more than counted", body + "; end: 3 keys, 4 values\r\n",
+       "line 14: the end line counts 3 keys, 4 values but the file holds 4 keys, 4 values: it is cut off, or was "
+       "changed"},
+      {"a value less than counted", body + "; end: 4 keys, 5 values\r\n",
+       "line 14: the end line counts 4 keys, 5 values but the file holds 4 keys, 4 values: it is cut off, or was "
+       "changed"},
+      {"end line cut off", body + "; end: 4 keys, 4 val", "line 14: the line has no line end: the file is cut off"},
+      {"bad end line", body + "; end: four keys\r\n", "line 14: bad end line (\"; end: N keys, N values\" expected)"},
+      {"wrong singular", body + "; end: 4 keys, 4 value\r\n",
+       "line 14: bad end line (\"; end: N keys, N values\" expected)"},
+      {"a line after the end line", body + "; end: 4 keys, 4 values\r\n\"a\"=dword:00000001\r\n",
+       "line 14: the line is neither a key line nor a value"},
+      {"a format error before it is named first", "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\"a\"=dword:1\r\n; end: 1 key, 1 value\r\n",
+       "line 4: bad dword \"1\" (8 hexadecimal digits expected)"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ReadSettingsText(kRoot, c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const RegistryTextError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
+TEST(SettingsText, EveryCutAtALineEndIsRefused) {
+  const std::string whole = WriteSettingsText(kRoot, kSmallTree);
+  for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
+    SCOPED_TRACE("cut after byte " + std::to_string(end + 1));
+    EXPECT_THROW(ReadSettingsText(kRoot, whole.substr(0, end + 1)), RegistryTextError);
+  }
+}
+
 }  // namespace

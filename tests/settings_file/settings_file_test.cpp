@@ -335,6 +335,28 @@ TEST_F(SettingsFileTest, SecondExportReplacesMemberFilesAndKeepsStaleOnes) {
   EXPECT_NE(exported.at("Vardel Quorin.reg").find("\r\n\"Interval\"=dword:0000012c\r\n"), std::string::npos);
 }
 
+TEST_F(SettingsFileTest, CopiesMarkedReadOnlyOrHiddenAreReplacedByTheNextExportAndImport) {
+  WriteConfiguration();
+  PutFile(lists_ + "news (0).txt", "first@example.org\r\n");
+  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  // A backup tool, or a person, marks the copies.
+  SetFileAttributesA((folder_ + "\\news (0).txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
+  SetFileAttributesA(settingsFile_.c_str(), FILE_ATTRIBUTE_READONLY);
+  PutFile(lists_ + "news (0).txt", "second@example.org\r\n");
+  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
+
+  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  EXPECT_EQ(FileContent(folder_ + "\\news (0).txt"), "second@example.org\r\n");
+  EXPECT_NE(FileContent(settingsFile_).find("\"Interval\"=dword:0000012c"), std::string::npos);
+
+  // And back: a marked member file in the lists directory is replaced as well.
+  SetFileAttributesA((lists_ + "news (0).txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+  PutFile(folder_ + "\\news (0).txt", "imported@example.org\r\n");
+  ImportSettings(folder_, lists_);
+  EXPECT_EQ(FileContent(lists_ + "news (0).txt"), "imported@example.org\r\n");
+  EXPECT_EQ(FolderContents(lists_).size(), 1u) << "no temporary file left";
+}
+
 TEST_F(SettingsFileTest, ExportIntoAFolderThatCannotBeCreatedWritesNothing) {
   WriteConfiguration();
   PutFile(lists_ + "news (0).txt", "a@example.org\r\n");
@@ -416,7 +438,71 @@ TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
 
   ImportSettings(folder_, lists_);
 
-  EXPECT_EQ(Dump(), exported);
+  // The change signal is the service's: the import leaves it as it found it.
+  auto expected = *exported;
+  expected[""]["IPC"] = {REG_DWORD, std::string("\xe7\x03\x00\x00", 4)};
+  EXPECT_EQ(Dump(), expected);
+}
+
+TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
+  WriteConfiguration();
+  WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, std::string("\xe7\x03\x00\x00", 4));
+  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_NE(FileContent(settingsFile_).find("\"IPC\"=dword:000003e7"), std::string::npos);
+  const struct {
+    const char* what;
+    std::optional<StoredValue> signal;
+  } cases[] = {
+      {"no signal", std::nullopt},
+      {"another number", StoredValue{REG_DWORD, std::string("\x05\x00\x00\x00", 4)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RegDeleteValueA(RegistryKey::OpenOrCreate(ProductKeyPath())->Handle(), "IPC");
+    if (c.signal) WriteRaw(ProductKeyPath(), "IPC", c.signal->type, c.signal->data);
+
+    ImportSettings(folder_, lists_);
+
+    const auto dump = Dump();
+    ASSERT_TRUE(dump);
+    const auto& productValues = dump->at("");
+    if (c.signal)
+      EXPECT_EQ(productValues.at("IPC"), *c.signal);
+    else
+      EXPECT_FALSE(productValues.count("IPC")) << "the file's signal is not written";
+  }
+}
+
+TEST_F(SettingsFileTest, AFileCutOffAtALineEndIsRefusedWithNothingChanged) {
+  WriteConfiguration();
+  PutFile(lists_ + "news (0).txt", "current@example.org\r\n");
+  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  const std::string whole = FileContent(settingsFile_);
+  // Somebody changes the configuration after the export; a cut-off copy must not
+  // take it back, nor delete the keys after the cut.
+  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteText("Administrators mail", "later@example.org");
+  WriteRaw(ListKeyPath("later"), "POP Host", REG_SZ, std::string("pop\0", 4));
+  PutFile(folder_ + "\\news (0).txt", "imported@example.org\r\n");
+  const auto registry = Dump();
+  const auto members = FolderContents(lists_);
+
+  int cuts = 0;
+  for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
+    SCOPED_TRACE("cut after byte " + std::to_string(end + 1));
+    PutFile(settingsFile_, whole.substr(0, end + 1));
+    const std::string error = ErrorOf([&] { ImportSettings(folder_, lists_); });
+    EXPECT_TRUE(error.starts_with("Cannot import \"" + settingsFile_ + "\", line ")) << error;
+    EXPECT_TRUE(error.ends_with(". Nothing was changed.")) << error;
+    EXPECT_EQ(Dump(), registry);
+    EXPECT_EQ(FolderContents(lists_), members);
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 20);
+
+  PutFile(settingsFile_, whole);
+  ImportSettings(folder_, lists_);
+  EXPECT_FALSE(KeyExists(ListKeyPath("later"))) << "the whole file imports";
+  EXPECT_EQ(FileContent(lists_ + "news (0).txt"), "imported@example.org\r\n");
 }
 
 TEST_F(SettingsFileTest, ImportWithoutSettingsFileOnlyCopiesMemberFiles) {
@@ -497,7 +583,7 @@ TEST_F(SettingsFileTest, AnImportThatTheRegistryRefusesPutsThePreviousSettingsBa
   const std::string root = "[HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin";
   const std::string content = "REGEDIT4\r\n\r\n" + root + "]\r\n\"IPC\"=dword:000003e7\r\n\r\n" + root +
                               "\\Settings]\r\n\"Log\"=dword:00000000\r\n\r\n" + root + "\\Lists\\" +
-                              std::string(300, 'k') + "]\r\n";
+                              std::string(300, 'k') + "]\r\n; end: 3 keys, 2 values\r\n";
   for (const bool configured : {true, false}) {
     SCOPED_TRACE(configured ? "with a configuration" : "without a product key");
     Reset();
