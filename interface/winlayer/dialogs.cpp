@@ -2,6 +2,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -65,6 +66,7 @@ struct InputBoxState {
   std::string prompt;
   std::string text;
   HFONT font = nullptr;
+  int limit = kInputBoxMaxLength;
 };
 
 // Places the controls in pixels: the prompt wrapped over the width, the edit under
@@ -114,7 +116,7 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
       SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
       SetDlgItemTextA(dialog, kPromptId, state.prompt.c_str());
       HWND edit = GetDlgItem(dialog, kEditId);
-      SendMessageA(edit, EM_LIMITTEXT, kInputBoxMaxLength, 0);
+      SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(state.limit), 0);
       SetWindowTextA(edit, state.text.c_str());
       LayOutInputBox(dialog, state);
       SetFocus(edit);
@@ -124,7 +126,7 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
         auto& state = *reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        std::array<char, kInputBoxMaxLength + 2> buffer{};
+        std::vector<char> buffer(static_cast<std::size_t>(state.limit) + 2);
         GetDlgItemTextA(dialog, kEditId, buffer.data(), static_cast<int>(buffer.size()));
         state.text = buffer.data();
         EndDialog(dialog, IDOK);
@@ -169,7 +171,10 @@ std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::
   std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font(
       CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                   CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
-  InputBoxState state{std::string(prompt), std::string(initialText).substr(0, kInputBoxMaxLength), font.get()};
+  // The limit is for typing: a longer start text (an entry of a hand-edited member
+  // file, say) is shown whole and comes back whole when it is not edited.
+  InputBoxState state{std::string(prompt), std::string(initialText), font.get(),
+                      std::max(kInputBoxMaxLength, static_cast<int>(initialText.size()))};
   const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), Owner(), InputBoxProcedure,
                                                  reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;

@@ -79,6 +79,28 @@ TEST_F(RealDialogsTest, InputBoxCancelGivesNothingAndTextStopsAt255Characters) {
   EXPECT_EQ(dialogs.InputBox("Add an address to the list", ""), std::string(255, 'x'));
 }
 
+TEST_F(RealDialogsTest, InputBoxGivesALongStartTextBackWholeUnlessItIsEdited) {
+  // An entry of a member file edited by hand may be longer than anyone may type.
+  const std::string longEntry = std::string(290, 'a') + "@example.org";
+  std::string shown;
+  {
+    DialogDriver driver("Vardel Quorin", [&](HWND dialog) {
+      shown = WindowText(EditOf(dialog));
+      PressDialogButton(dialog, IDOK);
+    });
+    EXPECT_EQ(dialogs.InputBox("Edit this address", longEntry), longEntry);
+    ASSERT_TRUE(driver.found);
+  }
+  EXPECT_EQ(shown.size(), longEntry.size());
+  {
+    DialogDriver driver("Vardel Quorin", [](HWND dialog) {
+      Type(EditOf(dialog), "new@example.org");  // replaces the selected start text
+      PressDialogButton(dialog, IDOK);
+    });
+    EXPECT_EQ(dialogs.InputBox("Edit this address", longEntry), "new@example.org");
+  }
+}
+
 TEST_F(RealDialogsTest, InputBoxWrapsALongPrompt) {
   int promptHeight = 0;
   DialogDriver driver("Vardel Quorin", [&](HWND dialog) {
