@@ -273,8 +273,9 @@ void UndoAddList(const std::vector<std::string>& names, const std::string& name,
 int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
   const GlobalSettings settings = ReadSettings();
-  if (const auto problem = store::ValidateListName(name, settings.lists)) throw CommandError(*problem);
   const std::string listsDirectory = MadeListsDirectory();
+  if (const auto problem = store::ValidateListName(name, settings.lists, listsDirectory))
+    throw CommandError(*problem);
 
   MailingList list;
   store::ResetList(list);

@@ -181,7 +181,7 @@ void Tform_MainForm::lb_ListsDblClick() { b_EditListClick(); }
 void Tform_MainForm::b_AddListClick() {
   const auto name = dialogs_->InputBox(kListNamePrompt, "");
   if (!name) return;
-  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items())) {
+  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items(), ListsDirectory)) {
     dialogs_->ShowMessage(*problem);
     return;
   }

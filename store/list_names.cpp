@@ -1,5 +1,6 @@
 #include "list_names.h"
 
+#include <algorithm>
 #include <array>
 
 #include "unit_Common_Custom.h"
@@ -55,6 +56,19 @@ std::optional<std::string> ListNameProblem(std::string_view name, const std::vec
     if (sameName(name, existing)) return kListNameTaken;
   }
   return std::nullopt;
+}
+
+int LongestListName(const ListNameLengths& lengths) {
+  return std::min({kMaxKeyNameLength, kMaxFileNameLength - lengths.memberFileSuffix,
+                   kMaxPathLength - lengths.listsDirectory - lengths.memberFileSuffix});
+}
+
+std::optional<std::string> ListNameLengthProblem(const ListNameLengths& lengths) {
+  const int longest = LongestListName(lengths);
+  if (lengths.name <= longest) return std::nullopt;
+  std::string message = kListNameTooLong;
+  message.replace(message.find("%d"), 2, std::to_string(std::max(longest, 0)));
+  return message;
 }
 
 bool NamesOneListKey(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }

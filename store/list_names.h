@@ -18,6 +18,27 @@ inline constexpr char kListNameNotStorable[] =
     "Please, do not use \\ / : * ? \" < > |, control characters, a final dot or a device name such as CON, "
     "NUL, COM1 or LPT1 in the list name";
 inline constexpr char kListNameTaken[] = "This name already exists. The list name must be unique";
+// Filled with the most characters a name may have in this lists directory.
+inline constexpr char kListNameTooLong[] = "Please, use no more than %d characters in the list name";
+
+// The limits a list name meets, in characters (not bytes): the registry's for a
+// key name, and the file system's for a file name and for a path the ANSI file
+// calls take (MAX_PATH less its terminating zero).
+inline constexpr int kMaxKeyNameLength = 255;
+inline constexpr int kMaxFileNameLength = 255;
+inline constexpr int kMaxPathLength = 259;
+
+// How long the name and the member file it would get are, in characters.
+struct ListNameLengths {
+  int name = 0;
+  int memberFileSuffix = 0;  // " (0).txt" and the like
+  int listsDirectory = 0;    // with its trailing backslash
+};
+
+// The most characters a name may have beside that suffix and lists directory (0 or
+// less when none fits), and the message when the name has more.
+int LongestListName(const ListNameLengths& lengths);
+std::optional<std::string> ListNameLengthProblem(const ListNameLengths& lengths);
 
 // True when two names are the same name to the registry.
 using SameNameTest = std::function<bool(std::string_view, std::string_view)>;

@@ -10,6 +10,7 @@
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
+#include "unit_Common.h"
 #include "value_rows.h"
 
 namespace tarq::store {
@@ -64,14 +65,6 @@ std::string FillIn(std::string_view format, std::initializer_list<std::string_vi
   return text;
 }
 
-std::wstring WideText(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
-  return wide;
-}
 
 }  // namespace
 
@@ -145,14 +138,20 @@ void DeleteListKey(const std::string& name) {
   if (KeyExists(keyPath)) DeleteKeyTree(keyPath);
 }
 
-bool SameListName(std::string_view a, std::string_view b) {
-  const std::wstring wideA = WideText(a);
-  const std::wstring wideB = WideText(b);
-  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-}
+bool SameListName(std::string_view a, std::string_view b) { return SameRegistryName(a, b); }
 
-std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames) {
+std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames,
+                                            const std::string& listsDirectory) {
+  // The rules of the text first: a name they refuse is not measured.
+  const auto problem = ListNameProblem(name, {}, SameListName);
+  if (problem) return problem;
+  const std::string directory = AddTrailingBackslash(listsDirectory);
+  const std::string memberFile = NewMembersFileName(directory, std::string(name));
+  ListNameLengths lengths;
+  lengths.name = static_cast<int>(WideFromAnsi(name).size());
+  lengths.listsDirectory = static_cast<int>(WideFromAnsi(directory).size());
+  lengths.memberFileSuffix = static_cast<int>(memberFile.size() - directory.size() - name.size());  // ASCII
+  if (auto tooLong = ListNameLengthProblem(lengths)) return tooLong;
   return ListNameProblem(name, existingNames, SameListName);
 }
 

@@ -76,7 +76,9 @@ void DeleteListKey(const std::string& name);
 bool SameListName(std::string_view a, std::string_view b);
 
 // The message of the first rule a new list name breaks, or nothing when it may be
-// added beside the existing names.
-std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames);
+// added beside the existing names: the rules of ListNameProblem, and a name too
+// long for its key, or for the member file it would get in the lists directory.
+std::optional<std::string> ValidateListName(std::string_view name, const std::vector<std::string>& existingNames,
+                                            const std::string& listsDirectory);
 
 }  // namespace tarq::store

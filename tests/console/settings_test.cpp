@@ -458,6 +458,10 @@ TEST_F(ConfigToolTest, AddListRefusesNamesByTheWindowsRulesAndChangesNothing) {
       {"con", notStorable},
   };
   for (const auto& [name, message] : cases) ExpectRefused({"add-list", name}, 1, message);
+  // Too long for its member file "<name> (0).txt" in the tool's Lists folder.
+  const int longest = tarq::store::kMaxPathLength - static_cast<int>(ListsDirectory().size()) - 8;
+  ExpectRefused({"add-list", std::string(static_cast<std::size_t>(longest) + 1, 'n')}, 1,
+                "Please, use no more than " + std::to_string(longest) + " characters in the list name");
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news");
 }
 

@@ -182,8 +182,10 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
 TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   const std::string taken = "This name already exists. The list name must be unique";
   const std::string unsafe = tarq::store::kListNameNotStorable;
+  // Its member file "<name> (0).txt" must fit a path in this lists directory.
+  const int longest = tarq::store::kMaxPathLength - static_cast<int>(ListsDirectory().size()) - 8;
   const struct {
-    const char* name;
+    std::string name;
     std::string message;
   } cases[] = {
       {"", "The list name cannot be empty"},
@@ -196,6 +198,8 @@ TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
       {"COM1", unsafe},
       {"NEWS", taken},
       {"\xC9t\xE9", taken},  // "Été" beside "été": the registry would take them for one key
+      {std::string(static_cast<std::size_t>(longest) + 1, 'n'),
+       "Please, use no more than " + std::to_string(longest) + " characters in the list name"},
   };
   auto& f = Open();
   AddList("news");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -93,6 +94,31 @@ TEST(ListNames, AsksTheComparisonAboutEveryExistingName) {
   EXPECT_EQ(problem, std::optional<std::string>(kListNameTaken));
   EXPECT_EQ(asked, (std::vector<std::string>{"one", "two", "\xe4rger"}));
   EXPECT_EQ(ListNameProblem("news", {}, SameIgnoringAsciiCase), std::nullopt);
+}
+
+TEST(ListNames, LengthIsLimitedByTheKeyTheFileNameAndThePathOfTheMemberFile) {
+  struct Case {
+    const char* what;
+    ListNameLengths lengths;
+    int longest;
+  };
+  const Case cases[] = {
+      {"a deep lists directory: the path", {0, 8, 200}, 259 - 200 - 8},
+      {"a shallow one: still the path", {0, 8, 5}, 246},
+      {"no directory: the file name", {0, 8, 0}, 255 - 8},
+      {"a longer file number", {0, 9, 0}, 255 - 9},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(LongestListName(c.lengths), c.longest) << c.what;
+    ListNameLengths fits = c.lengths;
+    fits.name = c.longest;
+    EXPECT_EQ(ListNameLengthProblem(fits), std::nullopt) << c.what;
+    ListNameLengths over = c.lengths;
+    over.name = c.longest + 1;
+    EXPECT_EQ(ListNameLengthProblem(over),
+              "Please, use no more than " + std::to_string(std::max(c.longest, 0)) + " characters in the list name")
+        << c.what;
+  }
 }
 
 }  // namespace

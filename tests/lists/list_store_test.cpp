@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
@@ -519,10 +520,34 @@ TEST(ListNameComparison, IgnoresTheCaseOfEveryLetterOfTheCodePage) {
     EXPECT_EQ(SameListName(c.a, c.b), c.same) << c.a << " / " << c.b;
     EXPECT_EQ(SameListName(c.b, c.a), c.same) << c.b << " / " << c.a;
   }
-  EXPECT_EQ(ValidateListName("\xc4rger", {"news", "\xe4rger"}), std::optional<std::string>(kListNameTaken));
-  EXPECT_EQ(ValidateListName("NEWS", {"news"}), std::optional<std::string>(kListNameTaken));
-  EXPECT_EQ(ValidateListName("CON", {}), std::optional<std::string>(kListNameNotStorable));
-  EXPECT_EQ(ValidateListName("\xc4rger", {"Arger"}), std::nullopt);
+  const std::string lists = "C:\\Program Files\\Vardel Quorin\\Lists\\";
+  EXPECT_EQ(ValidateListName("\xc4rger", {"news", "\xe4rger"}, lists), std::optional<std::string>(kListNameTaken));
+  EXPECT_EQ(ValidateListName("NEWS", {"news"}, lists), std::optional<std::string>(kListNameTaken));
+  EXPECT_EQ(ValidateListName("CON", {}, lists), std::optional<std::string>(kListNameNotStorable));
+  EXPECT_EQ(ValidateListName("\xc4rger", {"Arger"}, lists), std::nullopt);
+}
+
+// A name must fit its key and the member file it would get in this lists
+// directory, measured before anything is stored.
+TEST_F(ListStoreTest, ANameTooLongForItsKeyOrMemberFileIsRefusedWithTheLongestThatFits) {
+  const std::string directory = ListsDirectory();
+  const int fitsPath = kMaxPathLength - static_cast<int>(directory.size()) - static_cast<int>(std::strlen(" (0).txt"));
+  ASSERT_LT(fitsPath, kMaxKeyNameLength) << "the test's folder makes the path the tighter limit";
+  const std::string message = "Please, use no more than " + std::to_string(fitsPath) + " characters in the list name";
+  EXPECT_EQ(ValidateListName(std::string(fitsPath, 'n'), {}, directory), std::nullopt);
+  EXPECT_EQ(ValidateListName(std::string(fitsPath + 1, 'n'), {}, directory), message);
+
+  // A name whose files 0 to 9 are left behind gets " (10).txt": one character less.
+  const std::string name(fitsPath, 'n');
+  for (int n = 0; n < 10; ++n) WriteFileBytes(directory + name + " (" + std::to_string(n) + ").txt", "");
+  EXPECT_EQ(ValidateListName(name, {}, directory),
+            "Please, use no more than " + std::to_string(fitsPath - 1) + " characters in the list name");
+
+  // A short lists directory still leaves the path the tighter limit.
+  EXPECT_EQ(ValidateListName(std::string(256, 'k'), {}, "C:\\L\\"),
+            std::optional<std::string>("Please, use no more than 246 characters in the list name"));
+  // The rules of the text come first.
+  EXPECT_EQ(ValidateListName(std::string(300, ' '), {}, directory), std::optional<std::string>(kListNameEmpty));
 }
 
 }  // namespace
