@@ -141,6 +141,20 @@ TEST_F(TransferToolTest, AnImportThatCannotBeDoneChangesNothing) {
   EXPECT_NE(broken.err.find("Nothing was changed."), std::string::npos) << broken.err;
   EXPECT_FALSE(ChangeSignalled());
   EXPECT_EQ(FilesIn(folder.Path() + "\\Lists"), members);
+
+  // A real export cut off at a line end: its end line is missing.
+  RunOk({"export", ExportFolder()});
+  const std::string whole = FileBytes(settingsFile).value_or("");
+  WriteFileBytes(settingsFile, whole.substr(0, whole.rfind('\n', whole.size() - 2) + 1));
+  WriteFileBytes(ExportFolder() + "\\news (0).txt", "stranger@example.org\r\n");
+  const auto tree = ProductTree();
+  ClearChangeSignal();
+  const ToolRun cut = Run({"import", ExportFolder()});
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.err.find("the file has no end line"), std::string::npos) << cut.err;
+  EXPECT_FALSE(ChangeSignalled());
+  EXPECT_EQ(FilesIn(folder.Path() + "\\Lists"), members);
+  EXPECT_EQ(ProductTree(), tree);
 }
 
 TEST_F(TransferToolTest, AnImportEndedByAMemberFileThatCannotBeCopiedStillSignalsWhatItChanged) {
