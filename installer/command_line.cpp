@@ -68,6 +68,10 @@ std::optional<std::string> FirstArgument(std::string_view commandLine) {
   return argument;
 }
 
+bool IsBlankArgument(std::string_view argument) {
+  return std::all_of(argument.begin(), argument.end(), IsBlank);
+}
+
 bool IsInstallArgument(std::string_view argument) {
   std::string upper(argument);
   std::transform(upper.begin(), upper.end(), upper.begin(),

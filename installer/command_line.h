@@ -15,6 +15,9 @@ namespace tarq::installer {
 // command line holds the program name alone.
 std::optional<std::string> FirstArgument(std::string_view commandLine);
 
+// True when the argument is empty or holds blanks and tabs only.
+bool IsBlankArgument(std::string_view argument);
+
 // True when the argument reads "-INSTALL" after its ASCII letters are upper-cased.
 bool IsInstallArgument(std::string_view argument);
 

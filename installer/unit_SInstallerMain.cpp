@@ -2,7 +2,14 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
 #include "command_line.h"
+#include "interface_window.h"
 #include "unit_Common.h"
 
 namespace tarq::installer {
@@ -11,7 +18,6 @@ namespace {
 constexpr char kServiceProgram[] = "TarqQuorinS.exe";
 constexpr char kServiceLibrary[] = "TarqNT.dll";
 constexpr char kServiceName[] = "TarqQuorin";
-constexpr char kInterfaceTitle[] = "Vardel Quorin";
 constexpr char kFormCaption[] = "Service Installer";
 constexpr char kWaitText[] = "Wait...";
 
@@ -24,9 +30,15 @@ constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerInterval = 1000;  // from the first show to the start of the work
 constexpr DWORD kStepWait = 4000;      // the time each outside component gets for a step
 
-// The exports of the service-control library, called as Windows API functions are.
+// The exports of the service-control library, called as Windows API functions are:
+// the callee removes the arguments. Only the 32-bit build can tell the difference,
+// and a mismatch there corrupts the stack, so the types are pinned at compile time.
 using StartAServiceFunction = int(WINAPI*)(const char* serviceName, int argument);
 using StopAServiceFunction = int(WINAPI*)(const char* serviceName);
+static_assert(std::is_same_v<StartAServiceFunction, int(__stdcall*)(const char*, int)>,
+              "StartAService is called with the stdcall convention");
+static_assert(std::is_same_v<StopAServiceFunction, int(__stdcall*)(const char*)>,
+              "StopAService is called with the stdcall convention");
 
 enum class StepKind { Show, RunServiceProgram, StartService, StopService, CloseInterface, Wait };
 
@@ -162,8 +174,10 @@ void Tform_Main::FormCreate() {
   FirstShow = true;
   ApplicationDirectory = AddTrailingBackslash(GetApplicationPath());
   const auto firstArgument = FirstArgument(GetCommandLineA());
-  NoArguments = !firstArgument.has_value();
-  InstallMode = firstArgument.has_value() && IsInstallArgument(*firstArgument);
+  // An empty or blank first argument (a setup script's unset variable) asks for
+  // nothing, as no argument does: it must never remove the service.
+  NoArguments = !firstArgument.has_value() || IsBlankArgument(*firstArgument);
+  InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
   font_.reset(CreateFontA(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
@@ -253,8 +267,18 @@ void Tform_Main::StopMailService() {
   CallLibraryExport<StopAServiceFunction>(ApplicationDirectory + kServiceLibrary, "StopAService", kServiceName);
 }
 
+// Every top-level window of the interface's class titled exactly "Vardel Quorin":
+// a second running interface is ended too, and a window of another program that
+// bears the title (an Explorer window open on the install folder) is left alone.
 void Tform_Main::CloseInterface() {
-  if (HWND interfaceWindow = FindWindowA(nullptr, kInterfaceTitle)) PostMessageA(interfaceWindow, WM_QUIT, 0, 0);
+  std::vector<HWND> interfaceWindows;
+  for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, kInterfaceWindowClass, kInterfaceTitle));) {
+    std::array<char, sizeof kInterfaceTitle + 1> title{};
+    const int length = GetWindowTextA(window, title.data(), static_cast<int>(title.size()));
+    if (std::string_view(title.data(), static_cast<std::size_t>(std::max(length, 0))) == kInterfaceTitle)
+      interfaceWindows.push_back(window);
+  }
+  for (HWND window : interfaceWindows) PostMessageA(window, WM_QUIT, 0, 0);
 }
 
 }  // namespace tarq::installer

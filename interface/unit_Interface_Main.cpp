@@ -3,7 +3,9 @@
 #include <shellapi.h>
 
 #include <array>
+#include <stdexcept>
 
+#include "interface_window.h"
 #include "layout.h"
 #include "main_layout.h"
 #include "unit_Common.h"
@@ -69,6 +71,8 @@ FormArgs MainFormArgs() {
   args.clientWidth = kMainClientWidth;
   args.clientHeight = kMainClientHeight;
   args.border = FormBorder::ToolWindow;
+  // The installer ends a running window by its title and this class.
+  args.windowClass = kInterfaceWindowClass;
   return args;
 }
 

@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "control_rules.h"
 #include "controls.h"
+#include "interface_window.h"
 #include "dialogs.h"
 #include "form.h"
 #include "global_settings.h"
@@ -20,10 +22,16 @@ namespace tarq::ui {
 
 // The tag value that lets the main window close.
 inline constexpr int CloseAllowedTag = 8080;
-inline constexpr char kProductTitle[] = "Vardel Quorin";
+inline constexpr const char* kProductTitle = kInterfaceTitle;
+// Why the window does not start when the system cannot tell its folder.
+inline constexpr char kNoApplicationDirectory[] =
+    "Vardel Quorin cannot tell the folder it was started from (its path may be longer than 259 characters), so "
+    "it cannot find its Lists folder of member files. Please start it from a folder with a shorter path.";
 
 struct MainFormOptions {
-  std::string applicationDirectory;  // empty: the directory of the executable
+  // Nothing: the directory of the executable, as the system tells it (empty when
+  // it cannot).
+  std::optional<std::string> applicationDirectory;
   Dialogs* dialogs = nullptr;        // nullptr: the real Win32 dialogs
   // Opens a document as the shell's "open" does; nullptr: ShellExecuteA.
   std::function<void(const std::string& path)> openDocument;

@@ -55,7 +55,8 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
   }
   RECT outer{0, 0, args.clientWidth, args.clientHeight};
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption);
+  CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption,
+               args.windowClass);
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
 
   toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,

@@ -34,6 +34,9 @@ struct FormArgs {
   std::string fontName = "Tahoma";
   int fontHeight = -13;  // character height in pixels, not scaled
   FormBorder border = FormBorder::Dialog;
+  // A window class of the form's own, by which other programs find it; empty: the
+  // class every window of the layer shares.
+  std::string windowClass;
 };
 
 class Form : public HostWindow {

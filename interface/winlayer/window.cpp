@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -18,7 +20,11 @@ constexpr UINT_PTR kSubclassId = 1;
 constexpr char kControlProperty[] = "TarqControl";
 constexpr char kHostClassName[] = "TarqHostWindow";
 
-ATOM HostClassAtom();
+// The atom of a window class of the layer, registered at its first use; every one
+// has the one window procedure. Forms may have a class of their own, by which
+// another program can tell them from any other window.
+ATOM HostClassAtom(const std::string& className = kHostClassName);
+bool IsHostClassAtom(ATOM atom);
 
 // The control of the layer at a point of the host (client coordinates) that gets no
 // mouse input of its own because it, or a window between it and the host, is
@@ -116,7 +122,7 @@ void Window::EnterByKeyboard() { Focus(); }
 Window* Window::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
   if (HANDLE control = GetPropA(hwnd, kControlProperty)) return static_cast<Control*>(control);
-  if (static_cast<ATOM>(GetClassLongPtrA(hwnd, GCW_ATOM)) == HostClassAtom())
+  if (IsHostClassAtom(static_cast<ATOM>(GetClassLongPtrA(hwnd, GCW_ATOM))))
     return reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   return nullptr;
 }
@@ -147,18 +153,32 @@ LRESULT CALLBACK HostProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return HostWindow::DispatchToObject(hwnd, message, wParam, lParam);
 }
 
-ATOM HostClassAtom() {
-  static const ATOM atom = [] {
-    WNDCLASSEXA windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.style = CS_DBLCLKS;
-    windowClass.lpfnWndProc = HostProcedure;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
-    windowClass.lpszClassName = kHostClassName;
-    return RegisterClassExA(&windowClass);
-  }();
+std::vector<ATOM>& HostClassAtoms() {
+  static std::vector<ATOM> atoms;
+  return atoms;
+}
+
+ATOM HostClassAtom(const std::string& className) {
+  static std::map<std::string, ATOM> registered;
+  if (const auto found = registered.find(className); found != registered.end()) return found->second;
+  WNDCLASSEXA windowClass{};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.style = CS_DBLCLKS;
+  windowClass.lpfnWndProc = HostProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  windowClass.lpszClassName = className.c_str();
+  const ATOM atom = RegisterClassExA(&windowClass);
+  if (atom != 0) {
+    registered[className] = atom;
+    HostClassAtoms().push_back(atom);
+  }
   return atom;
+}
+
+bool IsHostClassAtom(ATOM atom) {
+  const auto& atoms = HostClassAtoms();
+  return atom != 0 && std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
 }
 
 }  // namespace
@@ -167,8 +187,9 @@ HostWindow::HostWindow(std::string name) : Window(std::move(name)) {}
 
 HostWindow::~HostWindow() { DestroyHandle(); }
 
-void HostWindow::CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text) {
-  const ATOM atom = HostClassAtom();
+void HostWindow::CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text,
+                              const std::string& className) {
+  const ATOM atom = HostClassAtom(className.empty() ? std::string(kHostClassName) : className);
   const std::string caption(text);
   CreateWindowExA(exStyle, MAKEINTATOM(atom), caption.c_str(), style, bounds.x, bounds.y, bounds.width,
                   bounds.height, parent, nullptr, GetModuleHandleA(nullptr), this);

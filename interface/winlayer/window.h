@@ -126,7 +126,9 @@ class HostWindow : public Window {
 
  protected:
   explicit HostWindow(std::string name);
-  void CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text);
+  // className: a window class of the layer's own; empty for the layer's common one.
+  void CreateHandle(DWORD exStyle, DWORD style, HWND parent, const Rect& bounds, std::string_view text,
+                    const std::string& className = {});
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void PaintBackground(HDC dc);
 

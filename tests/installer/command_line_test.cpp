@@ -67,5 +67,12 @@ INSTANTIATE_TEST_SUITE_P(Arguments, IsInstallArgumentTest,
                                          InstallCase{"-INSTALLX", false}, InstallCase{"-INSTAL", false},
                                          InstallCase{"--INSTALL", false}, InstallCase{"", false}));
 
+TEST(BlankArgument, IsEmptyOrBlanksAndTabsOnly) {
+  const std::pair<const char*, bool> cases[] = {
+      {"", true}, {" ", true}, {" \t ", true}, {"x", false}, {" -INSTALL", false}, {"\"\"", false},
+  };
+  for (const auto& [argument, blank] : cases) EXPECT_EQ(IsBlankArgument(argument), blank) << "[" << argument << "]";
+}
+
 }  // namespace
 }  // namespace tarq::installer

@@ -75,6 +75,9 @@ struct Scenario {
   Library library = Library::Present;
   ServiceProgram serviceProgram = ServiceProgram::Present;
   bool withInterface = false;
+  // Beside the interface: a second one, and a window of another class bearing the
+  // interface's title (as an Explorer window on the install folder does).
+  bool withSecondInterfaceAndDecoy = false;
   bool onVisibleDesktop = false;       // the default desktop, where painting can be seen
   bool endOnceDirectionShows = false;  // argument cases need only the first step
 };
@@ -106,6 +109,10 @@ struct IdleCase {
 };
 const IdleCase kIdleCases[] = {
     {"no_arguments", "", ServiceProgram::Present},
+    // A setup script passing an unset variable: like no argument, never a removal.
+    {"empty_argument", "\"\"", ServiceProgram::Present},
+    {"blank_argument", "\" \t\"", ServiceProgram::Present},
+    {"empty_argument_before_install", "\"\" -INSTALL", ServiceProgram::Present},
     {"install_without_service_program", "-INSTALL", ServiceProgram::Missing},
     {"install_with_folder_for_service_program", "-INSTALL", ServiceProgram::Directory},
     {"remove_without_service_program", "-REMOVE", ServiceProgram::Missing},
@@ -128,7 +135,6 @@ const ArgumentCase kArgumentCases[] = {
     {"without_dash", "install", false},
     {"blank_inside_quotes", "\"-INSTALL x\"", false},
     {"after_another", "other -INSTALL", false},
-    {"after_an_empty_one", "\"\" -INSTALL", false},
 };
 
 const char* DirectionArgument(bool install) { return install ? "-INSTALL" : "-REMOVE"; }
@@ -149,7 +155,7 @@ std::vector<std::vector<Scenario>> ScenarioPhases() {
   for (const SequenceCase& c : kSequenceCases) {
     (c.onVisibleDesktop ? visible : sequences)
         .push_back({c.name, DirectionArgument(c.install), c.library, ServiceProgram::Present, c.withInterface,
-                    c.onVisibleDesktop});
+                    c.withInterface, c.onVisibleDesktop});
   }
   // The longest first, so the phase ends soonest.
   std::stable_partition(sequences.begin(), sequences.end(),
@@ -210,6 +216,8 @@ struct Outcome {
   std::vector<LogLine> strayLibraryEvents;  // TarqNT.log of the copy in the current directory
   std::optional<std::int64_t> interfaceEndedAt;
   DWORD interfaceExitCode = STILL_ACTIVE;
+  std::optional<std::int64_t> secondInterfaceEndedAt;
+  bool decoyRanToTheEnd = false;  // the window of another class was left alone
   bool interfaceSearchMatched = false;  // FindWindowA(nullptr, "Vardel Quorin") found a window
   bool installerSearchMatched = false;  // the same search for "Service Installer" did
   WindowFacts window;
@@ -486,6 +494,28 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
     }
   }
 
+  Process secondInterface;
+  Process decoy;
+  if (scenario.withSecondInterfaceAndDecoy) {
+    const std::string program =
+        "\"" + (paths.interfaceFolder / fs::path(WindowsPath(TARQ_INTERFACE_PROGRAM)).filename()).string() + "\"";
+    if (!secondInterface.Start(program, paths.interfaceFolder.string(), desktopForProcesses) ||
+        !decoy.Start(program + " CabinetWClass", paths.interfaceFolder.string(), desktopForProcesses)) {
+      outcome.problem = "cannot start the second interface or the decoy";
+      return outcome;
+    }
+    const std::int64_t limit = NowMilliseconds() + 20000;
+    const auto shown = [&] {
+      return FindTopLevel("Vardel Quorin", secondInterface.Id()) != nullptr &&
+             FindTopLevel("Vardel Quorin", decoy.Id()) != nullptr;
+    };
+    while (!shown() && NowMilliseconds() < limit) Sleep(kPollInterval);
+    if (!shown()) {
+      outcome.problem = "the second interface or the decoy shows no window";
+      return outcome;
+    }
+  }
+
   std::string commandLine = "\"" + (paths.application / "TarqQuorinSetup.exe").string() + "\"";
   if (!scenario.arguments.empty()) commandLine += " " + scenario.arguments;
   Process installer;
@@ -565,6 +595,10 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
     // A quit posted at the installer's last moment would end the interface now.
     outcome.interfaceEndedAt = NowMilliseconds();
     outcome.interfaceExitCode = interfaceProcess.ExitCode();
+  }
+  if (scenario.withSecondInterfaceAndDecoy) {
+    if (secondInterface.WaitForEnd(500)) outcome.secondInterfaceEndedAt = NowMilliseconds();
+    outcome.decoyRanToTheEnd = decoy.Running();
   }
   outcome.serviceRuns = ReadLog(serviceLog);
   outcome.libraryEvents = ReadLog(paths.application / "TarqNT.log");
@@ -792,6 +826,8 @@ TEST_P(SequenceTest, RunsEachStepInOrderWithItsWait) {
     ExpectWithin(outcome.shownAt, outcome.closedAt, kRemoveTotal, "whole removal");
 
     if (c.withInterface) {
+      EXPECT_TRUE(outcome.secondInterfaceEndedAt.has_value()) << "a second running interface was not closed";
+      EXPECT_TRUE(outcome.decoyRanToTheEnd) << "a window of another class titled \"Vardel Quorin\" was ended";
       ASSERT_TRUE(outcome.interfaceEndedAt.has_value()) << "the interface was not closed";
       EXPECT_EQ(outcome.interfaceExitCode, 0u) << "the interface did not end through its message loop";
       EXPECT_GE(*outcome.interfaceEndedAt, closing - kPollSlack);
@@ -985,6 +1021,8 @@ TEST(InstallerProgram, IsAWindowsProgramWithItsVersionAndManifest) {
                          SizeofResource(resources, manifest));
   FreeLibrary(resources);
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << text;
+  // Unelevated, its quit message to the elevated interface would be dropped.
+  EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
 }
 
 TEST(InstallerWindow, OwnWindowsNeverMatchTheSearchForTheInterface) {

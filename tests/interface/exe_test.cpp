@@ -117,6 +117,9 @@ TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {
                          SizeofResource(image, manifest));
   EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
   EXPECT_NE(text.find("6.0.0.0"), std::string::npos);
+  // Unelevated, a 32-bit program's writes below HKEY_LOCAL_MACHINE would be
+  // virtualised where the service never looks.
+  EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
   FreeLibrary(image);
 }
 
