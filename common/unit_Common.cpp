@@ -74,13 +74,23 @@ std::string SystemFolderPath(SystemCall call) {
 
 }  // namespace
 
+std::string AddTrailingBackslash(std::string_view path) {
+  return AddTrailingBackslash(path, [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; });
+}
+
+std::string AddTrailingBackslash(std::string_view path, unsigned codePage) {
+  return AddTrailingBackslash(path, [codePage](unsigned char byte) { return IsDBCSLeadByteEx(codePage, byte) != FALSE; });
+}
+
 std::string GetApplicationPath() {
   std::array<char, MAX_PATH> buffer{};
   const DWORD length = GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
   // A name that fills the buffer was cut off: its folder would be a wrong one.
   if (length >= buffer.size()) return {};
   const std::string fileName(buffer.data(), length);
-  const std::size_t separator = fileName.find_last_of("\\:");
+  // By characters: the second byte of a double-byte character may be 0x5C.
+  const std::size_t separator =
+      LastSeparator(fileName, "\\:", [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; });
   if (separator == std::string::npos) return {};
   return AddTrailingBackslash(fileName.substr(0, separator + 1));
 }

@@ -11,6 +11,11 @@
 
 namespace tarq {
 
+// AddTrailingBackslash (unit_Common_Custom.h) reading characters as the system's
+// ANSI code page, or as the given code page, makes them.
+std::string AddTrailingBackslash(std::string_view path);
+std::string AddTrailingBackslash(std::string_view path, unsigned codePage);
+
 // Directory of the running executable, ending in a backslash; empty if unknown.
 std::string GetApplicationPath();
 

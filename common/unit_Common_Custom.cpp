@@ -16,9 +16,23 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 }  // namespace
 
-std::string AddTrailingBackslash(std::string_view path) {
+std::size_t LastSeparator(std::string_view text, std::string_view separators, const LeadByteTest& isLeadByte) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t position = 0; position < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (isLeadByte(byte) && position + 1 < text.size()) {
+      position += 2;  // a two-byte character is never a separator
+      continue;
+    }
+    if (separators.find(text[position]) != std::string_view::npos) last = position;
+    ++position;
+  }
+  return last;
+}
+
+std::string AddTrailingBackslash(std::string_view path, const LeadByteTest& isLeadByte) {
   std::string result(path);
-  if (!result.empty() && result.back() != '\\') result += '\\';
+  if (!result.empty() && LastSeparator(result, "\\", isLeadByte) != result.size() - 1) result += '\\';
   return result;
 }
 

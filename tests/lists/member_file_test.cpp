@@ -11,7 +11,7 @@
 #include "mailing_list.h"
 #include "member_file.h"
 #include "start_process.h"
-#include "unit_Common_Custom.h"
+#include "unit_Common.h"
 
 namespace {
 

@@ -57,10 +57,33 @@ TEST(StrToIntDefault, Grammar) {
   for (const auto& c : cases) EXPECT_EQ(tarq::StrToIntDefault(c.text, kDefault), c.expected) << '"' << c.text << '"';
 }
 
+bool NoLeadBytes(unsigned char) { return false; }
+
+// The lead bytes of code page 932 (Shift JIS).
+bool ShiftJisLeadByte(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+
 TEST(AddTrailingBackslash, AppendsOnlyWhenMissing) {
   const std::pair<const char*, const char*> cases[] = {
       {"", ""}, {"C:", "C:\\"}, {"C:\\", "C:\\"}, {"C:\\dir", "C:\\dir\\"}, {"dir\\", "dir\\"}, {"\\", "\\"}};
-  for (const auto& [path, expected] : cases) EXPECT_EQ(tarq::AddTrailingBackslash(path), expected) << path;
+  for (const auto& [path, expected] : cases) {
+    EXPECT_EQ(tarq::AddTrailingBackslash(path, NoLeadBytes), expected) << path;
+    EXPECT_EQ(tarq::AddTrailingBackslash(path, ShiftJisLeadByte), expected) << path;
+  }
+}
+
+TEST(AddTrailingBackslash, ReadsDoubleByteCharactersWhole) {
+  // In code page 932, 0x95 0x5C is one character and 0x83 0x5C another: their
+  // second byte is the backslash's, yet neither is a backslash.
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\\x95\x5C", "C:\\\x95\x5C\\"},
+      {"C:\\\x83\x5C\x83\x5C", "C:\\\x83\x5C\x83\x5C\\"},
+      {"C:\\\x95\x5C\\", "C:\\\x95\x5C\\"},
+      {"C:\\a\x95", "C:\\a\x95\\"},  // a lead byte cut off at the end stands alone
+      {"\x5C\x5C", "\x5C\x5C"},
+  };
+  for (const auto& [path, expected] : cases) EXPECT_EQ(tarq::AddTrailingBackslash(path, ShiftJisLeadByte), expected);
+  EXPECT_EQ(tarq::LastSeparator("C:\\\x95\x5C.exe", "\\:", ShiftJisLeadByte), 2u);
+  EXPECT_EQ(tarq::LastSeparator("C:\\\x95\x5C.exe", "\\:", NoLeadBytes), 4u);
 }
 
 TEST(TrimBlanks, DropsBlanksAndControlCharactersAtBothEnds) {

@@ -54,6 +54,26 @@ TEST(ApplicationPath, IsTheFolderOfTheRunningProgramWithABackslash) {
   EXPECT_TRUE(tarq::FileExists(path + "common_win_tests.exe")) << path;
 }
 
+// Through the system's own tables of the double-byte code pages: a folder whose
+// name ends in a character whose second byte is 0x5C still gets its separator.
+TEST(TrailingBackslash, ReadsCharactersOfTheGivenCodePage) {
+  struct Case {
+    unsigned codePage;
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {932, "C:\\\x95\x5C", "C:\\\x95\x5C\\"},          // a folder named with the kanji for "table"
+      {932, "C:\\Lists\\\x83\x5C", "C:\\Lists\\\x83\x5C\\"},  // katakana so
+      {932, "C:\\\x95\x5C\\", "C:\\\x95\x5C\\"},
+      {936, "C:\\\xC4\x5C", "C:\\\xC4\x5C\\"},
+      {950, "C:\\\xA5\x5C", "C:\\\xA5\x5C\\"},
+      {1252, "C:\\\x95\x5C", "C:\\\x95\x5C"},  // a single-byte code page: two characters
+  };
+  for (const Case& c : cases) EXPECT_EQ(tarq::AddTrailingBackslash(c.path, c.codePage), c.expected) << c.codePage;
+  EXPECT_EQ(tarq::AddTrailingBackslash("C:\\dir"), "C:\\dir\\") << "the system's code page, 1252 here";
+}
+
 TEST(SpecialFolder, IndexTable) {
   const std::string profile = "C:\\users\\" + EnvironmentText("USERNAME") + "\\";
   const std::pair<std::uint8_t, std::string> cases[] = {
