@@ -218,7 +218,10 @@ void Tform_MainForm::FormCreate() {
   Tag = -1;
   ListEditMode = false;
   ApplicationDirectory =
-      AddTrailingBackslash(applicationDirectoryOption_.empty() ? GetApplicationPath() : applicationDirectoryOption_);
+      AddTrailingBackslash(applicationDirectoryOption_ ? *applicationDirectoryOption_ : GetApplicationPath());
+  // Without its own folder the window would read and write member files wherever it
+  // was started from.
+  if (ApplicationDirectory.empty()) throw std::runtime_error(kNoApplicationDirectory);
   ArchiveDirectory = ApplicationDirectory + "Archive\\";
   ListsDirectory = ApplicationDirectory + "Lists\\";
   // Not being able to create them is no reason not to start.

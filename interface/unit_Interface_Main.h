@@ -206,7 +206,7 @@ class Tform_MainForm : public Form {
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs* dialogs_;
   std::function<void(const std::string&)> openDocument_;
-  std::string applicationDirectoryOption_;
+  std::optional<std::string> applicationDirectoryOption_;
 };
 
 // The main window of the running program.

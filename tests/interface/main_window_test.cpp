@@ -4,8 +4,10 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -95,6 +97,30 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_TRUE(dialogs.calls.empty());
+}
+
+// When the system cannot tell the program's folder (a path longer than the
+// module-name buffer), the window refuses to start rather than keep member files
+// wherever it was started from. (Wine starts no program from such a path, so the
+// folder the system gives is given here.)
+TEST_F(MainWindowTest, RefusesToStartWithoutItsOwnFolder) {
+  tarq::test::TempFolder current;
+  std::array<char, MAX_PATH> previous{};
+  GetCurrentDirectoryA(static_cast<DWORD>(previous.size()), previous.data());
+  ASSERT_TRUE(SetCurrentDirectoryA(current.Path().c_str()));
+  MainFormOptions options;
+  options.applicationDirectory = "";
+  options.dialogs = &dialogs;
+  try {
+    Tform_MainForm refused(std::move(options));
+    ADD_FAILURE() << "the window was created";
+  } catch (const std::runtime_error& error) {
+    EXPECT_STREQ(error.what(), kNoApplicationDirectory);
+  }
+  SetCurrentDirectoryA(previous.data());
+  EXPECT_FALSE(tarq::DirectoryExists(current.Path() + "\\Lists"));
+  EXPECT_FALSE(tarq::DirectoryExists(current.Path() + "\\Archive"));
+  EXPECT_FALSE(tarq::store::KeyExists(SettingsKeyPath())) << "nothing loaded or saved";
 }
 
 TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutCaptionButtons) {
