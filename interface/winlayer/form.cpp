@@ -102,6 +102,11 @@ void Form::Close() {
 
 int Form::ShowModal() {
   ModalResult = 0;
+  // Given back when the form ends, as the system's dialog boxes give them back to
+  // their owner: without a window manager to hand the activation on, the other
+  // windows would otherwise stay inactive until clicked.
+  const HWND previousActive = GetActiveWindow();
+  const HWND previousFocus = GetFocus();
   DisabledWindows disabled{hwnd_, {}};
   EnumThreadWindows(GetCurrentThreadId(), DisableOtherWindow, reinterpret_cast<LPARAM>(&disabled));
   Show();
@@ -120,7 +125,13 @@ int Form::ShowModal() {
     Application::Instance().Dispatch(message);
   }
   for (HWND window : disabled.windows) EnableWindow(window, TRUE);
+  if (previousActive && previousActive != hwnd_ && IsWindow(previousActive)) {
+    SetForegroundWindow(previousActive);
+    SetActiveWindow(previousActive);
+  }
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
+  if (previousFocus && IsWindow(previousFocus) && GetAncestor(previousFocus, GA_ROOT) == previousActive)
+    SetFocus(previousFocus);
   return ModalResult;
 }
 

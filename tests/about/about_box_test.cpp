@@ -399,4 +399,23 @@ TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleases
   EXPECT_TRUE(errors.texts.empty());
 }
 
+// Nothing hands the activation on when a modal box hides (no window manager here,
+// and the box has no owner): the box gives it back itself, with the focus.
+TEST_F(AboutButtonTest, TheMainWindowTakesKeysAgainOnceTheBoxIsClosedByEnter) {
+  const HWND main = form->Handle();
+  form->pc_Main->SelectPage(0);
+  ModalDriver driver([](HWND) {}, [](HWND) { TypeKey(VK_RETURN); });
+  ClickAt(CentreOnScreen(form->b_About->Handle()));
+  ASSERT_TRUE(PumpUntil([&] { return driver.found && !FindAboutBox(); }, 10000));
+  driver.Join();
+  EXPECT_FALSE(driver.stuck);
+  PumpFor(100);
+  EXPECT_EQ(GetActiveWindow(), main);
+  EXPECT_EQ(GetFocus(), form->b_About->Handle()) << "the focus is where it was";
+
+  tarq::test::PressKey('L', {VK_MENU});
+  EXPECT_EQ(form->pc_Main->ActivePageIndex(), 1) << "Alt+L reached the main window";
+  EXPECT_TRUE(errors.texts.empty());
+}
+
 }  // namespace
