@@ -49,4 +49,8 @@ namespace tarq {
 // programs' ANSI texts become wide ones.
 std::wstring WideFromAnsi(std::string_view text);
 
+// The system's text for an error code, without the line end it comes with
+// ("Access denied."); "System error <code>" when the system has none.
+std::string SystemErrorText(unsigned long code);
+
 }  // namespace tarq

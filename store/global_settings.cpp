@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "registry.h"
@@ -37,7 +39,11 @@ const std::array<Row, 20> kSettingsRows{{
     {"Banned addresses", ValueKind::TextList, &GlobalSettings::bannedAddresses},
 }};
 
-const Row& ListsRow() { return kSettingsRows[18]; }
+const Row& RowNamed(std::string_view name) {
+  for (const Row& row : kSettingsRows)
+    if (name == row.name) return row;
+  throw std::logic_error("No settings value is named " + std::string(name));
+}
 
 // Replaces a numeric field that is not an integer by its default.
 void RepairNumber(std::string& field, std::int32_t defaultValue) {
@@ -59,8 +65,10 @@ void LoadSettings(GlobalSettings& settings) {
   ResetSettings(settings);
   const auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
   if (!key) return;
-  ReadExistingValues(*key, kSettingsRows, settings);
+  ReadSettings(*key, settings);
 }
+
+void ReadSettings(const RegistryKey& key, GlobalSettings& settings) { ReadExistingValues(key, kSettingsRows, settings); }
 
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
   if (TrimBlanks(settings.administratorsMail).empty())
@@ -83,15 +91,10 @@ namespace {
 // Opens the settings key for writing; nothing when the registry refuses it.
 std::optional<RegistryKey> OpenSettingsKey() { return RegistryKey::OpenOrCreate(SettingsKeyPath()); }
 
-RegistryKey RequireKey(std::optional<RegistryKey> key, const std::string& path) {
-  if (!key) throw StoreError("Cannot open the registry key \"HKEY_LOCAL_MACHINE\\" + path + "\"");
-  return std::move(*key);
-}
-
 void WriteListNamesTo(RegistryKey& key, const std::vector<std::string>& listNames) {
   GlobalSettings names;
   names.lists = listNames;
-  WriteValue(key, ListsRow(), names);
+  WriteValue(key, RowNamed("Lists"), names);
 }
 
 }  // namespace
@@ -106,7 +109,7 @@ void SaveSettings(const GlobalSettings& settings) {
 }
 
 void WriteSettings(const GlobalSettings& settings) {
-  RegistryKey key = RequireKey(OpenSettingsKey(), SettingsKeyPath());
+  RegistryKey key = RegistryKey::CreateOrThrow(SettingsKeyPath());
   WriteValues(key, kSettingsRows, settings);
 }
 
@@ -120,7 +123,7 @@ void SaveListNames(const std::vector<std::string>& listNames) {
 }
 
 void WriteListNames(const std::vector<std::string>& listNames) {
-  RegistryKey key = RequireKey(OpenSettingsKey(), SettingsKeyPath());
+  RegistryKey key = RegistryKey::CreateOrThrow(SettingsKeyPath());
   WriteListNamesTo(key, listNames);
 }
 

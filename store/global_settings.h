@@ -34,6 +34,8 @@ struct GlobalSettings {
   bool operator==(const GlobalSettings&) const = default;
 };
 
+class RegistryKey;
+
 // Puts every field to its default except the broadcast flag and the banned
 // addresses, which stay as they are.
 void ResetSettings(GlobalSettings& settings);
@@ -43,6 +45,10 @@ void ResetSettings(GlobalSettings& settings);
 // Creates the settings key when missing; a key that cannot be opened leaves the
 // defaults.
 void LoadSettings(GlobalSettings& settings);
+
+// Reads the values of an open settings key that exist into the fields, in order,
+// without resetting first. A value of the wrong type throws StoreError.
+void ReadSettings(const RegistryKey& key, GlobalSettings& settings);
 
 // The fields a failed check points at.
 enum class SettingsField { AdministratorsMail, TrashAddress, ArchivePath, SmtpHost };
@@ -66,7 +72,7 @@ void SaveListNames(const std::vector<std::string>& listNames);
 
 // As SaveSettings and SaveListNames, without the change signal, for callers that
 // make several changes and signal once at the end. A settings key that cannot be
-// opened throws StoreError instead of writing nothing.
+// opened throws KeyError instead of writing nothing.
 void WriteSettings(const GlobalSettings& settings);
 void WriteListNames(const std::vector<std::string>& listNames);
 

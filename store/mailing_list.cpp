@@ -92,13 +92,23 @@ void LoadList(const std::string& name, MailingList& list) {
   if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return;
   const auto key = RegistryKey::OpenOrCreate(keyPath);
   if (!key) return;
-  ReadExistingValues(*key, kValuesBeforeMembers, list);
+  ReadListKey(*key, list, MembersReading::Read);
+}
+
+std::size_t ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members) {
+  ReadExistingValues(key, kValuesBeforeMembers, list);
   list.membersFile.clear();
-  if (key->ValueExists(kMembersValueName)) {
-    list.membersFile = key->ReadText(kMembersValueName);
-    list.members = ReadMembersFile(list.membersFile);
+  std::size_t nulLine = 0;
+  if (key.ValueExists(kMembersValueName)) {
+    list.membersFile = key.ReadText(kMembersValueName);
+    if (members == MembersReading::Read) {
+      MembersFileContent content = ReadMembersFileContent(list.membersFile);
+      list.members = std::move(content.members);
+      nulLine = content.nulLine;
+    }
   }
-  ReadExistingValues(*key, kValuesAfterMembers, list);
+  ReadExistingValues(key, kValuesAfterMembers, list);
+  return nulLine;
 }
 
 namespace {
@@ -127,10 +137,8 @@ void SaveList(const std::string& name, MailingList& list, const std::string& lis
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  const std::string path = ListKeyOf(name);
-  auto key = RegistryKey::OpenOrCreate(path);
-  if (!key) throw StoreError("Cannot open the registry key \"HKEY_LOCAL_MACHINE\\" + path + "\"");
-  WriteListTo(*key, name, list, listsDirectory);
+  RegistryKey key = RegistryKey::CreateOrThrow(ListKeyOf(name));
+  WriteListTo(key, name, list, listsDirectory);
 }
 
 void DeleteListKey(const std::string& name) {

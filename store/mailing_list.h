@@ -3,6 +3,7 @@
 // window shows one list at a time and binds its controls to a MailingList.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,15 @@ void ApplyNewListTexts(MailingList& list);
 // keep what they got. A key that cannot be opened leaves the fields.
 void LoadList(const std::string& name, MailingList& list);
 
+class RegistryKey;
+
+// Reads the values of an open list key that exist, in order, and empties and sets
+// the member file's path as LoadList does; with MembersReading::Read also the
+// members. Gives the line on which a NUL byte stopped reading the member file (0:
+// none): the members after it were not read.
+enum class MembersReading { Read, Skip };
+std::size_t ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members);
+
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
 // (after "Members", before the values that follow it), then writes the change
@@ -61,7 +71,7 @@ void LoadList(const std::string& name, MailingList& list);
 void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory);
 
 // As SaveList without the change signal, for callers that signal once after several
-// changes. A key that cannot be opened throws StoreError instead of writing nothing.
+// changes. A key that cannot be opened throws KeyError instead of writing nothing.
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory);
 
 // Removes Lists\<name> with everything below it, if it exists. The member file, the

@@ -58,20 +58,8 @@ class TemporaryFile {
   std::string path_;
 };
 
-// The system's text for an error code, without the line end it comes with.
-std::string SystemReason(DWORD code) {
-  char* text = nullptr;
-  const DWORD length =
-      FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason = length > 0 ? std::string(text, length) : "System error " + std::to_string(code);
-  if (text) LocalFree(text);
-  while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n')) reason.pop_back();
-  return reason;
-}
-
 [[noreturn]] void ThrowFileError(const char* action, const std::string& fullPath, DWORD code) {
-  throw StoreError(std::string(action) + " \"" + fullPath + "\". " + SystemReason(code));
+  throw StoreError(std::string(action) + " \"" + fullPath + "\". " + SystemErrorText(code));
 }
 
 [[noreturn]] void ThrowCannotOpen(const std::string& fullPath, DWORD code) {
@@ -119,9 +107,10 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-MemberList ReadMembersFile(const std::string& path) {
-  MemberList members;
-  if (!FileExists(path)) return members;
+MembersFileContent ReadMembersFileContent(const std::string& path) {
+  MembersFileContent content;
+  MemberList& members = content.members;
+  if (!FileExists(path)) return content;
   FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
@@ -141,8 +130,11 @@ MemberList ReadMembersFile(const std::string& path) {
     if (got == 0 || !reader.Feed(std::string_view(piece.data(), got))) break;
   }
   reader.Finish();
-  return members;
+  content.nulLine = reader.NulLine();
+  return content;
 }
+
+MemberList ReadMembersFile(const std::string& path) { return ReadMembersFileContent(path).members; }
 
 void WriteMembersFile(const std::string& path, const MemberList& members) {
   const std::string fullPath = FullPath(path);

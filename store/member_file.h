@@ -21,8 +21,16 @@ std::string FullPath(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 
 // The members in the file at the path; none when no file is there (a directory
-// does not count).
+// does not count). Reading stops at a NUL byte.
 MemberList ReadMembersFile(const std::string& path);
+
+// The same, telling on which line (counted from 1) a NUL byte stopped the reading;
+// 0 when none did. Writing such a list back would lose every line after it.
+struct MembersFileContent {
+  MemberList members;
+  std::size_t nulLine = 0;
+};
+MembersFileContent ReadMembersFileContent(const std::string& path);
 
 // Replaces the file at the path by the members, one a line.
 void WriteMembersFile(const std::string& path, const MemberList& members);

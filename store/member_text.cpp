@@ -14,6 +14,7 @@ bool MemberTextReader::Feed(std::string_view piece) {
     if (c != '\r' && c != '\n' && c != '\0') continue;
     const std::string_view line = piece.substr(start, i - start);
     if (c == '\0') {
+      nulLine_ = lines_ + 1;
       if (!partial_.empty() || !line.empty()) AppendLine(line);
       ended_ = true;
       return false;
@@ -38,6 +39,7 @@ void MemberTextReader::Finish() {
 }
 
 void MemberTextReader::AppendLine(std::string_view tail) {
+  ++lines_;
   if (partial_.empty()) {
     members_.Append(tail);
     return;

@@ -25,6 +25,9 @@ class MemberTextReader {
   // Takes the last line when the text does not end with a line end.
   void Finish();
 
+  // The line (counted from 1) on which a NUL byte ended the text; 0 when none did.
+  std::size_t NulLine() const { return nulLine_; }
+
  private:
   void AppendLine(std::string_view tail);
 
@@ -32,6 +35,8 @@ class MemberTextReader {
   std::string partial_;        // the start of a line begun in an earlier piece
   bool afterCr_ = false;       // the last piece ended with CR: an LF next belongs to it
   bool ended_ = false;
+  std::size_t lines_ = 0;
+  std::size_t nulLine_ = 0;
 };
 
 // Hands the text of the entries to the sink in pieces of about pieceBytes (a piece

@@ -1,5 +1,6 @@
 #include "registry.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -13,15 +14,15 @@ constexpr char kCompanyName[] = "Vardel";
 constexpr char kProductName[] = "Vardel Quorin";
 constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
 
-std::string ValueError(const char* format, const std::string& name) {
+std::string FillIn(const char* format, const std::string& name) {
   std::string text = format;
   text.replace(text.find("%s"), 2, name);
   return text;
 }
 
-[[noreturn]] void ThrowGetFailed(const std::string& name) { throw StoreError(ValueError("Failed to get data for '%s'", name)); }
-[[noreturn]] void ThrowInvalidType(const std::string& name) { throw StoreError(ValueError("Invalid data type for '%s'", name)); }
-[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(ValueError("Failed to set data for '%s'", name)); }
+[[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn("Failed to get data for '%s'", name)); }
+[[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn("Invalid data type for '%s'", name)); }
+[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn("Failed to set data for '%s'", name)); }
 
 void SetValue(HKEY key, const std::string& name, DWORD type, const void* data, std::size_t size) {
   if (RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
@@ -31,25 +32,56 @@ void SetValue(HKEY key, const std::string& name, DWORD type, const void* data, s
 
 }  // namespace
 
+KeyError::KeyError(std::string_view action, const std::string& path, long status)
+    : StoreError("Cannot " + std::string(action) + " the registry key \"" + FullKeyName(path) + "\": " +
+                 SystemErrorText(static_cast<unsigned long>(status))),
+      status_(status) {}
+
 std::string ProductKeyPath() { return std::string("Software\\") + kCompanyName + "\\" + kProductName; }
 std::string SettingsKeyPath() { return ProductKeyPath() + "\\Settings"; }
 std::string ListsKeyPath() { return ProductKeyPath() + "\\Lists"; }
 std::string ListKeyPath(std::string_view listName) { return ListsKeyPath() + "\\" + std::string(listName); }
+std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
 
-std::optional<RegistryKey> RegistryKey::OpenOrCreate(const std::string& path) {
+std::optional<RegistryKey> RegistryKey::Open(const std::string& path, REGSAM rights, long* status) {
   HKEY key = nullptr;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                      KEY_ALL_ACCESS | kViewFlag, nullptr, &key, nullptr) != ERROR_SUCCESS)
-    return std::nullopt;
-  return RegistryKey(key);
+  const LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, rights | kViewFlag, &key);
+  if (status) *status = result;
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return RegistryKey(key, path);
 }
 
-RegistryKey::RegistryKey(RegistryKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+RegistryKey RegistryKey::OpenOrThrow(const std::string& path, REGSAM rights) {
+  long status = ERROR_SUCCESS;
+  auto key = Open(path, rights, &status);
+  if (!key) throw KeyError("open", path, status);
+  return std::move(*key);
+}
+
+std::optional<RegistryKey> RegistryKey::OpenOrCreate(const std::string& path, long* status) {
+  HKEY key = nullptr;
+  const LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                                      KEY_ALL_ACCESS | kViewFlag, nullptr, &key, nullptr);
+  if (status) *status = result;
+  if (result != ERROR_SUCCESS) return std::nullopt;
+  return RegistryKey(key, path);
+}
+
+RegistryKey RegistryKey::CreateOrThrow(const std::string& path) {
+  long status = ERROR_SUCCESS;
+  auto key = OpenOrCreate(path, &status);
+  if (!key) throw KeyError("create", path, status);
+  return std::move(*key);
+}
+
+RegistryKey::RegistryKey(RegistryKey&& other) noexcept
+    : key_(std::exchange(other.key_, nullptr)), path_(std::move(other.path_)) {}
 
 RegistryKey& RegistryKey::operator=(RegistryKey&& other) noexcept {
   if (this != &other) {
     if (key_) RegCloseKey(key_);
     key_ = std::exchange(other.key_, nullptr);
+    path_ = std::move(other.path_);
   }
   return *this;
 }
@@ -104,6 +136,65 @@ void RegistryKey::WriteInteger(const std::string& name, std::int32_t value) {
 
 void RegistryKey::WriteBoolean(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
 
+std::optional<RegistryValue> RegistryKey::RawValue(const std::string& name) const {
+  RegistryValue value{name, REG_NONE, {}};
+  DWORD type = REG_NONE;
+  DWORD size = 0;
+  if (RegQueryValueExA(key_, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) return std::nullopt;
+  value.data.resize(size);
+  if (RegQueryValueExA(key_, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(value.data.data()), &size) !=
+      ERROR_SUCCESS)
+    ThrowGetFailed(name);
+  value.data.resize(size);
+  value.type = type;
+  return value;
+}
+
+std::vector<RegistryValue> RegistryKey::Values() const {
+  std::vector<RegistryValue> values;
+  // Room for the longest value name (16383 characters) in any ANSI code page, so a
+  // short buffer can only be the data buffer.
+  std::vector<char> name(32768);
+  std::vector<BYTE> data(1024);
+  for (DWORD index = 0;;) {
+    DWORD nameLength = static_cast<DWORD>(name.size());
+    DWORD dataSize = static_cast<DWORD>(data.size());
+    DWORD type = REG_NONE;
+    const LONG status = RegEnumValueA(key_, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize);
+    if (status == ERROR_NO_MORE_ITEMS) return values;
+    if (status == ERROR_MORE_DATA) {
+      data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
+      continue;
+    }
+    if (status != ERROR_SUCCESS) throw KeyError("read", path_, status);
+    values.push_back({std::string(name.data(), nameLength), type,
+                      std::string(reinterpret_cast<const char*>(data.data()), dataSize)});
+    ++index;
+  }
+}
+
+void RegistryKey::WriteRawValue(const RegistryValue& value) {
+  SetValue(key_, value.name, value.type, value.data.data(), value.data.size());
+}
+
+void RegistryKey::DeleteValue(const std::string& name) {
+  if (RegDeleteValueA(key_, name.c_str()) != ERROR_SUCCESS)
+    throw StoreError("Cannot delete the value '" + name + "' of \"" + FullKeyName(path_) + "\"");
+}
+
+std::vector<std::string> RegistryKey::SubKeyNames() const {
+  std::vector<std::string> names;
+  // Key names have at most 255 characters, two bytes each in any ANSI code page.
+  std::vector<char> name(512);
+  for (DWORD index = 0;; ++index) {
+    DWORD length = static_cast<DWORD>(name.size());
+    const LONG status = RegEnumKeyExA(key_, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+    if (status == ERROR_NO_MORE_ITEMS) return names;
+    if (status != ERROR_SUCCESS) throw KeyError("read", path_, status);
+    names.emplace_back(name.data(), length);
+  }
+}
+
 bool SameRegistryName(std::string_view a, std::string_view b) {
   const std::wstring wideA = WideFromAnsi(a);
   const std::wstring wideB = WideFromAnsi(b);
@@ -111,32 +202,26 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
                               static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
-bool KeyExists(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, kKeyExistsRights | kViewFlag, &key) != ERROR_SUCCESS)
-    return false;
-  RegCloseKey(key);
-  return true;
-}
+bool KeyExists(const std::string& path) { return RegistryKey::Open(path, kKeyExistsRights).has_value(); }
 
 bool DeleteKeyTree(const std::string& path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS | kViewFlag, &key) == ERROR_SUCCESS) {
+  std::vector<std::string> subKeys;
+  if (const auto key = RegistryKey::Open(path, KEY_ALL_ACCESS)) {
     DWORD subKeyCount = 0;
     DWORD longestName = 0;
-    if (RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeyCount, &longestName, nullptr, nullptr, nullptr,
-                         nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      std::vector<std::string> subKeys;
+    if (RegQueryInfoKeyA(key->Handle(), nullptr, nullptr, nullptr, &subKeyCount, &longestName, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
       std::vector<char> name(longestName + 1);
+      // From the last index down to the first; a name that cannot be read is skipped.
       for (DWORD index = subKeyCount; index-- > 0;) {
         DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExA(key, index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS)
+        if (RegEnumKeyExA(key->Handle(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) ==
+            ERROR_SUCCESS)
           subKeys.emplace_back(name.data(), nameLength);
       }
-      for (const std::string& subKey : subKeys) DeleteKeyTree(path + "\\" + subKey);
     }
-    RegCloseKey(key);
   }
+  for (const std::string& subKey : subKeys) DeleteKeyTree(path + "\\" + subKey);
   return RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
 }
 

@@ -1,7 +1,8 @@
 // Registry access of the configuration store. Every key lies below
 // HKEY_LOCAL_MACHINE and is opened in the 32-bit view, where the 32-bit service
 // reads it. Keys are move-only RAII handles; read and write errors throw StoreError
-// with the texts the window shows.
+// with the texts the window shows, and a key that cannot be opened throws KeyError,
+// whose text names the key and the system's reason.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "registry_text.h"
 
 namespace tarq::store {
 
@@ -19,26 +23,59 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value that cannot be read as its kind: the wrong registry type, or data that
+// cannot be got ("Invalid data type for '%s'", "Failed to get data for '%s'").
+class ValueError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// A key the registry would not open, create, read or delete.
+class KeyError : public StoreError {
+ public:
+  // "Cannot <action> the registry key "HKEY_LOCAL_MACHINE\<path>": <reason>"
+  KeyError(std::string_view action, const std::string& path, long status);
+  long Status() const { return status_; }
+  // The system refused the rights asked for: an unelevated program, say.
+  bool Refused() const { return status_ == ERROR_ACCESS_DENIED; }
+
+ private:
+  long status_;
+};
+
 // Key paths below HKEY_LOCAL_MACHINE.
 std::string ProductKeyPath();                        // Software\Vardel\Vardel Quorin
 std::string SettingsKeyPath();                       // ...\Settings
 std::string ListsKeyPath();                          // ...\Lists
 std::string ListKeyPath(std::string_view listName);  // ...\Lists\<name>
 
+// The key's name as messages and the settings file give it: HKEY_LOCAL_MACHINE\...
+std::string FullKeyName(const std::string& path);
+
 // Access rights added to every open, so 64-bit and 32-bit programs share one view.
 inline constexpr REGSAM kViewFlag = KEY_WOW64_32KEY;
 
 class RegistryKey {
  public:
+  // Opens an existing key with the rights; nothing when it is missing or refused,
+  // and the status, when asked for, tells which.
+  static std::optional<RegistryKey> Open(const std::string& path, REGSAM rights, long* status = nullptr);
+  // The same, throwing KeyError when the key is missing or refused.
+  static RegistryKey OpenOrThrow(const std::string& path, REGSAM rights);
   // Opens the path with KEY_ALL_ACCESS, creating every missing key on the way;
   // nothing when that fails.
-  static std::optional<RegistryKey> OpenOrCreate(const std::string& path);
+  static std::optional<RegistryKey> OpenOrCreate(const std::string& path, long* status = nullptr);
+  // The same, throwing KeyError when it fails.
+  static RegistryKey CreateOrThrow(const std::string& path);
 
   RegistryKey(RegistryKey&& other) noexcept;
   RegistryKey& operator=(RegistryKey&& other) noexcept;
   RegistryKey(const RegistryKey&) = delete;
   RegistryKey& operator=(const RegistryKey&) = delete;
   ~RegistryKey();
+
+  const std::string& Path() const { return path_; }
+  HKEY Handle() const { return key_; }
 
   bool ValueExists(const std::string& name) const;
 
@@ -52,11 +89,18 @@ class RegistryKey {
   void WriteInteger(const std::string& name, std::int32_t value);
   void WriteBoolean(const std::string& name, bool value);
 
-  HKEY Handle() const { return key_; }
+  // Values as the registry holds them: type and bytes, terminating zeros included.
+  std::optional<RegistryValue> RawValue(const std::string& name) const;
+  std::vector<RegistryValue> Values() const;  // in the registry's order
+  void WriteRawValue(const RegistryValue& value);
+  void DeleteValue(const std::string& name);
+  // The names of the key's sub-keys. Throws KeyError when they cannot be read.
+  std::vector<std::string> SubKeyNames() const;
 
  private:
-  explicit RegistryKey(HKEY key) : key_(key) {}
+  RegistryKey(HKEY key, std::string path) : key_(key), path_(std::move(path)) {}
   HKEY key_ = nullptr;
+  std::string path_;
 };
 
 // True when the registry takes the two names (of keys or of values) for one: equal

@@ -18,21 +18,6 @@ namespace {
 
 constexpr char kMemberFilePattern[] = "*.txt";
 
-class KeyHandle {
- public:
-  KeyHandle() = default;
-  KeyHandle(const KeyHandle&) = delete;
-  KeyHandle& operator=(const KeyHandle&) = delete;
-  ~KeyHandle() {
-    if (key_) RegCloseKey(key_);
-  }
-  HKEY* Receive() { return &key_; }
-  HKEY Get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
 class FileHandle {
  public:
   explicit FileHandle(HANDLE file) : file_(file) {}
@@ -48,63 +33,21 @@ class FileHandle {
   HANDLE file_;
 };
 
-std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
-
 std::string KeyPathOf(const std::vector<std::string>& names) {
   std::string path = ProductKeyPath();
   for (const std::string& name : names) path += "\\" + name;
   return path;
 }
 
-[[noreturn]] void ThrowUnreadable(const std::string& path) {
-  throw StoreError("Cannot read the registry key \"" + FullKeyName(path) + "\"");
-}
-
-std::vector<std::string> SubKeyNames(HKEY key, const std::string& path) {
-  std::vector<std::string> names;
-  // Key names have at most 255 characters, two bytes each in any ANSI code page.
-  std::vector<char> name(512);
-  for (DWORD index = 0;; ++index) {
-    DWORD length = static_cast<DWORD>(name.size());
-    const LONG status = RegEnumKeyExA(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-    if (status == ERROR_NO_MORE_ITEMS) return names;
-    if (status != ERROR_SUCCESS) ThrowUnreadable(path);
-    names.emplace_back(name.data(), length);
-  }
-}
-
-std::vector<RegistryValue> ValuesOf(HKEY key, const std::string& path) {
-  std::vector<RegistryValue> values;
-  // Room for the longest value name (16383 characters) in any ANSI code page, so a
-  // short buffer can only be the data buffer.
-  std::vector<char> name(32768);
-  std::vector<BYTE> data(1024);
-  for (DWORD index = 0;;) {
-    DWORD nameLength = static_cast<DWORD>(name.size());
-    DWORD dataSize = static_cast<DWORD>(data.size());
-    DWORD type = REG_NONE;
-    const LONG status = RegEnumValueA(key, index, name.data(), &nameLength, nullptr, &type, data.data(), &dataSize);
-    if (status == ERROR_NO_MORE_ITEMS) return values;
-    if (status == ERROR_MORE_DATA) {
-      data.resize(std::max<std::size_t>(data.size() * 2, dataSize));
-      continue;
-    }
-    if (status != ERROR_SUCCESS) ThrowUnreadable(path);
-    values.push_back({std::string(name.data(), nameLength), type,
-                      std::string(reinterpret_cast<const char*>(data.data()), dataSize)});
-    ++index;
-  }
-}
-
 void ReadKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& sections) {
   const std::string path = KeyPathOf(names);
   std::vector<std::string> subKeys;
   {
-    KeyHandle key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | kViewFlag, key.Receive()) != ERROR_SUCCESS)
-      ThrowUnreadable(path);
-    sections.push_back({names, ValuesOf(key.Get(), path)});
-    subKeys = SubKeyNames(key.Get(), path);
+    long status = ERROR_SUCCESS;
+    const auto key = RegistryKey::Open(path, KEY_READ, &status);
+    if (!key) throw KeyError("read", path, status);
+    sections.push_back({names, key->Values()});
+    subKeys = key->SubKeyNames();
   }
   for (std::string& subKey : subKeys) {
     names.push_back(std::move(subKey));
@@ -128,22 +71,19 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 // Makes one key hold the section's values: each written over what is there, then
 // the values the section lacks deleted. The change signal is left alone.
 void UpdateKey(const RegistrySection& section) {
-  const std::string path = KeyPathOf(section.path);
-  auto key = RegistryKey::OpenOrCreate(path);
-  if (!key) throw StoreError("Cannot create the registry key \"" + FullKeyName(path) + "\"");
+  RegistryKey key = RegistryKey::CreateOrThrow(KeyPathOf(section.path));
   std::vector<std::string> wanted;
   for (const RegistryValue& value : section.values) {
     if (IsChangeSignal(section.path, value.name)) continue;
-    if (RegSetValueExA(key->Handle(), value.name.c_str(), 0, value.type,
-                       reinterpret_cast<const BYTE*>(value.data.data()),
-                       static_cast<DWORD>(value.data.size())) != ERROR_SUCCESS)
-      throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(path) + "\"");
+    try {
+      key.WriteRawValue(value);
+    } catch (const StoreError&) {
+      throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(key.Path()) + "\"");
+    }
     wanted.push_back(value.name);
   }
-  for (const RegistryValue& value : ValuesOf(key->Handle(), path)) {
-    if (Holds(wanted, value.name) || IsChangeSignal(section.path, value.name)) continue;
-    if (RegDeleteValueA(key->Handle(), value.name.c_str()) != ERROR_SUCCESS)
-      throw StoreError("Cannot delete the value '" + value.name + "' of \"" + FullKeyName(path) + "\"");
+  for (const RegistryValue& value : key.Values()) {
+    if (!Holds(wanted, value.name) && !IsChangeSignal(section.path, value.name)) key.DeleteValue(value.name);
   }
 }
 
@@ -156,12 +96,7 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
       wanted.push_back(other.path.back());
   }
   const std::string path = KeyPathOf(section.path);
-  std::vector<std::string> present;
-  {
-    auto key = RegistryKey::OpenOrCreate(path);
-    if (!key) throw StoreError("Cannot open the registry key \"" + FullKeyName(path) + "\"");
-    present = SubKeyNames(key->Handle(), path);
-  }
+  const std::vector<std::string> present = RegistryKey::CreateOrThrow(path).SubKeyNames();
   for (const std::string& subKey : present) {
     if (Holds(wanted, subKey)) continue;
     if (!DeleteKeyTree(path + "\\" + subKey))
@@ -260,7 +195,8 @@ void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) {
   try {
     ApplyTree(sections);
   } catch (const StoreError& error) {
-    std::string message = std::string(error.what()) + ".";
+    std::string message = error.what();
+    if (!message.ends_with('.')) message += '.';
     try {
       if (previous) {
         ApplyTree(*previous);

@@ -600,7 +600,7 @@ TEST_F(SettingsFileTest, AnImportThatTheRegistryRefusesPutsThePreviousSettingsBa
         error.starts_with("Cannot create the registry key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel "
                           "Quorin\\Lists\\kkkk"))
         << error;
-    EXPECT_TRUE(error.ends_with("\". The previous settings were put back.")) << error;
+    EXPECT_TRUE(error.ends_with(". The previous settings were put back.")) << error;
     EXPECT_EQ(Dump(), registry);
     EXPECT_EQ(FolderContents(lists_), members);
   }
