@@ -2,14 +2,10 @@
 
 #include <shellapi.h>
 
-#include <algorithm>
-#include <array>
-#include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "command_line.h"
-#include "interface_window.h"
+#include "running_interface.h"
 #include "unit_Common.h"
 
 namespace tarq::installer {
@@ -267,18 +263,11 @@ void Tform_Main::StopMailService() {
   CallLibraryExport<StopAServiceFunction>(ApplicationDirectory + kServiceLibrary, "StopAService", kServiceName);
 }
 
-// Every top-level window of the interface's class titled exactly "Vardel Quorin":
-// a second running interface is ended too, and a window of another program that
-// bears the title (an Explorer window open on the install folder) is left alone.
+// Every configuration window: a second running one is ended too, and a window of
+// another program that bears the title (an Explorer window open on the install
+// folder) is left alone.
 void Tform_Main::CloseInterface() {
-  std::vector<HWND> interfaceWindows;
-  for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, kInterfaceWindowClass, kInterfaceTitle));) {
-    std::array<char, sizeof kInterfaceTitle + 1> title{};
-    const int length = GetWindowTextA(window, title.data(), static_cast<int>(title.size()));
-    if (std::string_view(title.data(), static_cast<std::size_t>(std::max(length, 0))) == kInterfaceTitle)
-      interfaceWindows.push_back(window);
-  }
-  for (HWND window : interfaceWindows) PostMessageA(window, WM_QUIT, 0, 0);
+  for (HWND window : RunningInterfaceWindows()) PostMessageA(window, WM_QUIT, 0, 0);
 }
 
 }  // namespace tarq::installer
