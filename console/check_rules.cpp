@@ -1,10 +1,13 @@
 #include "check_rules.h"
 
 #include <iterator>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "TarqCommon.h"
 #include "registry_text.h"
+#include "unit_Common_Custom.h"
 
 namespace tarq::console {
 namespace {
@@ -37,6 +40,16 @@ std::string ProblemLine(const Problem& problem) {
 void ProblemList::Add(Severity severity, std::string text, std::size_t count) {
   lines_.push_back({severity, std::move(text)});
   (severity == Severity::Error ? errors_ : warnings_) += count;
+}
+
+void ProblemList::AddUncheckable(std::string text) {
+  Add(Severity::Error, std::move(text));
+  incomplete_ = true;
+}
+
+int CheckExitCode(const ProblemList& problems) {
+  if (problems.Incomplete()) return 3;
+  return problems.Errors() == 0 ? 0 : 1;
 }
 
 std::string SummaryLine(std::size_t errors, std::size_t warnings) {
@@ -93,39 +106,88 @@ std::optional<std::string> UnsafeListName(std::string_view name) {
 }
 
 std::vector<std::string> CheckListNames(const std::vector<std::string>& names, const std::vector<std::string>& keys,
-                                        const store::SameNameTest& sameName, ProblemList& problems) {
-  auto anyIsSame = [&](const std::vector<std::string>& texts, std::string_view name) {
-    for (const std::string& text : texts)
-      if (sameName(text, name)) return true;
-    return false;
-  };
+                                        const NameKey& nameKey, ProblemList& problems) {
+  std::unordered_set<std::string> keyForms;
+  for (const std::string& key : keys) keyForms.insert(nameKey(key));
 
   std::vector<std::string> toInspect;
-  std::vector<bool> repeatReported(names.size(), false);
+  // Each name's form, with the index of the name that first had it and whether its
+  // repetition has been reported.
+  struct FirstName {
+    std::size_t index;
+    bool repeatReported;
+  };
+  std::unordered_map<std::string, FirstName> seen;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string list = InQuotes(names[i]);
-    std::size_t first = 0;
-    while (first < i && !sameName(names[first], names[i])) ++first;
-    if (first < i) {
+    auto [first, isNew] = seen.try_emplace(nameKey(names[i]), FirstName{i, false});
+    if (!isNew) {
       // One line for each name given more than once, however often it is repeated.
-      if (!repeatReported[first])
-        problems.Add(Severity::Error, "\"Lists\" names the list " + InQuotes(names[first]) + " more than once");
-      repeatReported[first] = true;
+      if (!first->second.repeatReported)
+        problems.Add(Severity::Error, "\"Lists\" names the list " + InQuotes(names[first->second.index]) +
+                                          " more than once");
+      first->second.repeatReported = true;
       continue;
     }
     if (const auto unsafe = UnsafeListName(names[i]))
       problems.Add(Severity::Error, "list " + list + ": unsafe list name: " + *unsafe);
     if (!store::NamesOneListKey(names[i])) continue;
-    if (anyIsSame(keys, names[i]))
+    if (keyForms.count(first->first))
       toInspect.push_back(names[i]);
     else
       problems.Add(Severity::Error, "list " + list + " is named in \"Lists\" but has no key");
   }
   for (const std::string& key : keys) {
-    if (!anyIsSame(names, key))
+    if (!seen.count(nameKey(key)))
       problems.Add(Severity::Error, "key " + InQuotes("Lists\\" + key) + " is not named in \"Lists\"");
   }
   return toInspect;
+}
+
+std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& settings,
+                                              const std::function<bool(const std::string&)>& directoryExists) {
+  struct Required {
+    const std::string& text;
+    const char* valueName;
+    const char* message;
+  };
+  const Required required[] = {
+      {settings.administratorsMail, "Administrators mail", "You must enter an administrator address"},
+      {settings.trashAddress, "Trash address", "Enter a trash address. You can enter a non-existing one"},
+      {settings.smtpHost, "SMTP Host", "Please, enter a SMTP host name"},
+  };
+  std::vector<RuleProblem> problems;
+  for (const Required& r : required) {
+    if (TrimBlanks(r.text).empty())
+      problems.push_back({r.valueName, "settings: " + InQuotes(r.valueName) + " is empty; the window's OK refuses it: " +
+                                           InQuotes(r.message)});
+  }
+  if (settings.archiveLetters && !directoryExists(settings.archivePath))
+    problems.push_back({"Archive path", "settings: \"Archive letters\" is on, but the archive folder " +
+                                            InQuotes(settings.archivePath) + " does not exist"});
+  return problems;
+}
+
+std::optional<std::string> PortProblem(std::string_view decimalText) {
+  const auto port = ParseInteger(decimalText);
+  if (port && *port >= 1 && *port <= 65535) return std::nullopt;
+  return "is " + std::string(decimalText) + ", not a port from 1 to 65535";
+}
+
+bool IsAbsolutePath(std::string_view path) {
+  const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                     path[1] == ':' && path[2] == '\\';
+  return drive || path.starts_with("\\\\");
+}
+
+bool IsStrayTemporaryFile(std::string_view name) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (name.size() < 8 || name.size() > 11) return false;  // "tq?" + 1 to 4 hex digits + ".tmp"
+  std::string folded(name);
+  for (char& c : folded) c = lower(c);
+  if (!(folded.starts_with("tqm") || folded.starts_with("tqc")) || !folded.ends_with(".tmp")) return false;
+  const std::string_view digits = std::string_view(folded).substr(3, folded.size() - 7);
+  return !digits.empty() && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
 
 std::optional<std::string> StoredFormProblem(StoredForm form, std::uint32_t type, std::size_t size) {

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "global_settings.h"
 #include "list_names.h"
 
 namespace tarq::console {
@@ -32,16 +34,25 @@ std::string ProblemLine(const Problem& problem);
 class ProblemList {
  public:
   void Add(Severity severity, std::string text, std::size_t count = 1);
+  // An error because of which part of the configuration could not be checked at all
+  // (a key that cannot be read): the check is not complete.
+  void AddUncheckable(std::string text);
 
   const std::vector<Problem>& Lines() const { return lines_; }
   std::size_t Errors() const { return errors_; }
   std::size_t Warnings() const { return warnings_; }
+  bool Incomplete() const { return incomplete_; }
 
  private:
   std::vector<Problem> lines_;
   std::size_t errors_ = 0;
   std::size_t warnings_ = 0;
+  bool incomplete_ = false;
 };
+
+// The exit code of check: 3 when it could not check everything, 1 for errors, 0
+// otherwise (warnings alone pass).
+int CheckExitCode(const ProblemList& problems);
 
 // "No problems found." or "2 errors, 1 warning."
 std::string SummaryLine(std::size_t errors, std::size_t warnings);
@@ -81,12 +92,40 @@ class AddressWarnings {
 // form that no key or file name can carry), or nothing when it is safe.
 std::optional<std::string> UnsafeListName(std::string_view name);
 
+// The form of a name under which the registry takes two names for one: equal
+// forms, equal names (the names with every letter upper-cased, say).
+using NameKey = std::function<std::string(std::string_view)>;
+
 // Reports how the names in "Lists" meet the keys below Lists, compared as the
 // registry compares key names: a name given again, an unsafe name, a name without a
 // key, then every key that no name names. Gives the lists to look into, as "Lists"
-// first spells them: those with a key.
+// first spells them: those with a key. Each name's key is made once and looked up
+// in a table, so thousands of lists cost no more than a pass over them.
 std::vector<std::string> CheckListNames(const std::vector<std::string>& names, const std::vector<std::string>& keys,
-                                        const store::SameNameTest& sameName, ProblemList& problems);
+                                        const NameKey& nameKey, ProblemList& problems);
+
+// What the configuration window's OK refuses in stored settings: an empty (blank)
+// administrator address, trash address or SMTP host, and archiving on without its
+// folder. Each problem names the value and gives the window's message.
+struct RuleProblem {
+  std::string valueName;
+  std::string text;
+  bool operator==(const RuleProblem&) const = default;
+};
+std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& settings,
+                                              const std::function<bool(const std::string&)>& directoryExists);
+
+// A port outside 1-65535, or nothing.
+std::optional<std::string> PortProblem(std::string_view decimalText);
+
+// True for a path the service finds whatever its current folder: a drive and a
+// backslash ("C:\...") or a network share ("\server\...").
+bool IsAbsolutePath(std::string_view path);
+
+// True for a name GetTempFileName gives the files a save writes before it swaps
+// them in ("tqm1A2B.tmp", "tqc3.tmp"): one such file left in the Lists folder is
+// the remains of a save that was cut short.
+bool IsStrayTemporaryFile(std::string_view name);
 
 // The registry type a value kind is stored as: a text (REG_SZ; REG_EXPAND_SZ is read
 // as it stands and passes too) or a REG_DWORD of 4 bytes.

@@ -67,7 +67,15 @@ void ShowUsageError(const std::string& message, const Command* command, std::ost
 
 }  // namespace
 
+const std::vector<Option> kChangeOptions{
+    {kForceOption, nullptr, "Change the configuration even while the configuration window is open"},
+    {kWaitOption, "SECONDS", "Wait up to SECONDS for another run of the tool that is changing it"},
+};
+
 CommandGroup::CommandGroup(int order, std::vector<Command> commands) {
+  for (Command& command : commands) {
+    if (command.changes) command.options.insert(command.options.end(), kChangeOptions.begin(), kChangeOptions.end());
+  }
   auto& groups = Groups();
   const auto place = std::find_if(groups.begin(), groups.end(), [order](const Group& g) { return g.order > order; });
   groups.insert(place, Group{order, std::move(commands)});
@@ -87,7 +95,11 @@ std::string ToolHelp(const std::vector<Command>& commands) {
   for (const Command& command : commands) rows.emplace_back(command.name, command.summary);
   text += Columns(rows);
   text += std::string("\nRun \"") + kToolName + " COMMAND --help\" for a command's arguments and options.\n" +
-          "Exit codes: 0 done, 1 failed or problems found, 2 wrong arguments.\n";
+          "Exit codes: 0 done, 1 failed (or check found problems), 2 wrong arguments, 3 check could not\n"
+          "check, 130 interrupted by Ctrl+C.\n"
+          "A command that changes the configuration refuses while the configuration window is open\n"
+          "(--force changes it all the same: the window's OK would then write its own copy back),\n"
+          "and while another run of the tool is changing it (--wait SECONDS waits for that run).\n";
   return text;
 }
 
@@ -158,9 +170,8 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
     command = FindCommand(commands, arguments[0]);
     if (!command) throw UsageError("Unknown command \"" + arguments[0] + "\"");
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
-    for (const std::string& argument : rest) {
-      if (argument == "--") break;
-      if (IsHelpRequest(argument)) {
+    for (std::size_t i = 0; i < rest.size() && rest[i] != "--"; ++i) {
+      if (rest[i] == "--help" || (i == 0 && IsHelpRequest(rest[i]))) {
         streams.out << CommandHelp(*command);
         return kSuccess;
       }
@@ -169,6 +180,10 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
     const int code = command->run(invocation, streams);
     streams.out.flush();
     return code;
+  } catch (const Interrupted& error) {
+    streams.out.flush();
+    streams.err << kToolName << ": interrupted: " << error.what() << "\n";
+    return kInterrupted;
   } catch (const UsageError& error) {
     streams.out.flush();
     ShowUsageError(error.what(), command, streams.err);

@@ -21,8 +21,10 @@ inline constexpr char kToolName[] = "TarqQuorinCmd";
 // Exit codes of the tool.
 enum ExitCode : int {
   kSuccess = 0,
-  kFailure = 1,  // the command could not do its work, or found problems
-  kUsage = 2,    // the tool was called wrongly
+  kFailure = 1,       // the command could not do its work, or check found problems
+  kUsage = 2,         // the tool was called wrongly
+  kCannotCheck = 3,   // check could not read what it had to check
+  kInterrupted = 130, // Ctrl+C or Ctrl+Break ended the command
 };
 
 // The tool was called wrongly: the message, the command's usage and a pointer to
@@ -35,6 +37,12 @@ class UsageError : public std::runtime_error {
 // The command could not do its work: the message goes to standard error, exit code
 // kFailure. Errors of the store (StoreError) are shown the same way.
 class CommandError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Ctrl+C or Ctrl+Break ended the command at a point where nothing is half done.
+class Interrupted : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -74,7 +82,15 @@ struct Command {
   std::size_t maxArguments;
   std::vector<Option> options;
   std::function<int(const Invocation&, Streams&)> run;
+  // A command that can change the configuration: it takes the common options
+  // --force and --wait (kChangeOptions) besides its own.
+  bool changes = false;
 };
+
+// The options every changing command takes.
+inline constexpr char kForceOption[] = "--force";
+inline constexpr char kWaitOption[] = "--wait";
+extern const std::vector<Option> kChangeOptions;
 
 // Adds the commands to the tool's table; made by a namespace-scope object in each
 // group's source file. Groups are listed by their order, lowest first.
@@ -99,8 +115,10 @@ std::string CommandHelp(const Command& command);
 Invocation ParseInvocation(const Command& command, const std::vector<std::string>& arguments);
 
 // Runs the tool on its arguments (the program's name left out): finds the command,
-// shows help for "--help", "-h" or "/?", runs the command and turns every error
-// into a message on standard error and an exit code. No exception leaves it.
+// shows help for "--help" anywhere before "--", or for "-h" or "/?" alone or as the
+// first argument after the command (elsewhere they are values, such as a list named
+// "-h"), runs the command and turns every error into a message on standard error
+// and an exit code. No exception leaves it.
 int RunTool(const std::vector<Command>& commands, const std::vector<std::string>& arguments, Streams& streams);
 
 }  // namespace tarq::console

@@ -12,7 +12,7 @@ int RunCheck(const Invocation&, Streams& streams) {
   const ProblemList problems = CheckConfiguration();
   for (const Problem& problem : problems.Lines()) streams.out << ProblemLine(problem) << "\n";
   streams.out << SummaryLine(problems.Errors(), problems.Warnings()) << "\n";
-  return problems.Errors() == 0 ? kSuccess : kFailure;
+  return CheckExitCode(problems);
 }
 
 const CommandGroup kCheckCommands{
@@ -25,9 +25,16 @@ const CommandGroup kCheckCommands{
          "  a value of the wrong registry type (texts, passwords and lists of texts must be\n"
          "    REG_SZ or REG_EXPAND_SZ; numbers and switches a REG_DWORD of 4 bytes)\n"
          "  a password that does not decipher\n"
+         "  settings the window's OK refuses: an empty administrator address, trash address or\n"
+         "    SMTP host, or archiving on without its archive folder\n"
+         "  a port (\"SMTP Port\", \"POP Port\") outside 1-65535\n"
          "  a list named in \"Lists\" without a key, a key under Lists not named there, a name\n"
-         "    given twice in \"Lists\" (letter case ignored), an unsafe list name\n"
-         "  a member file that does not exist, is a directory or cannot be read\n"
+         "    given twice in \"Lists\" (letter case ignored), an unsafe list name, list keys\n"
+         "    without the Settings key that names them\n"
+         "  a member file that does not exist, is a directory, cannot be read, holds a NUL byte\n"
+         "    (a save would lose what follows it), is named by two lists, or is named by a\n"
+         "    relative path\n"
+         "  a key that cannot be read at all: then the check is not complete\n"
          "Warnings:\n"
          "  a member that does not look like a mail address (the first 10 of a list are\n"
          "    shown with their line numbers, the rest counted): it needs exactly one \"@\" with\n"
@@ -35,8 +42,11 @@ const CommandGroup kCheckCommands{
          "    control character or any of ( ) < > [ ] , ; : \\ \"\n"
          "  a list whose \"Members\" names no member file (the window makes one when the list\n"
          "    is saved), or no configuration at all\n"
+         "  a value or sub-key the service does not read (a misspelt name, a leftover)\n"
+         "  a temporary file in the Lists folder left by a save that was cut short\n"
          "Control characters in names and members are printed as \\xHH.\n"
-         "Exit code: 1 when there is any error; 0 when there is none, also with warnings.\n",
+         "Exit code: 1 when there is any error; 0 when there is none, also with warnings.\n"
+         "Exit code 3: a key could not be read, so the check is not complete.\n",
          0, 0, {}, RunCheck},
     }};
 

@@ -3,12 +3,15 @@
 // written whole through the store (its member file replaced in one step), and the
 // change signal follows once at the end; nothing is written when nothing changes.
 #include <istream>
+#include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "change_session.h"
 #include "command.h"
 #include "global_settings.h"
 #include "mailing_list.h"
@@ -17,6 +20,7 @@
 #include "registry.h"
 #include "tool_support.h"
 #include "unit_Common.h"
+#include "unit_Common_Custom.h"
 
 namespace tarq::console {
 namespace {
@@ -123,31 +127,68 @@ std::string Summary(Change change, const std::string& listName, std::size_t entr
          std::to_string(changes.removed.size()) + ", " + (dryRun ? "keep " : "kept ") + std::to_string(kept) + ".";
 }
 
+constexpr char kAllowEmpty[] = "--allow-empty";
+constexpr char kMaxRemove[] = "--max-remove";
+
+// The most entries a command may remove, from --max-remove; no limit without it.
+std::size_t MaxRemove(const Invocation& invocation) {
+  const std::string* text = invocation.Value(kMaxRemove);
+  if (!text) return std::numeric_limits<std::size_t>::max();
+  const auto number = ParseInteger(*text);
+  if (!number || *number < 0) throw UsageError("--max-remove takes a whole number of 0 or more, not " + Quoted(*text));
+  return static_cast<std::size_t>(*number);
+}
+
 int ChangeMembers(Change change, const Invocation& invocation, Streams& streams) {
-  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  const bool dryRun = invocation.Has(kDryRun);
+  const std::size_t maxRemove = MaxRemove(invocation);
+  // An unknown list is named before the input is read.
+  FindListName(ReadSettings(), invocation.arguments[0]);
   const Input input = ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", streams.in);
-  store::MailingList list = LoadExistingList(name);
+  // A failed export upstream (a zero-byte file, an empty pipe) must not empty a list.
+  if (change == Change::Sync && input.addresses.empty() && !invocation.Has(kAllowEmpty))
+    throw CommandError("The input holds no addresses: syncing would empty the list. Give --allow-empty to empty "
+                       "it; nothing was changed");
+  std::optional<ChangeSession> session;
+  if (!dryRun) session.emplace(invocation);
+  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  store::MailingList list = LoadExistingList(name, ListUse::Change);
   const CaseFolding folding = AnsiCaseFolding();
   const MemberChanges changes = change == Change::Add      ? PlanAdd(list.members, input.addresses, folding)
                                 : change == Change::Remove ? PlanRemove(list.members, input.addresses, folding)
                                                            : PlanSync(list.members, input.addresses, folding);
-  const bool dryRun = invocation.Has(kDryRun);
+  if (changes.removed.size() > maxRemove)
+    throw CommandError(std::string("It would remove ") +
+                       Counted(changes.removed.size(), "member", "members") + " from " + Quoted(name) +
+                       ", more than --max-remove " + std::to_string(maxRemove) + " allows; nothing was changed");
   const std::string summary = Summary(change, name, list.members.size(), changes, dryRun);
   if (dryRun) {
     PrintChanges(list.members, changes, streams.out);
   } else if (!changes.Empty()) {
     ApplyChanges(list.members, changes);
+    session->Checkpoint();
     StoreList(name, list);
-    store::SignalChange();
+    session->Wrote();
+    session->Finish();
   }
   streams.out << summary << "\n";
   return kSuccess;
 }
 
 int ShowMembers(const Invocation& invocation, Streams& streams) {
-  const store::MailingList list = LoadExistingList(FindListName(ReadSettings(), invocation.arguments[0]));
-  PieceWriter writer(streams.out);
-  for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  std::size_t nulLine = 0;
+  const store::MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+  {
+    PieceWriter writer(streams.out);
+    for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+  }
+  // What came before the NUL is shown; that it is not all is an error, so a backup
+  // taken this way is never mistaken for the whole list.
+  if (nulLine != 0)
+    throw CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
+                       " holds a NUL byte on line " + std::to_string(nulLine) +
+                       ": the members before it were shown, those after it cannot be read");
   return kSuccess;
 }
 
@@ -157,6 +198,8 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
   const std::vector<std::string_view> input{address};
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);
+  std::optional<ChangeSession> session;
+  if (!dryRun) session.emplace(invocation);
 
   // Every list is read before any is written, so that a list that cannot be read
   // stops the command with nothing changed. Only the lists that change are kept.
@@ -169,7 +212,7 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
   std::vector<Affected> affected;
   std::vector<std::size_t> counts;
   for (const std::string& name : settings.lists) {
-    store::MailingList list = LoadExistingList(name);
+    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change);
     MemberChanges changes = PlanRemove(list.members, input, folding);
     counts.push_back(changes.removed.size());
     if (!changes.Empty()) affected.push_back({name, std::move(list), std::move(changes)});
@@ -182,22 +225,20 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
                 << "\n";
     total += counts[listIndex];
   };
-  try {
-    for (std::size_t i = 0; i < settings.lists.size(); ++i) {
-      if (counts[i] > 0 && !dryRun) {
-        Affected& next = affected[written];
-        ApplyChanges(next.list.members, next.changes);
-        StoreList(next.name, next.list);
-        ++written;
-      }
-      report(i);
+  // Each list is one step: a break stops the command between two lists, and the
+  // change signal still follows the lists written so far.
+  for (std::size_t i = 0; i < settings.lists.size(); ++i) {
+    if (counts[i] > 0 && !dryRun) {
+      session->Checkpoint();
+      Affected& next = affected[written];
+      ApplyChanges(next.list.members, next.changes);
+      StoreList(next.name, next.list);
+      session->Wrote();
+      ++written;
     }
-  } catch (...) {
-    // The lists written so far stay changed: the service must hear of them.
-    if (written > 0) store::SignalChange();
-    throw;
+    report(i);
   }
-  if (written > 0) store::SignalChange();
+  if (session) session->Finish();
   streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << " of "
               << Quoted(address) << " from " << (dryRun ? std::to_string(affected.size()) : std::to_string(written))
               << " of " << Counted(settings.lists.size(), "list", "lists") << ".\n";
@@ -223,9 +264,10 @@ std::string InputHelp(bool fileMayBeLeftOut) {
          "Addresses compare without regard to letter case, for every letter of the ANSI code\n"
          "page, and without the spaces and tabs around a list's entry.\n\n"
          "The member file is replaced in one step and the change signal written once; when\n"
-         "nothing changes, nothing is written. --dry-run prints \"- entry\" for each entry that\n"
-         "would go and \"+ address\" for each address that would come, then the summary, and\n"
-         "changes nothing.\n";
+         "nothing changes, nothing is written. A member file that holds a NUL byte is refused,\n"
+         "naming the line: it reads only up to there, and writing it back would lose the rest.\n"
+         "--dry-run prints \"- entry\" for each entry that would go and \"+ address\" for each\n"
+         "address that would come, then the summary, and changes nothing.\n";
 }
 
 // Built before the command table below, which points at them.
@@ -236,38 +278,48 @@ const std::string kAddDetails =
     InputHelp(true);
 const std::string kRemoveDetails =
     "Removes every entry of the list that equals an address of the input: all its\n"
-    "copies, whatever their letter case.\n\n" +
+    "copies, whatever their letter case. With --max-remove N nothing is removed when more\n"
+    "than N entries would go.\n\n" +
     InputHelp(true);
 const std::string kSyncDetails =
     "Afterwards the list holds exactly the input's addresses: entries found in the input\n"
     "stay in their place, as written on the list (the first of duplicates stays, later\n"
     "ones go); entries not in the input, blank ones included, go; addresses not on the\n"
-    "list are appended in the input's order. An empty input empties the list.\n\n" +
+    "list are appended in the input's order.\n"
+    "An input without addresses (an empty file or pipe, as a failed export upstream\n"
+    "leaves) is refused unless --allow-empty is given, which then empties the list. With\n"
+    "--max-remove N nothing changes when more than N entries would go.\n\n" +
     InputHelp(false);
 
 const Option kDryRunOption{kDryRun, nullptr, "Print what would change, and change nothing"};
+const Option kMaxRemoveOption{kMaxRemove, "N", "Refuse, changing nothing, when more than N entries would go"};
 
 const CommandGroup kMemberCommands{
     20,
     {
         {"members", "LIST", "Show a list's members, one a line",
          "Prints every entry of the list's member file as it is stored, blanks included; an\n"
-         "empty entry shows as an empty line.\n",
+         "empty entry shows as an empty line. A member file that holds a NUL byte is read only\n"
+         "up to it: the entries before it are printed, then the error (exit code 1).\n",
          1, 1, {}, ShowMembers},
-        {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2, {kDryRunOption},
-         AddMembers},
+        {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,
+         {kDryRunOption}, AddMembers, true},
         {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,
-         {kDryRunOption}, RemoveMembers},
-        {"sync-members", "LIST FILE|-", "Make a list's members exactly the addresses of a file", kSyncDetails.c_str(), 2, 2,
-         {kDryRunOption}, SyncMembers},
+         {kDryRunOption, kMaxRemoveOption}, RemoveMembers, true},
+        {"sync-members", "LIST FILE|-", "Make a list's members exactly the addresses of a file", kSyncDetails.c_str(),
+         2, 2,
+         {kDryRunOption, kMaxRemoveOption,
+          {kAllowEmpty, nullptr, "Take an input without addresses, and empty the list"}},
+         SyncMembers, true},
         {"remove-everywhere", "ADDRESS", "Remove an address from every list",
          "Removes every entry equal to the address, without regard to letter case and to\n"
          "the spaces and tabs around an entry, from each list named in \"Lists\", and prints\n"
          "the number removed from each list and the total. Every list is read first: a list\n"
          "without a key or a member file that cannot be read stops the command before any\n"
          "list is changed. Each changed member file is replaced in one step, and the change\n"
-         "signal written once at the end. --dry-run prints the numbers and changes nothing.\n",
-         1, 1, {kDryRunOption}, RemoveEverywhere},
+         "signal written once at the end; Ctrl+C stops it between two lists. --dry-run prints\n"
+         "the numbers and changes nothing.\n",
+         1, 1, {kDryRunOption}, RemoveEverywhere, true},
     }};
 
 }  // namespace

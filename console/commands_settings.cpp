@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "change_session.h"
 #include "command.h"
 #include "comma_text.h"
 #include "global_settings.h"
@@ -34,6 +35,7 @@ using store::ValueRow;
 
 constexpr char kRevealPasswords[] = "--reveal-passwords";
 constexpr char kListOption[] = "--list";
+constexpr char kCommaText[] = "--comma-text";
 constexpr char kListsValueName[] = "Lists";
 constexpr char kBannedValueName[] = "Banned addresses";
 
@@ -56,12 +58,12 @@ std::string ValueText(const ValueRow<Record>& row, const Record& record, bool re
 }
 
 // Puts the command line's text into the row's field, read as the row's kind.
-// A list of texts takes one argument as comma text (what show prints), or each of
-// several arguments as one item.
+// A list of texts takes each argument as one item (one line); with --comma-text it
+// takes one argument as comma text, which is what show prints.
 template <typename Record>
-void TakeValue(const ValueRow<Record>& row, const std::vector<std::string>& values, Record& record) {
+void TakeValue(const ValueRow<Record>& row, const std::vector<std::string>& values, bool commaText, Record& record) {
   const std::string name = Quoted(row.name);
-  if (row.kind != ValueKind::TextList && values.size() != 1) throw UsageError(name + " takes one VALUE");
+  if ((row.kind != ValueKind::TextList || commaText) && values.size() != 1) throw UsageError(name + " takes one VALUE");
   const std::string& text = values.front();
   switch (row.kind) {
     case ValueKind::Text:
@@ -84,7 +86,7 @@ void TakeValue(const ValueRow<Record>& row, const std::vector<std::string>& valu
     }
     case ValueKind::TextList:
       record.*std::get<std::vector<std::string> Record::*>(row.field) =
-          values.size() == 1 ? store::DecodeCommaText(text) : values;
+          commaText ? store::DecodeCommaText(text) : values;
       break;
   }
 }
@@ -153,16 +155,52 @@ const ValueRow<GlobalSettings>& SettingsRow(const char* name) {
 }
 
 // Writes one value of the settings key, leaving the others as they are stored.
-void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSettings& settings) {
-  auto key = store::RegistryKey::OpenOrCreate(store::SettingsKeyPath());
-  if (!key) throw CommandError("Cannot open the registry key \"HKEY_LOCAL_MACHINE\\" + store::SettingsKeyPath() + "\"");
-  store::WriteValue(*key, row, settings);
+void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSettings& settings, ChangeSession& session) {
+  store::RegistryKey key = store::RegistryKey::CreateOrThrow(store::SettingsKeyPath());
+  session.Checkpoint();
+  store::WriteValue(key, row, settings);
+  session.Wrote();
+}
+
+// Reads each row that exists in the key; a row whose value cannot be read as its
+// kind keeps its default and is named in `unreadable`, so that set can write it
+// anew instead of being blocked by it.
+template <typename Record, typename Rows>
+void ReadRowsTolerant(const store::RegistryKey& key, const Rows& rows, Record& record,
+                      std::vector<std::string>& unreadable) {
+  for (const auto& row : rows) {
+    if (!key.ValueExists(row.name)) continue;
+    try {
+      store::ReadValue(key, row, record);
+    } catch (const store::ValueError&) {
+      unreadable.push_back(row.name);
+    }
+  }
+}
+
+// The settings for set: as ReadSettings, but a value of the wrong type does not stop
+// the reading.
+GlobalSettings ReadSettingsForSet(std::vector<std::string>& unreadable) {
+  GlobalSettings settings;
+  store::ResetSettings(settings);
+  long status = ERROR_SUCCESS;
+  const auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
+  if (!key) {
+    if (status == ERROR_FILE_NOT_FOUND) return settings;
+    throw store::KeyError("read", store::SettingsKeyPath(), status);
+  }
+  ReadRowsTolerant(*key, store::SettingsRows(), settings, unreadable);
+  return settings;
+}
+
+bool Holds(const std::vector<std::string>& names, const char* name) {
+  return std::find(names.begin(), names.end(), std::string(name)) != names.end();
 }
 
 // The path "Members" holds for the list; empty when there is none to read.
 std::string MembersFileOf(const std::string& name) {
-  if (!store::NamesOneListKey(name) || !store::KeyExists(store::ListKeyPath(name))) return {};
-  const auto key = store::RegistryKey::OpenOrCreate(store::ListKeyPath(name));
+  if (!store::NamesOneListKey(name)) return {};
+  const auto key = store::RegistryKey::Open(store::ListKeyPath(name), KEY_READ);
   try {
     if (key && key->ValueExists(store::kMembersValueName)) return key->ReadText(store::kMembersValueName);
   } catch (const store::StoreError&) {
@@ -180,9 +218,15 @@ int RunLists(const Invocation& invocation, Streams& streams) {
     return kSuccess;
   }
   // Every list is counted before anything is printed, so a list that cannot be
-  // read leaves no half-finished table.
+  // read leaves no half-finished table. A member file cut short by a NUL byte would
+  // be counted short: that is an error.
   std::vector<std::size_t> counts;
-  for (const std::string& name : settings.lists) counts.push_back(LoadExistingList(name).members.size());
+  for (const std::string& name : settings.lists) {
+    std::size_t nulLine = 0;
+    const MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+    if (nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, nulLine);
+    counts.push_back(list.members.size());
+  }
   for (std::size_t i = 0; i < counts.size(); ++i) streams.out << settings.lists[i] << "\t" << counts[i] << "\n";
   return kSuccess;
 }
@@ -194,7 +238,7 @@ int RunShow(const Invocation& invocation, Streams& streams) {
     for (const auto& row : store::SettingsRows()) streams.out << ValueLine(row.name, ValueText(row, settings, reveal)) << "\n";
     return kSuccess;
   }
-  const MailingList list = LoadExistingList(FindListName(settings, invocation.arguments[0]));
+  const MailingList list = LoadExistingList(FindListName(settings, invocation.arguments[0]), ListUse::Show);
   for (const auto& row : store::ListRowsBeforeMembers()) streams.out << ValueLine(row.name, ValueText(row, list, reveal)) << "\n";
   streams.out << ValueLine(store::kMembersValueName, list.membersFile) << "\n";
   for (const auto& row : store::ListRowsAfterMembers()) streams.out << ValueLine(row.name, ValueText(row, list, reveal)) << "\n";
@@ -203,7 +247,8 @@ int RunShow(const Invocation& invocation, Streams& streams) {
 
 const char kNothingChanged[] = "; nothing was changed";
 
-int SetSettingsValue(const std::string& valueName, const std::vector<std::string>& values, Streams& streams) {
+int SetSettingsValue(const Invocation& invocation, const std::string& valueName, const std::vector<std::string>& values,
+                     Streams& streams) {
   if (EqualIgnoringCase(valueName, kListsValueName))
     throw CommandError("\"Lists\" is changed by add-list and delete-list" + std::string(kNothingChanged));
   if (EqualIgnoringCase(valueName, kBannedValueName))
@@ -212,41 +257,62 @@ int SetSettingsValue(const std::string& valueName, const std::vector<std::string
   if (!row)
     throw CommandError("There is no value named " + Quoted(valueName) + " in the settings" + kNothingChanged +
                        ". Run \"" + kToolName + " show\" for the names.");
-  const GlobalSettings before = ReadSettings();
+  ChangeSession session(invocation);
+  std::vector<std::string> unreadable;
+  const GlobalSettings before = ReadSettingsForSet(unreadable);
   GlobalSettings after = before;
-  TakeValue(*row, values, after);
-  if (after == before) {
+  TakeValue(*row, values, invocation.Has(kCommaText), after);
+  // A stored value that cannot be read is written anew, even with the default.
+  if (after == before && !Holds(unreadable, row->name)) {
     streams.out << Quoted(row->name) << " already holds that value; nothing changed.\n";
     return kSuccess;
   }
   const std::optional<std::string> stillFailing = CheckSettingsChange(before, after, row->name);
-  store::WriteSettings(after);
-  store::SignalChange();
+  WriteSettingsValue(*row, after, session);
+  session.Finish();
   streams.out << ChangedLine(row->name, "", ValueText(*row, after, false), row->kind == ValueKind::Password);
   if (stillFailing) streams.err << kToolName << ": warning: the settings are not complete yet: " << *stillFailing << "\n";
   return kSuccess;
 }
 
-int SetListValue(const std::string& asked, const std::string& valueName, const std::vector<std::string>& values,
-                 Streams& streams) {
-  const std::string listName = FindListName(ReadSettings(), asked);
+// Only the one value is read and written: neither the member file, however big,
+// nor the other values are touched.
+int SetListValue(const Invocation& invocation, const std::string& asked, const std::string& valueName,
+                 const std::vector<std::string>& values, Streams& streams) {
   if (EqualIgnoringCase(valueName, store::kMembersValueName))
     throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
                        std::string(kNothingChanged));
   const auto* row = FindRow(store::ListRowsBeforeMembers(), valueName);
   if (!row) row = FindRow(store::ListRowsAfterMembers(), valueName);
+  ChangeSession session(invocation);
+  std::vector<std::string> unreadableSettings;
+  const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);
   if (!row)
     throw CommandError("There is no value named " + Quoted(valueName) + " in the list " + Quoted(listName) +
                        kNothingChanged + ". Run \"" + kToolName + " show " + listName + "\" for the names.");
-  const MailingList before = LoadExistingList(listName);
+  const std::string path = store::ListKeyPath(listName);
+  long status = ERROR_FILE_NOT_FOUND;
+  auto key = store::NamesOneListKey(listName) ? store::RegistryKey::Open(path, KEY_QUERY_VALUE | KEY_SET_VALUE, &status)
+                                              : std::nullopt;
+  if (!key) {
+    if (status == ERROR_FILE_NOT_FOUND) throw CommandError("The list \"" + listName + "\" has no key in the registry");
+    throw store::KeyError("open", path, status);
+  }
+  MailingList before;
+  store::ResetList(before);
+  std::vector<std::string> unreadable;
+  ReadRowsTolerant(*key, store::ListRowsBeforeMembers(), before, unreadable);
+  ReadRowsTolerant(*key, store::ListRowsAfterMembers(), before, unreadable);
   MailingList after = before;
-  TakeValue(*row, values, after);
-  if (after == before) {
+  TakeValue(*row, values, invocation.Has(kCommaText), after);
+  if (after == before && !Holds(unreadable, row->name)) {
     streams.out << Quoted(row->name) << " of the list " << Quoted(listName) << " already holds that value; nothing changed.\n";
     return kSuccess;
   }
-  StoreList(listName, after);
-  store::SignalChange();
+  session.Checkpoint();
+  store::WriteValue(*key, *row, after);
+  session.Wrote();
+  session.Finish();
   streams.out << ChangedLine(row->name, " of the list " + Quoted(listName), ValueText(*row, after, false),
                              row->kind == ValueKind::Password);
   return kSuccess;
@@ -255,23 +321,27 @@ int SetListValue(const std::string& asked, const std::string& valueName, const s
 int RunSet(const Invocation& invocation, Streams& streams) {
   const std::string& valueName = invocation.arguments[0];
   const std::vector<std::string> values(invocation.arguments.begin() + 1, invocation.arguments.end());
-  if (const std::string* list = invocation.Value(kListOption)) return SetListValue(*list, valueName, values, streams);
-  return SetSettingsValue(valueName, values, streams);
+  if (const std::string* list = invocation.Value(kListOption))
+    return SetListValue(invocation, *list, valueName, values, streams);
+  return SetSettingsValue(invocation, valueName, values, streams);
 }
 
 // Puts "Lists" back and removes the key when an added list could not be written
-// whole, so that no half-made list is named. What cannot be undone stays; the
-// error that ended the command is the one reported.
-void UndoAddList(const std::vector<std::string>& names, const std::string& name, bool keyExisted) {
+// whole, so that no half-made list is named; true when all of it was undone. What
+// cannot be undone stays; the error that ended the command is the one reported.
+bool UndoAddList(const std::vector<std::string>& names, const std::string& name, bool keyExisted) {
   try {
     store::WriteListNames(names);
     if (!keyExisted) store::DeleteListKey(name);
+    return keyExisted || !store::KeyExists(store::ListKeyPath(name));
   } catch (const std::exception&) {
+    return false;
   }
 }
 
 int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
+  ChangeSession session(invocation);
   const GlobalSettings settings = ReadSettings();
   const std::string listsDirectory = MadeListsDirectory();
   if (const auto problem = store::ValidateListName(name, settings.lists, listsDirectory))
@@ -283,28 +353,40 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   std::vector<std::string> names = settings.lists;
   names.push_back(name);
   const bool keyExisted = store::KeyExists(store::ListKeyPath(name));
-  // "Lists" first, then the list, as the window adds one.
+  session.Checkpoint();
+  // "Lists" first, then the list, as the window adds one: one step, never parted by
+  // a break.
   store::WriteListNames(names);
+  session.Wrote();
   try {
     store::WriteList(name, list, listsDirectory);
   } catch (...) {
-    UndoAddList(settings.lists, name, keyExisted);
+    if (UndoAddList(settings.lists, name, keyExisted)) session.Undone();
     throw;
   }
-  store::SignalChange();
+  session.Finish();
   streams.out << "Added the list " << Quoted(name) << "; its member file is " << list.membersFile << "\n";
   return kSuccess;
 }
 
 int RunDeleteList(const Invocation& invocation, Streams& streams) {
+  ChangeSession session(invocation);
   const GlobalSettings settings = ReadSettings();
   const std::string name = FindListName(settings, invocation.arguments[0]);
   const std::string membersFile = MembersFileOf(name);
   std::vector<std::string> names = settings.lists;
   names.erase(std::find(names.begin(), names.end(), name));
+  session.Checkpoint();
   store::WriteListNames(names);
-  if (store::NamesOneListKey(name)) store::DeleteListKey(name);
-  store::SignalChange();
+  session.Wrote();
+  if (store::NamesOneListKey(name)) {
+    store::DeleteListKey(name);
+    if (store::KeyExists(store::ListKeyPath(name)))
+      throw CommandError("The list " + Quoted(name) + " left \"Lists\", but its key " +
+                         Quoted(store::FullKeyName(store::ListKeyPath(name))) +
+                         " could not be deleted. Run \"" + kToolName + " check\" after deleting it by hand");
+  }
+  session.Finish();
   streams.out << "Deleted the list " << Quoted(name) << ".";
   if (!membersFile.empty()) streams.out << " Its member file stays: " << membersFile;
   streams.out << "\n";
@@ -323,13 +405,9 @@ const std::string& AddressArgument(const Invocation& invocation, const char* ver
   return address;
 }
 
-void WriteBanned(GlobalSettings& settings) {
-  WriteSettingsValue(SettingsRow(kBannedValueName), settings);
-  store::SignalChange();
-}
-
 int RunBan(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "ban");
+  ChangeSession session(invocation);
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
@@ -340,19 +418,27 @@ int RunBan(const Invocation& invocation, Streams& streams) {
     return kSuccess;
   }
   banned.push_back(address);
-  WriteBanned(settings);
+  WriteSettingsValue(SettingsRow(kBannedValueName), settings, session);
+  session.Finish();
   streams.out << "Banned " << Quoted(address) << ".\n";
   return kSuccess;
 }
 
+// Like ban of a banned address, unban of an address that is not banned leaves the
+// configuration as asked: not an error.
 int RunUnban(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "unban");
+  ChangeSession session(invocation);
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
   const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address, folding); });
-  if (removed == 0) throw CommandError(Quoted(address) + " is not banned" + kNothingChanged);
-  WriteBanned(settings);
+  if (removed == 0) {
+    streams.out << Quoted(address) << " is not banned; nothing changed.\n";
+    return kSuccess;
+  }
+  WriteSettingsValue(SettingsRow(kBannedValueName), settings, session);
+  session.Finish();
   streams.out << "Unbanned " << Quoted(address) << (removed > 1 ? " (" + std::to_string(removed) + " entries)" : "")
               << ".\n";
   return kSuccess;
@@ -378,7 +464,8 @@ const CommandGroup kSettingsCommands{
          "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
          "                   \"Registration info\", \"Signature\")\n"
          "  Members          the full path of the list's member file\n"
-         "Every value shown can be given back to set as it is printed.\n",
+         "Every value shown can be given back to set as it is printed (a list of texts with\n"
+         "--comma-text).\n",
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}}, RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
          "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
@@ -387,28 +474,34 @@ const CommandGroup kSettingsCommands{
          "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
          "                   and \"POP Authentication\", where yes checks the window's box\n"
          "  Passwords        the plain password; it is stored enciphered\n"
-         "  Lists of texts   one VALUE is read as comma text, as show prints it; several VALUEs are\n"
-         "                   the items one by one (put \"--\" before NAME when an item starts with --)\n"
-         "A change of the settings must pass the window's OK checks; while the settings are not\n"
-         "complete yet, values can be filled in one by one and a warning names what is missing.\n"
+         "  Lists of texts   each VALUE is one line (\"Signature\", \"Registration info\"); with\n"
+         "                   --comma-text one VALUE is read as comma text, as show prints it (put\n"
+         "                   \"--\" before NAME when a line starts with --)\n"
+         "Only that one value is written; a list's member file is neither read nor written. A\n"
+         "stored value of the wrong registry type is written anew. A change of the settings must\n"
+         "pass the window's OK checks; while the settings are not complete yet, values can be\n"
+         "filled in one by one and a warning names what is missing.\n"
          "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n",
-         2, kAnyNumber, {{kListOption, "LIST", "Change a value of this mailing list"}}, RunSet},
+         2, kAnyNumber,
+         {{kListOption, "LIST", "Change a value of this mailing list"},
+          {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"}},
+         RunSet, true},
         {"add-list", "NAME", "Add a mailing list, as the window's Add list does",
          "The name follows the window's rules. The new list gets the window's new-list texts (its\n"
          "registration line as one entry) and an empty member file in the Lists folder.\n",
-         1, 1, {}, RunAddList},
+         1, 1, {}, RunAddList, true},
         {"delete-list", "NAME", "Delete a mailing list; its member file stays",
          "The list leaves \"Lists\" and its registry key is removed. Its member file stays in the\n"
-         "Lists folder, and its path is printed.\n",
-         1, 1, {}, RunDeleteList},
+         "Lists folder, and its path is printed. A key that cannot be deleted is an error.\n",
+         1, 1, {}, RunDeleteList, true},
         {"ban", "ADDRESS", "Add an address or server name to the banned addresses",
          "An address already banned (letter case and surrounding blanks ignored) is not added again;\n"
          "that is not an error.\n",
-         1, 1, {}, RunBan},
+         1, 1, {}, RunBan, true},
         {"unban", "ADDRESS", "Remove an address or server name from the banned addresses",
          "Every entry equal to ADDRESS (letter case and surrounding blanks ignored) is removed. An\n"
-         "address that is not banned is an error (exit code 1).\n",
-         1, 1, {}, RunUnban},
+         "address that is not banned is not an error either: nothing changes and the exit code is 0.\n",
+         1, 1, {}, RunUnban, true},
     }};
 
 }  // namespace

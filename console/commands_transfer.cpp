@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "change_session.h"
 #include "command.h"
 #include "global_settings.h"
 #include "member_file.h"
@@ -59,6 +60,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   if (!FileExists(source + store::SettingsFileName()))
     throw CommandError("The folder " + Quoted(folder) + " holds no settings file " + Quoted(store::SettingsFileName()) +
                        "; nothing was imported");
+  ChangeSession session(invocation);
   const std::string listsDirectory = MadeListsDirectory();
 
   // The change signal follows whatever the import changed, also when an error
@@ -68,6 +70,9 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   const auto changed = [&] {
     return store::ReadProductKeyTree() != keyBefore || MemberFiles(listsDirectory) != filesBefore;
   };
+  session.Checkpoint();
+  // One step: the settings and the member files are replaced together, and a break
+  // waits for the end of it.
   try {
     store::ImportSettings(folder, listsDirectory);
   } catch (...) {
@@ -77,7 +82,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     } catch (const std::exception&) {
       // When the outcome cannot be read, the service is told to look.
     }
-    if (signal) store::SignalChange();
+    if (signal) session.Wrote();
     throw;
   }
   const std::string memberFiles = Count(MemberFiles(source).size(), "member file");
@@ -86,7 +91,8 @@ int RunImport(const Invocation& invocation, Streams& streams) {
                 << " are those in use; nothing changed.\n";
     return kSuccess;
   }
-  store::SignalChange();
+  session.Wrote();
+  session.Finish();
   streams.out << "Imported the settings and " << memberFiles << " from " << Quoted(folder) << ".\n";
   return kSuccess;
 }
@@ -101,10 +107,12 @@ const CommandGroup kTransferCommands{
          1, 1, {}, RunExport},
         {"import", "FOLDER", "Replace the configuration by one exported into a folder",
          "FOLDER must hold the settings file \"Vardel Quorin.reg\" written by export; it is checked\n"
-         "whole before anything changes. The settings then replace the ones in use, and the member\n"
-         "files (*.txt) of FOLDER are copied into the Lists folder, replacing files of the same\n"
-         "names; other member files stay. A missing folder or settings file is an error.\n",
-         1, 1, {}, RunImport},
+         "whole (its last line counts its keys and values) before anything changes. The settings\n"
+         "then replace the ones in use, key by key, the change signal \"IPC\" left as it is; the\n"
+         "member files (*.txt) of FOLDER are copied into the Lists folder, replacing files of the\n"
+         "same names, each through a temporary file swapped in whole; other member files stay.\n"
+         "A missing folder or settings file is an error. The change signal follows what changed.\n",
+         1, 1, {}, RunImport, true},
     }};
 
 }  // namespace

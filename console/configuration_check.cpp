@@ -2,88 +2,81 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "comma_text.h"
+#include "global_settings.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "password_value.h"
 #include "registry.h"
+#include "tool_support.h"
 #include "unit_Common.h"
 #include "value_rows.h"
 
 namespace tarq::console {
 namespace {
 
+using store::RegistryValue;
+
 constexpr char kListsValueName[] = "Lists";
-
-struct StoredValue {
-  DWORD type = REG_NONE;
-  std::string data;  // as the registry holds it, terminating zero included
-
-  // The text as the store reads it: up to its first zero byte.
-  std::string Text() const { return data.substr(0, data.find('\0')); }
-};
+constexpr char kChangeSignalName[] = "IPC";
 
 // A key opened for reading only. The store opens its keys with the right to create
 // them, and creates them; a check must leave the registry as it found it.
-class ReadOnlyKey {
- public:
-  explicit ReadOnlyKey(const std::string& path)
-      : path_(path), status_(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | store::kViewFlag, &key_)) {}
-  ReadOnlyKey(const ReadOnlyKey&) = delete;
-  ReadOnlyKey& operator=(const ReadOnlyKey&) = delete;
-  ~ReadOnlyKey() {
-    if (key_) RegCloseKey(key_);
-  }
+struct ReadOnlyKey {
+  long status = ERROR_SUCCESS;  // before the key, which sets it
+  std::optional<store::RegistryKey> key;
+  std::string path;
 
-  bool IsOpen() const { return status_ == ERROR_SUCCESS; }
-  bool IsMissing() const { return status_ == ERROR_FILE_NOT_FOUND; }
+  explicit ReadOnlyKey(const std::string& keyPath)
+      : key(store::RegistryKey::Open(keyPath, KEY_READ, &status)), path(keyPath) {}
 
-  // Adds an error when the key exists but cannot be opened; true when it is open.
+  bool IsMissing() const { return !key && status == ERROR_FILE_NOT_FOUND; }
+
+  // Reports a key that exists but cannot be opened: the check cannot look into it.
+  // True when the key is open.
   bool OpenOrReport(ProblemList& problems) const {
-    if (!IsOpen() && !IsMissing())
-      problems.Add(Severity::Error, "the key " + InQuotes("HKEY_LOCAL_MACHINE\\" + path_) + " cannot be read (error " +
-                                        std::to_string(status_) + ")");
-    return IsOpen();
+    if (!key && !IsMissing())
+      problems.AddUncheckable("the key " + InQuotes(store::FullKeyName(path)) + " cannot be read: " +
+                              SystemErrorText(static_cast<unsigned long>(status)));
+    return key.has_value();
   }
 
-  // The value's type and bytes; nothing when it is missing.
-  std::optional<StoredValue> Value(const std::string& name) const {
-    StoredValue value;
-    DWORD size = 0;
-    if (RegQueryValueExA(key_, name.c_str(), nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS)
+  std::optional<RegistryValue> Value(const std::string& name) const {
+    try {
+      return key->RawValue(name);
+    } catch (const store::StoreError&) {
       return std::nullopt;
-    value.data.resize(size);
-    if (RegQueryValueExA(key_, name.c_str(), nullptr, &value.type, reinterpret_cast<BYTE*>(value.data.data()),
-                         &size) != ERROR_SUCCESS)
-      return std::nullopt;
-    value.data.resize(size);
-    return value;
-  }
-
-  std::vector<std::string> SubKeyNames() const {
-    std::vector<std::string> names;
-    DWORD longestName = 0;
-    if (RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, nullptr, &longestName, nullptr, nullptr, nullptr, nullptr,
-                         nullptr, nullptr) != ERROR_SUCCESS)
-      return names;
-    std::vector<char> name(longestName + 1);
-    for (DWORD index = 0;; ++index) {
-      DWORD length = static_cast<DWORD>(name.size());
-      if (RegEnumKeyExA(key_, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-      names.emplace_back(name.data(), length);
     }
-    return names;
   }
 
- private:
-  HKEY key_ = nullptr;
-  std::string path_;
-  LONG status_;
+  // The sub-keys' names; none, reported, when they cannot be read.
+  std::vector<std::string> SubKeys(ProblemList& problems) const {
+    try {
+      return key->SubKeyNames();
+    } catch (const store::KeyError& error) {
+      problems.AddUncheckable(error.what());
+      return {};
+    }
+  }
+
+  std::vector<RegistryValue> Values(ProblemList& problems) const {
+    try {
+      return key->Values();
+    } catch (const store::KeyError& error) {
+      problems.AddUncheckable(error.what());
+      return {};
+    }
+  }
 };
+
+// The text as the store reads it: up to its first zero byte.
+std::string TextOf(const RegistryValue& value) { return value.data.substr(0, value.data.find('\0')); }
 
 StoredForm FormOf(store::ValueKind kind) {
   switch (kind) {
@@ -98,42 +91,108 @@ StoredForm FormOf(store::ValueKind kind) {
 }
 
 // Every value of the rows that exists must have its kind's type; a password must
-// decipher. Missing values are read as their defaults, so they are no fault.
-template <typename Rows>
-void CheckValues(const ReadOnlyKey& key, const Rows& rows, const std::string& where, ProblemList& problems) {
+// decipher. Missing values are read as their defaults, so they are no fault. The
+// rows that passed are read into the record.
+template <typename Record, typename Rows>
+void CheckValues(const ReadOnlyKey& key, const Rows& rows, const std::string& where, Record& record,
+                 ProblemList& problems, std::vector<std::string>* wrongTypes = nullptr) {
   for (const auto& row : rows) {
     const auto value = key.Value(row.name);
     if (!value) continue;
     const std::string name = InQuotes(row.name);
     if (const auto wrong = StoredFormProblem(FormOf(row.kind), value->type, value->data.size())) {
       problems.Add(Severity::Error, where + ": " + name + " " + *wrong);
-    } else if (row.kind == store::ValueKind::Password) {
-      if (const auto failure = DecipherFailure(store::DecipherPassword(value->Text())))
+      if (wrongTypes) wrongTypes->push_back(row.name);
+      continue;
+    }
+    if (row.kind == store::ValueKind::Password) {
+      if (const auto failure = DecipherFailure(store::DecipherPassword(TextOf(*value))))
         problems.Add(Severity::Error, where + ": " + name + " does not decipher: " + *failure);
+    }
+    try {
+      store::ReadValue(*key.key, row, record);
+    } catch (const store::StoreError&) {
+      // Its fault is reported above.
     }
   }
 }
 
-// Checks the values of the settings key and gives the list names of "Lists": no names
-// when the key or the value is missing, as the window reads it; nothing when the
-// names cannot be read.
-std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems) {
+// Values that no row of the key names: the service reads none of them, so they
+// are most likely a misspelt name or a leftover.
+template <typename Rows>
+void CheckUnknownValues(const ReadOnlyKey& key, const std::vector<Rows>& rowGroups,
+                        const std::vector<std::string>& alsoKnown, const std::string& where, ProblemList& problems) {
+  for (const RegistryValue& value : key.Values(problems)) {
+    bool known = false;
+    for (const Rows& rows : rowGroups)
+      for (const auto& row : rows) known = known || store::SameRegistryName(value.name, row.name);
+    for (const std::string& name : alsoKnown) known = known || store::SameRegistryName(value.name, name);
+    if (!known)
+      problems.Add(Severity::Warning,
+                   where + ": the value " + InQuotes(value.name.empty() ? "(default)" : value.name) +
+                       " is not one the service reads");
+  }
+}
+
+void CheckUnknownSubKeys(const ReadOnlyKey& key, const std::vector<std::string>& known, const std::string& where,
+                         ProblemList& problems) {
+  for (const std::string& subKey : key.SubKeys(problems)) {
+    bool isKnown = false;
+    for (const std::string& name : known) isKnown = isKnown || store::SameRegistryName(subKey, name);
+    if (!isKnown)
+      problems.Add(Severity::Warning, where + ": the sub-key " + InQuotes(subKey) + " is not one the service reads");
+  }
+}
+
+void CheckPort(const std::string& where, const char* valueName, const std::string& port, ProblemList& problems) {
+  if (const auto problem = PortProblem(port))
+    problems.Add(Severity::Error, where + ": " + InQuotes(valueName) + " " + *problem);
+}
+
+// Checks the settings key and gives the list names of "Lists": no names when the
+// key or the value is missing, as the window reads it; nothing when the names
+// cannot be read.
+std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, bool& settingsKeyExists) {
   const ReadOnlyKey key(store::SettingsKeyPath());
+  settingsKeyExists = !key.IsMissing();
   if (!key.OpenOrReport(problems)) {
     if (key.IsMissing()) return std::vector<std::string>{};
     return std::nullopt;
   }
-  CheckValues(key, store::SettingsRows(), "settings", problems);
+  store::GlobalSettings settings;
+  store::ResetSettings(settings);
+  std::vector<std::string> wrongTypes;
+  CheckValues(key, store::SettingsRows(), "settings", settings, problems, &wrongTypes);
+  CheckUnknownValues(key, std::vector{store::SettingsRows()}, {}, "settings", problems);
+  CheckUnknownSubKeys(key, {}, "settings", problems);
+  // A value of the wrong type is reported once, as such.
+  for (const RuleProblem& problem : SettingsRuleProblems(settings, DirectoryExists)) {
+    if (std::find(wrongTypes.begin(), wrongTypes.end(), problem.valueName) == wrongTypes.end())
+      problems.Add(Severity::Error, problem.text);
+  }
+  CheckPort("settings", "SMTP Port", settings.smtpPort, problems);
+
   const auto lists = key.Value(kListsValueName);
   if (!lists) return std::vector<std::string>{};
   if (StoredFormProblem(StoredForm::Text, lists->type, lists->data.size())) return std::nullopt;
-  return store::DecodeCommaText(lists->Text());
+  return store::DecodeCommaText(TextOf(*lists));
 }
 
-// The member file "Members" names: it must be there and readable, and its members
-// should look like mail addresses.
+// The member files already met, by the form of their full path that tells two
+// spellings of one file apart from two files: the first list that named each.
+using SeenMemberFiles = std::map<std::wstring, std::string>;
+
+std::wstring FileIdentity(const std::string& path) {
+  std::wstring identity = WideFromAnsi(store::FullPath(path));
+  CharUpperBuffW(identity.data(), static_cast<DWORD>(identity.size()));
+  return identity;
+}
+
+// The member file "Members" names: it must be there, readable and whole, named by
+// one list only and by a full path, and its members should look like mail
+// addresses.
 void CheckMemberFile(const ReadOnlyKey& key, const std::string& listName, const std::string& where,
-                     ProblemList& problems) {
+                     SeenMemberFiles& seen, ProblemList& problems) {
   const auto members = key.Value(store::kMembersValueName);
   if (members) {
     if (const auto wrong = StoredFormProblem(StoredForm::Text, members->type, members->data.size())) {
@@ -141,13 +200,20 @@ void CheckMemberFile(const ReadOnlyKey& key, const std::string& listName, const 
       return;
     }
   }
-  const std::string path = members ? members->Text() : std::string();
+  const std::string path = members ? TextOf(*members) : std::string();
   if (path.empty()) {
     // The store reads such a list as one without members and names a new file when
     // the list is next saved: nothing is lost.
     problems.Add(Severity::Warning, where + ": \"Members\" names no member file; one is made when the list is saved");
     return;
   }
+  if (!IsAbsolutePath(path))
+    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) +
+                                      " is no full path: the service, started in another folder, looks for it there");
+  const auto [first, isNew] = seen.try_emplace(FileIdentity(path), listName);
+  if (!isNew)
+    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) + " is the member file of the list " +
+                                      InQuotes(first->second) + " too: each save of one overwrites the other");
   if (DirectoryExists(path)) {
     problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) + " is a directory");
     return;
@@ -157,22 +223,55 @@ void CheckMemberFile(const ReadOnlyKey& key, const std::string& listName, const 
     return;
   }
   try {
-    const store::MemberList list = store::ReadMembersFile(path);
+    const store::MembersFileContent content = store::ReadMembersFileContent(path);
     AddressWarnings warnings(problems, listName);
-    for (std::size_t i = 0; i < list.size(); ++i) warnings.Check(i + 1, list[i]);
+    for (std::size_t i = 0; i < content.members.size(); ++i) warnings.Check(i + 1, content.members[i]);
     warnings.Finish();
+    if (content.nulLine != 0)
+      problems.Add(Severity::Error, where + ": the member file holds a NUL byte on line " +
+                                        std::to_string(content.nulLine) +
+                                        ": it is read only up to there, and a save would lose the members after it");
   } catch (const store::StoreError& error) {
     problems.Add(Severity::Error, where + ": the member file cannot be read: " + error.what());
   }
 }
 
-void CheckList(const std::string& name, ProblemList& problems) {
+void CheckList(const std::string& name, SeenMemberFiles& seen, ProblemList& problems) {
   const ReadOnlyKey key(store::ListKeyPath(name));
   if (!key.OpenOrReport(problems)) return;
   const std::string where = "list " + InQuotes(name);
-  CheckValues(key, store::ListRowsBeforeMembers(), where, problems);
-  CheckValues(key, store::ListRowsAfterMembers(), where, problems);
-  CheckMemberFile(key, name, where, problems);
+  store::MailingList list;
+  store::ResetList(list);
+  CheckValues(key, store::ListRowsBeforeMembers(), where, list, problems);
+  CheckValues(key, store::ListRowsAfterMembers(), where, list, problems);
+  CheckUnknownValues(key, std::vector{store::ListRowsBeforeMembers(), store::ListRowsAfterMembers()},
+                     {store::kMembersValueName}, where, problems);
+  CheckUnknownSubKeys(key, {}, where, problems);
+  CheckPort(where, "POP Port", list.popPort, problems);
+  CheckMemberFile(key, name, where, seen, problems);
+}
+
+// The registry's form of a name: every letter upper-cased, as it compares key names.
+std::string RegistryNameForm(std::string_view name) {
+  std::wstring wide = WideFromAnsi(name);
+  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
+}
+
+// Files a save writes beside a member file before it swaps them in; one left behind
+// is the remains of a save that was cut short.
+void CheckStrayFiles(ProblemList& problems) {
+  std::string listsDirectory;
+  try {
+    listsDirectory = ListsDirectory();
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const store::FoundFile& file : store::FilesMatching(listsDirectory, "*.tmp")) {
+    if (IsStrayTemporaryFile(file.name))
+      problems.Add(Severity::Warning, "the Lists folder holds " + InQuotes(file.name) +
+                                          ", left by a save that was cut short; it may be deleted");
+  }
 }
 
 }  // namespace
@@ -182,19 +281,30 @@ ProblemList CheckConfiguration() {
   const ReadOnlyKey product(store::ProductKeyPath());
   if (product.IsMissing()) {
     problems.Add(Severity::Warning, "there is no configuration: the key " +
-                                        InQuotes("HKEY_LOCAL_MACHINE\\" + store::ProductKeyPath()) + " does not exist");
+                                        InQuotes(store::FullKeyName(store::ProductKeyPath())) + " does not exist");
+    CheckStrayFiles(problems);
     return problems;
   }
   if (!product.OpenOrReport(problems)) return problems;
 
-  const auto names = CheckSettings(problems);
+  bool settingsKeyExists = false;
+  const auto names = CheckSettings(problems, settingsKeyExists);
   const ReadOnlyKey listsKey(store::ListsKeyPath());
   if (!listsKey.OpenOrReport(problems) && !listsKey.IsMissing()) return problems;
-  const std::vector<std::string> keys = listsKey.IsOpen() ? listsKey.SubKeyNames() : std::vector<std::string>{};
+  const std::vector<std::string> keys = listsKey.key ? listsKey.SubKeys(problems) : std::vector<std::string>{};
+  if (!settingsKeyExists && !keys.empty())
+    problems.Add(Severity::Error, "the key " + InQuotes(store::FullKeyName(store::SettingsKeyPath())) +
+                                      " is missing while lists have keys: no list is named, and the window shows none");
   // When the names cannot be read, every list key is looked into, and none is
   // taken for a stray.
-  const std::vector<std::string> lists = names ? CheckListNames(*names, keys, store::SameListName, problems) : keys;
-  for (const std::string& name : lists) CheckList(name, problems);
+  const std::vector<std::string> lists = names ? CheckListNames(*names, keys, RegistryNameForm, problems) : keys;
+  SeenMemberFiles seen;
+  for (const std::string& name : lists) CheckList(name, seen, problems);
+
+  CheckUnknownValues(product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
+                     {kChangeSignalName}, "the product key", problems);
+  CheckUnknownSubKeys(product, {"Settings", "Lists"}, "the product key", problems);
+  CheckStrayFiles(problems);
   return problems;
 }
 

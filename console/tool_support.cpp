@@ -53,12 +53,32 @@ void StoreList(const std::string& name, store::MailingList& list) {
 
 store::GlobalSettings ReadSettings() {
   store::GlobalSettings settings;
-  if (store::KeyExists(store::SettingsKeyPath())) {
-    store::LoadSettings(settings);
-  } else {
-    store::ResetSettings(settings);
+  store::ResetSettings(settings);
+  long status = ERROR_SUCCESS;
+  const auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
+  if (!key) {
+    if (status == ERROR_FILE_NOT_FOUND) return settings;
+    throw store::KeyError("read", store::SettingsKeyPath(), status);
+  }
+  try {
+    store::ReadSettings(*key, settings);
+  } catch (const store::ValueError& error) {
+    throw UnreadableValue(error, store::SettingsKeyPath());
   }
   return settings;
+}
+
+CommandError UnreadableValue(const std::exception& error, const std::string& keyPath) {
+  return CommandError(std::string(error.what()) + " in the key " + Quoted(store::FullKeyName(keyPath)) + ". Run \"" +
+                      kToolName + " check\" to see every problem; \"" + kToolName +
+                      " set\" writes a value anew.");
+}
+
+CommandError NulByteInMemberFile(const std::string& listName, const std::string& path, std::size_t line) {
+  return CommandError("The member file " + Quoted(path) + " of the list " + Quoted(listName) +
+                      " holds a NUL byte on line " + std::to_string(line) +
+                      ": it is read only up to there, so writing it back would lose the members after it. "
+                      "Nothing was changed; repair the file first");
 }
 
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked) {
@@ -67,12 +87,24 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
   throw CommandError("There is no list named \"" + asked + "\"");
 }
 
-store::MailingList LoadExistingList(const std::string& name) {
-  if (!store::NamesOneListKey(name) || !store::KeyExists(store::ListKeyPath(name)))
-    throw CommandError("The list \"" + name + "\" has no key in the registry");
+store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine) {
+  const std::string path = store::ListKeyPath(name);
+  long status = ERROR_FILE_NOT_FOUND;
+  const auto key = store::NamesOneListKey(name) ? store::RegistryKey::Open(path, KEY_READ, &status) : std::nullopt;
+  if (!key) {
+    if (status == ERROR_FILE_NOT_FOUND) throw CommandError("The list \"" + name + "\" has no key in the registry");
+    throw store::KeyError("read", path, status);
+  }
   store::MailingList list;
   store::ResetList(list);
-  store::LoadList(name, list);
+  std::size_t nul = 0;
+  try {
+    nul = store::ReadListKey(*key, list, store::MembersReading::Read);
+  } catch (const store::ValueError& error) {
+    throw UnreadableValue(error, path);
+  }
+  if (nul != 0 && use == ListUse::Change) throw NulByteInMemberFile(name, list.membersFile, nul);
+  if (nulLine) *nulLine = nul;
   return list;
 }
 

@@ -2,11 +2,14 @@
 // a list the way the window does.
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <string>
 #include <string_view>
 
 #include "global_settings.h"
 #include "mailing_list.h"
+#include "command.h"
 #include "member_changes.h"
 
 namespace tarq::console {
@@ -28,18 +31,34 @@ std::string MadeListsDirectory();
 // without a member file is given a new one.
 void StoreList(const std::string& name, store::MailingList& list);
 
-// The global settings as the window loads them. When the settings key is missing the
-// defaults come back and, unlike LoadSettings, no key is created: reading never
-// writes.
+// The global settings as the window loads them, read through a key opened for
+// reading only. When the settings key is missing the defaults come back and, unlike
+// LoadSettings, no key is created: reading never writes. A key the system refuses to
+// open throws KeyError; a value of the wrong type throws CommandError naming the
+// value and the key.
 store::GlobalSettings ReadSettings();
 
 // The list's name as "Lists" holds it, found ignoring letter case as the registry
 // does. Throws CommandError when no list has that name.
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked);
 
-// The list's values and members, for a name as "Lists" holds it. Unlike the window,
-// which creates a missing key, throws CommandError when the list has no key, so that
-// reading never writes.
-store::MailingList LoadExistingList(const std::string& name);
+// What a list is read for. A member file that a NUL byte cuts short (reading stops
+// there) can be shown up to the NUL, but never written back: every member after it
+// would be lost.
+enum class ListUse { Show, Change };
+
+// The list's values and members, for a name as "Lists" holds it, read through a key
+// opened for reading only. Unlike the window, which creates a missing key, throws
+// CommandError when the list has no key, so that reading never writes; for a change,
+// also when a NUL byte cuts its member file short. For showing, nulLine (when given)
+// tells the line of such a NUL byte, 0 when there is none.
+store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine = nullptr);
+
+// The error for a member file cut short by a NUL byte on the line.
+CommandError NulByteInMemberFile(const std::string& listName, const std::string& path, std::size_t line);
+
+// A value of the wrong type met while reading a key: the store's message, the key,
+// and what to do about it.
+CommandError UnreadableValue(const std::exception& error, const std::string& keyPath);
 
 }  // namespace tarq::console

@@ -19,13 +19,12 @@ std::vector<std::string> Lines(const ProblemList& problems) {
   return lines;
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+// The registry's name form for ASCII names: every letter upper-cased.
+std::string AsciiUpperCase(std::string_view name) {
+  std::string form(name);
+  for (char& c : form)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return form;
 }
 
 struct AddressCase {
@@ -186,7 +185,7 @@ TEST(CheckRules, ListNamesMeetTheListKeys) {
   };
   for (const NamesCase& c : cases) {
     ProblemList problems;
-    EXPECT_EQ(CheckListNames(c.names, c.keys, SameIgnoringAsciiCase, problems), c.inspected) << c.title;
+    EXPECT_EQ(CheckListNames(c.names, c.keys, AsciiUpperCase, problems), c.inspected) << c.title;
     EXPECT_EQ(Lines(problems), c.lines) << c.title;
     EXPECT_EQ(problems.Errors(), c.lines.size()) << c.title;
   }
@@ -230,6 +229,61 @@ TEST(CheckRules, DecipherFailuresGiveTheCiphersReason) {
   EXPECT_EQ(DecipherFailure(tarq::DecryptString(cipher, tarq::CipherKey())), std::nullopt);
   EXPECT_EQ(DecipherFailure(tarq::DecryptString("x" + cipher, tarq::CipherKey())), "String corrupted");
   EXPECT_EQ(DecipherFailure(tarq::DecryptString(cipher.substr(0, 4), tarq::CipherKey())), "Incorrect password");
+}
+
+TEST(CheckRules, SettingsTheWindowsOkRefuses) {
+  tarq::store::GlobalSettings settings;
+  settings.administratorsMail = " \t";
+  settings.trashAddress = "trash@example.org";
+  settings.archiveLetters = true;
+  settings.archivePath = "C:\\gone";
+  const auto existing = [](const std::string& path) { return path == "C:\\there"; };
+  EXPECT_EQ(SettingsRuleProblems(settings, existing),
+            (std::vector<RuleProblem>{
+                {"Administrators mail",
+                 "settings: \"Administrators mail\" is empty; the window's OK refuses it: \"You must enter an "
+                 "administrator address\""},
+                {"SMTP Host",
+                 "settings: \"SMTP Host\" is empty; the window's OK refuses it: \"Please, enter a SMTP host name\""},
+                {"Archive path",
+                 "settings: \"Archive letters\" is on, but the archive folder \"C:\\gone\" does not exist"}}));
+  settings.administratorsMail = "admin@example.org";
+  settings.smtpHost = "smtp.example.org";
+  settings.archivePath = "C:\\there";
+  EXPECT_TRUE(SettingsRuleProblems(settings, existing).empty());
+  settings.archiveLetters = false;
+  settings.archivePath = "C:\\gone";
+  EXPECT_TRUE(SettingsRuleProblems(settings, existing).empty()) << "no archiving: the folder is not looked for";
+}
+
+TEST(CheckRules, PortsPathsAndTemporaryFiles) {
+  const std::pair<const char*, bool> ports[] = {{"1", true}, {"25", true}, {"65535", true}, {"0", false},
+                                                {"-1", false}, {"65536", false}, {"70000", false}};
+  for (const auto& [port, fine] : ports) EXPECT_EQ(!PortProblem(port), fine) << port;
+  EXPECT_EQ(PortProblem("0"), std::optional<std::string>("is 0, not a port from 1 to 65535"));
+
+  const std::pair<const char*, bool> paths[] = {{"C:\\Lists\\news (0).txt", true}, {"d:\\x.txt", true},
+                                                {"\\\\server\\share\\x.txt", true}, {"Lists\\news (0).txt", false},
+                                                {"news (0).txt", false}, {"C:news (0).txt", false},
+                                                {"\\Lists\\news.txt", false}, {"", false}};
+  for (const auto& [path, absolute] : paths) EXPECT_EQ(IsAbsolutePath(path), absolute) << path;
+
+  const std::pair<const char*, bool> names[] = {{"tqm1A2B.tmp", true}, {"TQC3.TMP", true}, {"tqmffff.tmp", true},
+                                                {"tqm.tmp", false},     {"tqm12345.tmp", false}, {"tqx12.tmp", false},
+                                                {"tqm12.txt", false},   {"news (0).txt", false}, {"tqmz1.tmp", false}};
+  for (const auto& [name, stray] : names) EXPECT_EQ(IsStrayTemporaryFile(name), stray) << name;
+}
+
+TEST(CheckRules, ExitCodeTellsProblemsFromAnIncompleteCheck) {
+  ProblemList problems;
+  EXPECT_EQ(CheckExitCode(problems), 0);
+  problems.Add(Severity::Warning, "w");
+  EXPECT_EQ(CheckExitCode(problems), 0);
+  problems.Add(Severity::Error, "e");
+  EXPECT_EQ(CheckExitCode(problems), 1);
+  problems.AddUncheckable("the key cannot be read");
+  EXPECT_EQ(CheckExitCode(problems), 3);
+  EXPECT_EQ(problems.Errors(), 2u);
 }
 
 }  // namespace

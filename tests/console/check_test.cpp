@@ -232,7 +232,7 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
        },
        {"error: list \"\": unsafe list name: The list name cannot be empty",
         std::string("error: list \"news\\sub\": unsafe list name: ") + store::kListNameNotStorable,
-        "2 errors, 0 warnings."},
+        "warning: list \"news\": the sub-key \"sub\" is not one the service reads", "2 errors, 1 warning."},
        1},
       {"a device name with a control character",
        [&] {
@@ -309,6 +309,76 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
        0},
       {"an empty member file is fine", [&] { WriteFileBytes(MembersFile("Team"), ""); },
        {"No problems found."}, 0},
+      // What the window's OK refuses, and values the service cannot use.
+      {"required settings blank or missing",
+       [&] {
+         WriteRaw(kSettings, "SMTP Host", REG_SZ, SzData("  "));
+         DeleteValue(kSettings, "Trash address");
+       },
+       {"error: settings: \"Trash address\" is empty; the window's OK refuses it: \"Enter a trash address. You can "
+        "enter a non-existing one\"",
+        "error: settings: \"SMTP Host\" is empty; the window's OK refuses it: \"Please, enter a SMTP host name\"",
+        "2 errors, 0 warnings."},
+       1},
+      {"archiving on without its folder",
+       [&] {
+         WriteRaw(kSettings, "Archive letters", REG_DWORD, Dword(1));
+         WriteRaw(kSettings, "Archive path", REG_SZ, SzData("Q:\\nowhere"));
+       },
+       {"error: settings: \"Archive letters\" is on, but the archive folder \"Q:\\nowhere\" does not exist",
+        "1 error, 0 warnings."},
+       1},
+      {"ports outside 1-65535",
+       [&] {
+         WriteRaw(kSettings, "SMTP Port", REG_DWORD, Dword(0));
+         WriteRaw(news, "POP Port", REG_DWORD, Dword(70000));
+       },
+       {"error: settings: \"SMTP Port\" is 0, not a port from 1 to 65535",
+        "error: list \"news\": \"POP Port\" is 70000, not a port from 1 to 65535", "2 errors, 0 warnings."},
+       1},
+      {"one member file named by two lists",
+       [&] { WriteRaw(team, "Members", REG_SZ, SzData(MembersFile("NEWS"))); },
+       {"error: list \"Team\": the member file \"{lists}NEWS (0).txt\" is the member file of the list \"news\" too: "
+        "each save of one overwrites the other",
+        "1 error, 0 warnings."},
+       1},
+      {"a member file named by a relative path",
+       [&] { WriteRaw(team, "Members", REG_SZ, SzData("Lists\\Team (0).txt")); },
+       {"error: list \"Team\": the member file \"Lists\\Team (0).txt\" is no full path: the service, started in "
+        "another folder, looks for it there",
+        "error: list \"Team\": the member file \"Lists\\Team (0).txt\" does not exist", "2 errors, 0 warnings."},
+       1},
+      {"values and keys the service does not read",
+       [&] {
+         WriteRaw(kSettings, "Intervall", REG_DWORD, Dword(60));
+         WriteRaw(news, "Form", REG_SZ, SzData("news@example.org"));
+         WriteRaw(store::ProductKeyPath() + "\\Old", "x", REG_SZ, SzData("x"));
+       },
+       {"warning: settings: the value \"Intervall\" is not one the service reads",
+        "warning: list \"news\": the value \"Form\" is not one the service reads",
+        "warning: the product key: the sub-key \"Old\" is not one the service reads", "0 errors, 3 warnings."},
+       0},
+      {"list keys without the settings that name them",
+       [&] { store::DeleteKeyTree(kSettings); },
+       {"error: the key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin\\Settings\" is missing while lists "
+        "have keys: no list is named, and the window shows none",
+        "error: key \"Lists\\news\" is not named in \"Lists\"", "error: key \"Lists\\Team\" is not named in \"Lists\"",
+        "3 errors, 0 warnings."},
+       1},
+      {"a member file cut short by a NUL byte",
+       [&] {
+         WriteFileBytes(MembersFile("news"),
+                        std::string("ann@example.org\r\nbob@example.org") + '\0' + "ple.org\r\ncarl@x.org\r\n");
+       },
+       {"error: list \"news\": the member file holds a NUL byte on line 2: it is read only up to there, and a save "
+        "would lose the members after it",
+        "1 error, 0 warnings."},
+       1},
+      {"a temporary file left by a save that was cut short",
+       [&] { WriteFileBytes(ListsDirectory() + "tqm1A2B.tmp", "half"); },
+       {"warning: the Lists folder holds \"tqm1A2B.tmp\", left by a save that was cut short; it may be deleted",
+        "0 errors, 1 warning."},
+       0},
       // Nothing to check.
       {"no configuration at all", [&] { store::DeleteKeyTree(store::ProductKeyPath()); },
        {"warning: there is no configuration: the key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin\" does "
@@ -374,9 +444,11 @@ TEST_F(CheckTest, CheckingAnEmptyRegistryCreatesNothing) {
                "0 errors, 1 warning."},
               0);
   EXPECT_FALSE(store::KeyExists(store::ProductKeyPath()));
-  // The product key alone: the window would create the settings key on loading.
+  // The product key alone: the window would create the settings key on loading. A
+  // value the service does not read is worth a look.
   WriteRaw(store::ProductKeyPath(), "Other", REG_SZ, SzData("x"));
-  ExpectCheck({"No problems found."}, 0);
+  ExpectCheck({"warning: the product key: the value \"Other\" is not one the service reads", "0 errors, 1 warning."},
+              0);
   EXPECT_FALSE(store::KeyExists(store::SettingsKeyPath()));
   EXPECT_FALSE(store::KeyExists(store::ListsKeyPath()));
   EXPECT_FALSE(ReadRaw(store::ProductKeyPath(), "IPC"));

@@ -117,9 +117,10 @@ TEST_F(ToolTable, HelpForTheToolAndForEachCommand) {
       "Usage: TarqQuorinCmd add-members LIST [FILE|-] [OPTIONS]\n\nAdds members\n\nOptions:\n"
       "  --dry-run  Print what would change\n  --list LIST  The list\n  --help  Show this help\n"
       "\nReads one address a line.\n";
-  // Help wins over missing arguments and unknown options; after "--" it is an argument.
-  for (const auto& asked : {std::vector<std::string>{"add-members", "--help"}, {"add-members", "--bogus", "-h"},
-                            {"help", "add-members"}}) {
+  // Help wins over missing arguments and unknown options; "-h" and "/?" are help only
+  // right after the command, and after "--" "--help" is an argument too.
+  for (const auto& asked : {std::vector<std::string>{"add-members", "--help"}, {"add-members", "-h", "--bogus"},
+                            {"add-members", "/?"}, {"add-members", "--bogus", "--help"}, {"help", "add-members"}}) {
     const Outcome outcome = Run(asked);
     EXPECT_EQ(outcome.code, 0) << asked[1];
     EXPECT_EQ(outcome.out.substr(0, outcome.out.find("  --dry-run")),
@@ -128,6 +129,11 @@ TEST_F(ToolTable, HelpForTheToolAndForEachCommand) {
   }
   EXPECT_EQ(Run({"add-members", "--", "-h"}).out, "added\n");
   EXPECT_EQ(seen.arguments, std::vector<std::string>{"-h"});
+  // Elsewhere they are values: a file named "-h", a list named "/?".
+  EXPECT_EQ(Run({"add-members", "news", "-h"}).out, "added\n");
+  EXPECT_EQ(seen.arguments, (std::vector<std::string>{"news", "-h"}));
+  EXPECT_EQ(Run({"add-members", "--dry-run", "/?"}).out, "added\n");
+  EXPECT_EQ(seen.arguments, std::vector<std::string>{"/?"});
 }
 
 TEST_F(ToolTable, AFailingCommandKeepsItsOutputAndReportsTheErrorOnce) {

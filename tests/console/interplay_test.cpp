@@ -96,7 +96,10 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   EXPECT_EQ(RunOk({"lists", "--count"}).OutLines(), Lines{"sports\t2"});
   EXPECT_EQ(FileBytes(ListsDirectory() + "sports (0).txt"), "fan@example.org\r\ncoach@example.org\r\n");
 
-  // And a list the window saved can be changed by the tool and shown again.
+  // And a list the window saved can be changed by the tool, once the window is
+  // closed, and shown again.
+  form.reset();
+  tarq::test::PumpFor(20);
   RunOk({"set", "--list", "sports", "POP Port", "995"});
   auto& g = Open();
   g.lb_Lists->SetItemIndex(0);

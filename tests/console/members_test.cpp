@@ -43,6 +43,7 @@ TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
     std::string input;
     std::string after;
     std::string summary;
+    const char* option = nullptr;
   };
   const Case cases[] = {
       {"add-members", Via::File, "ann@x.org\r\n", "bob@x.org\r\nANN@x.org\n\n  \t\ncarl@x.org\r  bob@x.org \r\n",
@@ -60,7 +61,8 @@ TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
       {"sync-members", Via::Dash, "c@x.org\r\nB@x.org\r\ngone@x.org\r\n\r\na@x.org\r\nc@x.org\r\n",
        "new@x.org\r\na@x.org\r\nb@x.org\r\nc@x.org\r\nnew@x.org\r\n",
        "c@x.org\r\nB@x.org\r\na@x.org\r\nnew@x.org\r\n", "Synced \"news\": added 1, removed 3, kept 3."},
-      {"sync-members", Via::File, "a@x.org\r\nb@x.org\r\n", "", "", "Synced \"news\": added 0, removed 2, kept 0."},
+      {"sync-members", Via::File, "a@x.org\r\nb@x.org\r\n", "", "", "Synced \"news\": added 0, removed 2, kept 0.",
+       "--allow-empty"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.input);
@@ -69,7 +71,9 @@ TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
     MakeList("news", c.before);
     const std::string inputPath = InputFile(c.via == Via::File ? c.input : "unused@x.org\r\n");
     // The list's name is found without regard to letter case.
-    const ToolRun run = Run(Arguments(c.command, "NEWS", c.via, inputPath), c.via == Via::File ? "" : c.input);
+    std::vector<std::string> arguments = Arguments(c.command, "NEWS", c.via, inputPath);
+    if (c.option) arguments.push_back(c.option);
+    const ToolRun run = Run(arguments, c.via == Via::File ? "" : c.input);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, c.summary + "\r\n");

@@ -152,9 +152,12 @@ TEST_F(ConfigToolTest, ReadingCommandsReportAListThatIsUnknownOrHasNoKey) {
   ExpectRefused({"show", "ghost"}, 1, "The list \"ghost\" has no key in the registry");
   ExpectRefused({"show", "nosuch"}, 1, "There is no list named \"nosuch\"");
   ExpectRefused({"show", "news", "more"}, 2, "Too many arguments for show");
-  // A value of the wrong type is the store's read error.
+  // A value of the wrong type is the store's read error, with its key and what to do.
   WriteRaw(ListKeyPath("news"), "POP Port", REG_SZ, SzData("110"));
-  ExpectRefused({"show", "news"}, 1, "Invalid data type for 'POP Port'");
+  ExpectRefused({"show", "news"}, 1,
+                "Invalid data type for 'POP Port' in the key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel "
+                "Quorin\\Lists\\news\". Run \"TarqQuorinCmd check\" to see every problem; \"TarqQuorinCmd set\" "
+                "writes a value anew.");
 }
 
 // ---- set ----
@@ -191,12 +194,14 @@ TEST_F(ConfigToolTest, SetStoresEachKindAsTheStoreDoesAndShowPrintsItBack) {
       {news, {"POP Authentication", "on"}, "POP Authentication", REG_DWORD, Dword(0), "POP Authentication = yes"},
       {news, {"pop authentication", "no"}, "POP Authentication", REG_DWORD, Dword(2), "POP Authentication = no"},
       {news, {"Reply to list", "false"}, "Reply to list", REG_DWORD, Dword(0), "Reply to list = no"},
-      // Several VALUEs are the items; one VALUE is comma text.
+      // Each VALUE is one line; with --comma-text one VALUE is the comma text show prints.
       {news, {"Signature", "Regards", "The team"}, "Signature", REG_SZ, SzData("Regards,\"The team\""),
        "Signature = Regards,\"The team\""},
-      {news, {"Registration info", "\" \",\"~~ \",join"}, "Registration info", REG_SZ, SzData("\" \",\"~~ \",join"),
-       "Registration info = \" \",\"~~ \",join"},
-      {news, {"Signature", ""}, "Signature", REG_SZ, SzData(""), "Signature = "},
+      {news, {"Signature", "Best regards"}, "Signature", REG_SZ, SzData("\"Best regards\""),
+       "Signature = \"Best regards\""},
+      {news, {"Registration info", "\" \",\"~~ \",join", "--comma-text"}, "Registration info", REG_SZ,
+       SzData("\" \",\"~~ \",join"), "Registration info = \" \",\"~~ \",join"},
+      {news, {"Signature", "--comma-text", ""}, "Signature", REG_SZ, SzData(""), "Signature = "},
   };
   for (const SetCase& c : cases) {
     SCOPED_TRACE(QuoteAll(c.arguments));
@@ -294,7 +299,7 @@ TEST_F(ConfigToolTest, EveryValueShowPrintsIsTakenBackBySetAsNoChange) {
       if (name == "Lists" || name == "Banned addresses" || name == "Members") continue;
       Lines arguments{"set"};
       if (s.list) arguments.insert(arguments.end(), {"--list", *s.list});
-      arguments.insert(arguments.end(), {"--", name, line.substr(separator + 3)});
+      arguments.insert(arguments.end(), {"--comma-text", "--", name, line.substr(separator + 3)});
       const ToolRun set = RunOk(arguments);
       EXPECT_NE(set.out.find("already holds that value; nothing changed."), std::string::npos) << line << "\n"
                                                                                                  << set.out;
@@ -378,11 +383,12 @@ TEST_F(ConfigToolTest, ValuesOfIncompleteSettingsAreFilledInOneByOneWithAWarning
     }
     EXPECT_TRUE(ChangeSignalled());
   }
-  // Every value is written, as OK writes them all.
+  // Only the values set are written: a value the configuration window (or another
+  // run) wrote meanwhile is never written back from an old copy.
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Port"), 2525);
-  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 180);
-  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), 1);
-  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "");
+  EXPECT_FALSE(ReadRaw(SettingsKeyPath(), "Interval"));
+  EXPECT_FALSE(ReadRaw(SettingsKeyPath(), "SMTP Authentication"));
+  EXPECT_FALSE(ReadRaw(SettingsKeyPath(), "Lists"));
   // Now complete, the settings may not lose a required value.
   ExpectRefused({"set", "Trash address", " "}, 1, "Enter a trash address. You can enter a non-existing one");
 }
@@ -514,7 +520,12 @@ TEST_F(ConfigToolTest, BanAndUnbanChangeOnlyTheBannedAddresses) {
   EXPECT_EQ(RunOk({"unban", "a@x"}).OutLines(), Lines{"Unbanned \"a@x\" (3 entries)."});
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "b@x");
 
-  ExpectRefused({"unban", "nobody@x"}, 1, "\"nobody@x\" is not banned; nothing was changed");
+  // Not banned is what unban asks for: exit 0, as ban of a banned address.
+  ClearChangeSignal();
+  const auto before = ProductTree();
+  EXPECT_EQ(RunOk({"unban", "nobody@x"}).OutLines(), Lines{"\"nobody@x\" is not banned; nothing changed."});
+  EXPECT_EQ(ProductTree(), before);
+  EXPECT_FALSE(ChangeSignalled());
   ExpectRefused({"ban", " "}, 1, "The address to ban cannot be empty");
   ExpectRefused({"unban", ""}, 1, "The address to unban cannot be empty");
 }

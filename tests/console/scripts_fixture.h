@@ -1,0 +1,214 @@
+// What the tests of the tool in scripts share: a registry key whose security refuses
+// writing (as HKEY_LOCAL_MACHINE refuses an unelevated run), a running window of the
+// configuration's class, the tool's mutex held by another run, a standard output
+// that cannot be written, and Ctrl+C sent to a run.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sddl.h>
+#include <windows.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "change_session.h"
+#include "console_tool.h"
+#include "members_fixture.h"
+#include "settings_file.h"
+#include "start_process.h"
+
+namespace tarq::test {
+
+// Gives a key a DACL from an SDDL text for the object's lifetime, then one that
+// lets everyone do everything again. The test is the key's owner, so it may always
+// change the DACL back.
+class KeySecurity {
+ public:
+  KeySecurity(std::string path, const char* sddl) : path_(std::move(path)) { Apply(sddl); }
+  ~KeySecurity() { Apply("D:(A;OICI;KA;;;WD)"); }
+  KeySecurity(const KeySecurity&) = delete;
+  KeySecurity& operator=(const KeySecurity&) = delete;
+
+ private:
+  void Apply(const char* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, WRITE_DAC | KEY_WOW64_32KEY, &key), ERROR_SUCCESS)
+        << path_;
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+    RegCloseKey(key);
+    LocalFree(descriptor);
+  }
+  std::string path_;
+};
+
+// Everyone may read, nobody may write: what an unelevated run meets.
+inline constexpr char kReadOnlyForEveryone[] = "D:P(A;OICI;KR;;;WD)";
+// Nobody may open it at all.
+inline constexpr char kNoAccess[] = "D:P";
+
+// A running program with a top-level window titled "Vardel Quorin", of the
+// configuration window's class or of another one.
+class RunningWindow {
+ public:
+  explicit RunningWindow(const std::string& windowClass = {}) {
+    std::string program = "Z:" TARQ_FAKE_INTERFACE;
+    for (char& c : program)
+      if (c == '/') c = '\\';
+    std::string commandLine = "\"" + program + "\"";
+    if (!windowClass.empty()) commandLine += " " + windowClass;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    if (!StartProcess(program.c_str(), commandLine, FALSE, 0, nullptr, startup, process_)) {
+      ADD_FAILURE() << "cannot start " << program;
+      return;
+    }
+    for (int waited = 0; waited < 15000 && !Shows(); waited += 20) Sleep(20);
+    EXPECT_TRUE(Shows()) << "the window did not appear";
+  }
+  ~RunningWindow() {
+    if (!process_.hProcess) return;
+    TerminateProcess(process_.hProcess, 0);
+    WaitForSingleObject(process_.hProcess, 5000);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  RunningWindow(const RunningWindow&) = delete;
+  RunningWindow& operator=(const RunningWindow&) = delete;
+
+ private:
+  bool Shows() const {
+    for (HWND window = nullptr; (window = FindWindowExA(nullptr, window, nullptr, "Vardel Quorin"));) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == process_.dwProcessId) return true;
+    }
+    return false;
+  }
+  PROCESS_INFORMATION process_{};
+};
+
+// Holds the tool's mutex, as another run that is changing the configuration does,
+// on a thread of its own (a mutex is released by the thread that owns it).
+class OtherRun {
+ public:
+  OtherRun()
+      : thread_([this] {
+          const HANDLE mutex = CreateMutexA(nullptr, FALSE, console::kChangeMutexName);
+          WaitForSingleObject(mutex, INFINITE);
+          SetEvent(held_);
+          WaitForSingleObject(release_, INFINITE);
+          ReleaseMutex(mutex);
+          CloseHandle(mutex);
+        }) {
+    WaitForSingleObject(held_, 10000);
+  }
+  ~OtherRun() { Release(); }
+  OtherRun(const OtherRun&) = delete;
+  OtherRun& operator=(const OtherRun&) = delete;
+
+  void Release() {
+    SetEvent(release_);
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  HANDLE held_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread thread_;
+};
+
+class ScriptsTest : public MembersTest {
+ protected:
+  static std::optional<std::vector<store::RegistrySection>> ProductTree() { return store::ReadProductKeyTree(); }
+
+  // Runs the tool with a standard output whose reader has gone, as a closed pipe or
+  // a lost share leaves it: every write fails.
+  ToolRun RunWithBrokenOutput(const std::vector<std::string>& arguments) const {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inheritable, 0);
+    CreatePipe(&errRead, &errWrite, &inheritable, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    CloseHandle(outRead);
+    std::string commandLine = QuoteArgument(program);
+    for (const std::string& argument : arguments) commandLine.append(1, ' ').append(QuoteArgument(argument));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    ToolRun run;
+    const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+      ADD_FAILURE() << "cannot start the tool";
+      CloseHandle(errRead);
+      return run;
+    }
+    run.err = ReadAll(errRead);
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(errRead);
+    return run;
+  }
+
+  // Runs the tool in a console of its own and sends it Ctrl+C after the delay, as a
+  // person at the console does; its output still goes to pipes.
+  ToolRun RunAndPressCtrlC(const std::vector<std::string>& arguments, DWORD delayMs) const {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    CreatePipe(&outRead, &outWrite, &inheritable, 0);
+    CreatePipe(&errRead, &errWrite, &inheritable, 0);
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    std::string commandLine = QuoteArgument(program);
+    for (const std::string& argument : arguments) commandLine.append(1, ' ').append(QuoteArgument(argument));
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    PROCESS_INFORMATION process{};
+    ToolRun run;
+    const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NEW_CONSOLE, nullptr, startup, process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (!started) {
+      ADD_FAILURE() << "cannot start the tool";
+      return run;
+    }
+    std::thread outReader([&] { run.out = ReadAll(outRead); });
+    std::thread errReader([&] { run.err = ReadAll(errRead); });
+    Sleep(delayMs);
+    // Into the tool's console for the key press; this test ignores it itself.
+    FreeConsole();
+    if (AttachConsole(process.dwProcessId)) {
+      SetConsoleCtrlHandler(nullptr, TRUE);
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+      FreeConsole();
+    }
+    outReader.join();
+    errReader.join();
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    run.exitCode = static_cast<int>(code);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return run;
+  }
+};
+
+}  // namespace tarq::test

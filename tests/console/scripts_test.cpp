@@ -1,0 +1,401 @@
+// The tool as scheduled tasks and scripts use it, where nobody reads a message and a
+// wrong exit code does its damage quietly: each way of going wrong quietly is tried
+// end to end on the real registry, with the real causes (a key whose security
+// refuses writing, a window of the configuration's class, another run holding the
+// mutex, a pipe whose reader is gone, Ctrl+C in the tool's console).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "file_holder.h"
+#include "member_file.h"
+#include "registry_fixture.h"
+#include "scripts_fixture.h"
+
+namespace {
+
+using tarq::store::KeyExists;
+using tarq::store::ListKeyPath;
+using tarq::store::ProductKeyPath;
+using tarq::store::SettingsKeyPath;
+using tarq::test::ChangeSignalled;
+using tarq::test::ClearChangeSignal;
+using tarq::test::Dword;
+using tarq::test::KeySecurity;
+using tarq::test::OtherRun;
+using tarq::test::ReadRaw;
+using tarq::test::RunningWindow;
+using tarq::test::StoredInteger;
+using tarq::test::StoredText;
+using tarq::test::SzData;
+using tarq::test::ToolRun;
+using tarq::test::WriteRaw;
+using Lines = std::vector<std::string>;
+
+// The names of the files in a folder.
+std::vector<std::string> FileNames(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const tarq::store::FoundFile& file : tarq::store::FilesMatching(folder, "*")) names.push_back(file.name);
+  return names;
+}
+
+std::string FirstErrorLine(const ToolRun& run) {
+  const Lines lines = run.ErrLines();
+  return lines.empty() ? "" : lines[0];
+}
+
+class ToolInScriptsTest : public tarq::test::ScriptsTest {
+ protected:
+  // Settings the window accepts, banned addresses and the list "news".
+  void MakeConfiguration() {
+    tarq::store::GlobalSettings settings;
+    settings.administratorsMail = "admin@example.org";
+    settings.trashAddress = "trash@example.org";
+    settings.smtpHost = "smtp.example.org";
+    settings.bannedAddresses = {"spam@example.net"};
+    MakeList("news", "ann@x.org\r\nbob@x.org\r\n");
+    settings.lists = listNames;
+    tarq::store::WriteSettings(settings);
+    ClearChangeSignal();
+  }
+
+  // Runs a command that must fail with the exit code, and checks that it left the
+  // registry, the member files and the change signal as they were.
+  ToolRun ExpectNothingChanged(const Lines& arguments, int exitCode, const std::string& input = {}) {
+    const auto tree = ReadableTree();
+    const std::string members = MemberBytes("news");
+    const ToolRun run = Run(arguments, input);
+    EXPECT_EQ(run.exitCode, exitCode) << arguments[0] << "\n" << run.err;
+    EXPECT_EQ(ReadableTree(), tree) << arguments[0] << " (the change signal included)";
+    EXPECT_EQ(MemberBytes("news"), members) << arguments[0];
+    return run;
+  }
+
+  // The product key as it stands; nothing while a key of it cannot be read (the
+  // test that closes one compares the whole tree once it is open again).
+  static std::optional<std::vector<tarq::store::RegistrySection>> ReadableTree() {
+    try {
+      return ProductTree();
+    } catch (const tarq::store::StoreError&) {
+      return std::nullopt;
+    }
+  }
+
+  // Every changing command once, with what it needs.
+  std::vector<Lines> ChangingCommands() const {
+    const std::string addresses = InputFile("carl@x.org\r\n", "more.txt");
+    const std::string bob = InputFile("bob@x.org\r\n", "bob.txt");
+    return {{"set", "SMTP Port", "26"},
+            {"set", "--list", "news", "POP Port", "995"},
+            {"ban", "bad@x.org"},
+            {"unban", "spam@example.net"},
+            {"add-list", "sports"},
+            {"delete-list", "news"},
+            {"add-members", "news", addresses},
+            {"remove-members", "news", bob},
+            {"sync-members", "news", addresses},
+            {"remove-everywhere", "ann@x.org"}};
+  }
+};
+
+// ---- An unelevated run: keys it may read but not write ----
+
+TEST_F(ToolInScriptsTest, ReadingNeedsOnlyReadAccessAndARefusedWriteSaysToRunElevated) {
+  MakeConfiguration();
+  std::vector<std::unique_ptr<KeySecurity>> readOnly;
+  for (const std::string& key : {ProductKeyPath(), SettingsKeyPath(), tarq::store::ListsKeyPath(), ListKeyPath("news")})
+    readOnly.push_back(std::make_unique<KeySecurity>(key, tarq::test::kReadOnlyForEveryone));
+
+  struct Reading {
+    Lines arguments;
+    std::string expectedLine;
+  };
+  const Reading readings[] = {
+      {{"lists"}, "news"},
+      {{"lists", "--count"}, "news\t2"},
+      {{"show"}, "Administrators mail = admin@example.org"},
+      {{"show", "news"}, "POP Port = 110"},
+      {{"members", "news"}, "bob@x.org"},
+      {{"check"}, "No problems found."},
+  };
+  for (const Reading& reading : readings) {
+    const ToolRun run = ExpectNothingChanged(reading.arguments, 0);
+    const Lines lines = run.OutLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), reading.expectedLine), lines.end())
+        << reading.arguments[0] << "\n" << run.out;
+  }
+  for (const Lines& arguments : ChangingCommands()) {
+    const ToolRun run = ExpectNothingChanged(arguments, 1);
+    const std::string error = FirstErrorLine(run);
+    EXPECT_NE(error.find("Cannot "), std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with("Run TarqQuorinCmd from an elevated command prompt (\"Run as administrator\")."))
+        << error;
+  }
+}
+
+TEST_F(ToolInScriptsTest, AKeyThatCannotBeReadIsAnErrorNotAnEmptyConfiguration) {
+  MakeConfiguration();
+  const auto before = ProductTree();
+  {
+    KeySecurity closed(SettingsKeyPath(), tarq::test::kNoAccess);
+    for (const Lines& arguments : {Lines{"lists"}, Lines{"show"}, Lines{"remove-everywhere", "ann@x.org"}}) {
+      const ToolRun run = ExpectNothingChanged(arguments, 1);
+      EXPECT_EQ(run.out, "") << arguments[0];
+      EXPECT_EQ(FirstErrorLine(run).rfind("TarqQuorinCmd: Cannot read the registry key \"HKEY_LOCAL_MACHINE\\" +
+                                              SettingsKeyPath() + "\": ",
+                                          0),
+                0u)
+          << FirstErrorLine(run);
+    }
+  }
+  {
+    // check reads what it can, and says it could not check the rest.
+    KeySecurity closed(ListKeyPath("news"), tarq::test::kNoAccess);
+    const ToolRun run = ExpectNothingChanged({"check"}, 3);
+    EXPECT_EQ(run.OutLines().front().rfind("error: the key \"HKEY_LOCAL_MACHINE\\" + ListKeyPath("news") +
+                                               "\" cannot be read: ",
+                                           0),
+              0u)
+        << run.out;
+  }
+  EXPECT_EQ(ProductTree(), before);
+}
+
+// ---- The open window and a second run ----
+
+TEST_F(ToolInScriptsTest, ChangingCommandsRefuseWhileTheConfigurationWindowIsOpen) {
+  MakeConfiguration();
+  {
+    RunningWindow window;
+    for (const Lines& arguments : ChangingCommands()) {
+      const ToolRun run = ExpectNothingChanged(arguments, 1);
+      EXPECT_EQ(FirstErrorLine(run),
+                "TarqQuorinCmd: The configuration window \"Vardel Quorin\" is open: its OK would write its own copy of "
+                "the settings back over this change. Close it first, or give --force; nothing was changed");
+    }
+    // Reading and dry runs change nothing: they go on.
+    ExpectNothingChanged({"members", "news"}, 0);
+    ExpectNothingChanged({"remove-everywhere", "ann@x.org", "--dry-run"}, 0);
+    // --force changes it all the same.
+    const ToolRun forced = Run({"ban", "bad@x.org", "--force"});
+    EXPECT_EQ(forced.exitCode, 0) << forced.err;
+    EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "spam@example.net,bad@x.org");
+  }
+  // A window of another program titled "Vardel Quorin" is not the configuration.
+  RunningWindow explorer("CabinetWClass");
+  const ToolRun run = Run({"unban", "bad@x.org"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "spam@example.net");
+}
+
+TEST_F(ToolInScriptsTest, TwoRunsNeverChangeTheConfigurationAtOnce) {
+  MakeConfiguration();
+  {
+    OtherRun other;
+    const ToolRun refused = ExpectNothingChanged({"ban", "bad@x.org"}, 1);
+    EXPECT_EQ(FirstErrorLine(refused),
+              "TarqQuorinCmd: Another run of the tool is changing the configuration; nothing was changed (--wait "
+              "SECONDS waits for it)");
+    const ToolRun timedOut = ExpectNothingChanged({"ban", "bad@x.org", "--wait", "1"}, 1);
+    EXPECT_EQ(FirstErrorLine(timedOut),
+              "TarqQuorinCmd: Another run of the tool is changing the configuration and did not finish in time; "
+              "nothing was changed (--wait SECONDS waits for it)");
+    // Reading goes on meanwhile.
+    ExpectNothingChanged({"show"}, 0);
+
+    std::thread finish([&] {
+      Sleep(1500);
+      other.Release();
+    });
+    const ToolRun waited = Run({"ban", "bad@x.org", "--wait", "30"});
+    finish.join();
+    EXPECT_EQ(waited.exitCode, 0) << waited.err;
+    EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "spam@example.net,bad@x.org");
+  }
+  ExpectNothingChanged({"ban", "x@x.org", "--wait", "soon"}, 2);
+}
+
+// ---- Member files and inputs that would lose members ----
+
+TEST_F(ToolInScriptsTest, AMemberFileCutByANulByteIsNeverWrittenBack) {
+  MakeConfiguration();
+  tarq::test::WriteFileBytes(MemberFile("news"), std::string("ann@x.org\r\nbob@x.org") + '\0' + "\r\ncarl@x.org\r\n");
+  const std::string refusal = "TarqQuorinCmd: The member file \"" + MemberFile("news") +
+                              "\" of the list \"news\" holds a NUL byte on line 2: it is read only up to there, so "
+                              "writing it back would lose the members after it. Nothing was changed; repair the "
+                              "file first";
+  for (const Lines& arguments : ChangingCommands()) {
+    if (arguments[0].find("members") == std::string::npos && arguments[0] != "remove-everywhere") continue;
+    EXPECT_EQ(FirstErrorLine(ExpectNothingChanged(arguments, 1)), refusal) << arguments[0];
+  }
+  // Shown up to the NUL, then the error: a backup taken this way is never mistaken
+  // for the whole list.
+  const ToolRun shown = ExpectNothingChanged({"members", "news"}, 1);
+  EXPECT_EQ(shown.OutLines(), (Lines{"ann@x.org", "bob@x.org"}));
+  EXPECT_NE(FirstErrorLine(shown).find("holds a NUL byte on line 2"), std::string::npos) << shown.err;
+  ExpectNothingChanged({"lists", "--count"}, 1);
+  const ToolRun check = ExpectNothingChanged({"check"}, 1);
+  EXPECT_NE(check.out.find("error: list \"news\": the member file holds a NUL byte on line 2"), std::string::npos)
+      << check.out;
+}
+
+TEST_F(ToolInScriptsTest, SyncRefusesAnEmptyInputAndMoreRemovalsThanAllowed) {
+  MakeConfiguration();
+  const std::string empty = InputFile("", "empty.txt");
+  const std::string blankLines = InputFile("\r\n  \r\n", "blank.txt");
+  const std::string refusal =
+      "TarqQuorinCmd: The input holds no addresses: syncing would empty the list. Give --allow-empty to empty it; "
+      "nothing was changed";
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"sync-members", "news", empty}, 1)), refusal);
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"sync-members", "news", blankLines}, 1)), refusal);
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"sync-members", "news", "-"}, 1, "")), refusal) << "an empty pipe";
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"sync-members", "news", empty, "--dry-run"}, 1)), refusal);
+
+  const std::string onlyAnn = InputFile("ann@x.org\r\n", "ann.txt");
+  const std::string tooMany = "TarqQuorinCmd: It would remove 1 member from \"news\", more than --max-remove 0 "
+                              "allows; nothing was changed";
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"sync-members", "news", onlyAnn, "--max-remove", "0"}, 1)), tooMany);
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"remove-members", "news", onlyAnn, "--max-remove=0"}, 1)),
+            "TarqQuorinCmd: It would remove 1 member from \"news\", more than --max-remove 0 allows; nothing was "
+            "changed");
+  ExpectNothingChanged({"sync-members", "news", onlyAnn, "--max-remove", "-1"}, 2);
+
+  EXPECT_EQ(Run({"sync-members", "news", onlyAnn, "--max-remove", "1"}).exitCode, 0);
+  EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n");
+  const ToolRun emptied = Run({"sync-members", "news", empty, "--allow-empty"});
+  EXPECT_EQ(emptied.exitCode, 0) << emptied.err;
+  EXPECT_EQ(MemberBytes("news"), "");
+  EXPECT_TRUE(ChangeSignalled());
+}
+
+// ---- Output that could not be written ----
+
+TEST_F(ToolInScriptsTest, OutputThatCannotBeWrittenFailsTheRun) {
+  MakeConfiguration();
+  for (const Lines& arguments : {Lines{"members", "news"}, Lines{"lists"}, Lines{"show"}, Lines{"check"}}) {
+    const ToolRun run = RunWithBrokenOutput(arguments);
+    EXPECT_EQ(run.exitCode, 1) << arguments[0];
+    EXPECT_EQ(FirstErrorLine(run).rfind("TarqQuorinCmd: cannot write standard output: ", 0), 0u) << run.err;
+    EXPECT_GT(FirstErrorLine(run).size(), std::string("TarqQuorinCmd: cannot write standard output: ").size())
+        << "the reason follows";
+  }
+}
+
+// ---- Ctrl+C ----
+
+TEST_F(ToolInScriptsTest, CtrlCStopsBetweenWholeStepsAndTheServiceHearsOfWhatChanged) {
+  // Lists big enough that removing an address from all of them takes a while.
+  const int lists = 6;
+  std::string members;
+  for (int i = 0; i < 150000; ++i) members += "member" + std::to_string(i) + "@example.org\r\n";
+  const std::string withLeaver = members + "leaver@x.org\r\n";
+  int interrupted = 0;
+  for (const DWORD delay : {450, 550, 700, 1500}) {
+    SCOPED_TRACE("Ctrl+C after " + std::to_string(delay) + " ms");
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    listNames.clear();
+    for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
+    ClearChangeSignal();
+
+    const ToolRun run = RunAndPressCtrlC({"remove-everywhere", "leaver@x.org"}, delay);
+    // Before the tool has set up its handling, the system's ends it (0xC000013A).
+    constexpr int kEndedBySystem = static_cast<int>(0xC000013A);
+    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 130 || run.exitCode == kEndedBySystem)
+        << run.exitCode << "\n" << run.err;
+    int changed = 0;
+    for (int i = 0; i < lists; ++i) {
+      const std::string bytes = MemberBytes("list" + std::to_string(i));
+      EXPECT_TRUE(bytes == withLeaver || bytes == members) << "list" << i << " is neither the old nor the new file";
+      changed += bytes == members;
+    }
+    EXPECT_EQ(ChangeSignalled(), changed > 0) << changed << " lists changed";
+    for (const std::string& entry : FileNames(ListsDirectory()))
+      EXPECT_FALSE(entry.ends_with(".tmp")) << "a temporary file stayed: " << entry;
+    std::printf("[ figures  ] Ctrl+C after %lu ms: exit code %d, %d of %d lists changed\n",
+                static_cast<unsigned long>(delay), run.exitCode, changed, lists);
+    if (run.exitCode == 130) {
+      ++interrupted;
+      EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+    } else if (run.exitCode == 0) {
+      EXPECT_EQ(changed, lists);
+    } else {
+      EXPECT_EQ(changed, 0);
+    }
+  }
+  EXPECT_GT(interrupted, 0) << "no Ctrl+C came while the command ran";
+}
+
+// ---- Smaller traps ----
+
+TEST_F(ToolInScriptsTest, AValueOfTheWrongTypeIsNamedWithItsKeyAndSetWritesItAnew) {
+  MakeConfiguration();
+  WriteRaw(SettingsKeyPath(), "Interval", REG_SZ, SzData("300"));
+  const ToolRun shown = ExpectNothingChanged({"show"}, 1);
+  EXPECT_EQ(FirstErrorLine(shown),
+            "TarqQuorinCmd: Invalid data type for 'Interval' in the key \"HKEY_LOCAL_MACHINE\\" + SettingsKeyPath() +
+                "\". Run \"TarqQuorinCmd check\" to see every problem; \"TarqQuorinCmd set\" writes a value anew.");
+  // set writes that value anew, and only that value.
+  const ToolRun set = Run({"set", "Interval", "300"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 300);
+  EXPECT_EQ(Run({"show"}).exitCode, 0);
+
+  // Another unreadable value does not stop set of a value beside it either.
+  WriteRaw(ListKeyPath("news"), "Reply to list", REG_SZ, SzData("yes"));
+  const ToolRun port = Run({"set", "--list", "news", "POP Port", "995"});
+  EXPECT_EQ(port.exitCode, 0) << port.err;
+  EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 995);
+  EXPECT_EQ(ReadRaw(ListKeyPath("news"), "Reply to list")->type, static_cast<DWORD>(REG_SZ)) << "left as it was";
+}
+
+TEST_F(ToolInScriptsTest, SettingAListValueNeitherReadsNorWritesTheMemberFile) {
+  MakeConfiguration();
+  // Held by another program without sharing: any read or write of it would fail.
+  tarq::test::HeldFile held(MemberFile("news"), tarq::test::HeldFile::Mode::Exclusive);
+  const ToolRun run = Run({"set", "--list", "news", "POP Port", "995"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 995);
+  EXPECT_TRUE(ChangeSignalled());
+}
+
+TEST_F(ToolInScriptsTest, HelpOptionsAreValuesAnywhereButRightAfterTheCommand) {
+  MakeConfiguration();
+  EXPECT_EQ(Run({"members", "-h"}).out.rfind("Usage: TarqQuorinCmd members LIST", 0), 0u);
+  EXPECT_EQ(Run({"set", "/?"}).out.rfind("Usage: TarqQuorinCmd set", 0), 0u);
+  // A value "-h" is a value.
+  const ToolRun set = Run({"set", "--list", "news", "From", "-h"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "From"), "-h");
+  const ToolRun signature = Run({"set", "--list", "news", "Signature", "/?"});
+  EXPECT_EQ(signature.exitCode, 0) << signature.err;
+  EXPECT_EQ(StoredText(ListKeyPath("news"), "Signature"), "/?");
+  // A file named "-h" is a file.
+  const ToolRun add = Run({"add-members", "news", "-h"});
+  EXPECT_EQ(add.exitCode, 1);
+  EXPECT_NE(FirstErrorLine(add).find("-h"), std::string::npos) << add.err;
+}
+
+TEST_F(ToolInScriptsTest, DeleteListReportsAKeyThatCouldNotBeDeleted) {
+  MakeConfiguration();
+  // A sub-key nobody may open, with a key below it: its tree cannot be walked, so
+  // neither it nor the list's key can be deleted.
+  const std::string locked = ListKeyPath("news") + "\\locked";
+  WriteRaw(locked + "\\inner", "x", REG_SZ, SzData("x"));
+  KeySecurity closed(locked, tarq::test::kNoAccess);
+  const ToolRun run = Run({"delete-list", "news"});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(FirstErrorLine(run), "TarqQuorinCmd: The list \"news\" left \"Lists\", but its key \"HKEY_LOCAL_MACHINE\\" +
+                                     ListKeyPath("news") + "\" could not be deleted. Run \"TarqQuorinCmd check\" "
+                                     "after deleting it by hand");
+  EXPECT_TRUE(KeyExists(ListKeyPath("news")));
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "");
+  EXPECT_TRUE(ChangeSignalled()) << "\"Lists\" changed";
+}
+
+}  // namespace
