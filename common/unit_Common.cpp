@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "resource_owners.h"
+
 namespace tarq {
 namespace {
 
@@ -45,10 +47,6 @@ constexpr std::array<SpecialFolder, 21> kSpecialFolders{{
 }};
 constexpr SpecialFolder kDesktop{FolderSource::Shell, CSIDL_DESKTOP};
 
-struct ItemListDeleter {
-  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
-};
-
 std::string BytesBeforeNul(const char* buffer, std::size_t size) {
   const auto* end = static_cast<const char*>(std::memchr(buffer, '\0', size));
   return end ? std::string(buffer, end) : std::string();
@@ -57,7 +55,7 @@ std::string BytesBeforeNul(const char* buffer, std::size_t size) {
 std::string ShellFolderPath(int csidl) {
   ITEMIDLIST* rawList = nullptr;
   if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &rawList)) || rawList == nullptr) return {};
-  std::unique_ptr<ITEMIDLIST, ItemListDeleter> list(rawList);
+  UniqueItemList list(rawList);
   // A buffer of blanks: when the conversion writes nothing, no NUL is found.
   std::array<char, MAX_PATH> buffer;
   buffer.fill(' ');
@@ -169,6 +167,15 @@ std::wstring WideFromAnsi(std::string_view text) {
   std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
   if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
   return wide;
+}
+
+std::string AnsiFromWide(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  if (length > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
 }
 
 std::string SystemErrorText(unsigned long code) {

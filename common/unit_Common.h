@@ -48,6 +48,8 @@ namespace tarq {
 // The text in UTF-16, converted from the system's ANSI code page: the one place the
 // programs' ANSI texts become wide ones.
 std::wstring WideFromAnsi(std::string_view text);
+// And back: a character the code page has no byte for becomes its default character.
+std::string AnsiFromWide(std::wstring_view text);
 
 // The system's text for an error code, without the line end it comes with
 // ("Access denied."); "System error <code>" when the system has none.

@@ -36,6 +36,20 @@ std::string AddTrailingBackslash(std::string_view path, const LeadByteTest& isLe
   return result;
 }
 
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto value = values.begin();
+  for (std::size_t i = 0; i < format.size(); ++i) {
+    if (value != values.end() && (format.compare(i, 2, "%s") == 0 || format.compare(i, 2, "%d") == 0)) {
+      text += *value++;
+      ++i;
+    } else {
+      text += format[i];
+    }
+  }
+  return text;
+}
+
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;

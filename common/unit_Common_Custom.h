@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ std::string AddTrailingBackslash(std::string_view path, const LeadByteTest& isLe
 // Where the last character of the text that is one of the separator bytes begins,
 // reading characters as the code page makes them; npos when there is none.
 std::size_t LastSeparator(std::string_view text, std::string_view separators, const LeadByteTest& isLeadByte);
+
+// The format with each "%s" or "%d" filled in turn by the next value (numbers come
+// as their decimal text); the messages and hints of the programs are made this way.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values);
 
 // The signed 32-bit number the text denotes: leading blanks, one optional sign,
 // then decimal digits, or hexadecimal ones after "$", "x", "X", "0x" or "0X", and

@@ -36,11 +36,11 @@ DWORD WaitMilliseconds(const Invocation& invocation) {
   return static_cast<DWORD>(*parsed) * 1000;
 }
 
-HANDLE OpenChangeMutex() {
+UniqueHandle OpenChangeMutex() {
   // A global name reaches the runs of every session (a scheduled task, another
   // administrator); creating one needs a right that an elevated run has.
-  if (HANDLE mutex = CreateMutexA(nullptr, FALSE, kChangeMutexName)) return mutex;
-  if (HANDLE mutex = CreateMutexA(nullptr, FALSE, kLocalChangeMutexName)) return mutex;
+  if (UniqueHandle mutex{CreateMutexA(nullptr, FALSE, kChangeMutexName)}) return mutex;
+  if (UniqueHandle mutex{CreateMutexA(nullptr, FALSE, kLocalChangeMutexName)}) return mutex;
   throw CommandError("Cannot create the mutex that keeps two runs of the tool apart: " +
                      std::to_string(GetLastError()));
 }
@@ -56,11 +56,10 @@ ChangeSession::ChangeSession(const Invocation& invocation) {
         "The configuration window \"Vardel Quorin\" is open: its OK would write its own copy of the settings back "
         "over this change. Close it first, or give --force; nothing was changed");
   mutex_ = OpenChangeMutex();
-  const DWORD outcome = WaitForSingleObject(mutex_, wait);
+  const DWORD outcome = WaitForSingleObject(mutex_.Get(), wait);
   // An abandoned mutex means the other run died: its changes stand as they are.
   if (outcome != WAIT_OBJECT_0 && outcome != WAIT_ABANDONED) {
-    CloseHandle(mutex_);
-    mutex_ = nullptr;
+    mutex_.Close();
     throw CommandError("Another run of the tool is changing the configuration" +
                        std::string(wait > 0 ? " and did not finish in time" : "") +
                        "; nothing was changed (--wait SECONDS waits for it)");
@@ -77,8 +76,7 @@ ChangeSession::~ChangeSession() {
     }
   }
   if (mutex_) {
-    ReleaseMutex(mutex_);
-    CloseHandle(mutex_);
+    ReleaseMutex(mutex_.Get());
     --activeSessions;
   }
 }

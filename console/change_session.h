@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include "command.h"
+#include "resource_owners.h"
 
 namespace tarq::console {
 
@@ -43,7 +44,7 @@ class ChangeSession {
   void Finish();
 
  private:
-  HANDLE mutex_ = nullptr;
+  UniqueHandle mutex_;
   bool wrote_ = false;
   bool signalled_ = false;
 };

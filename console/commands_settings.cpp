@@ -183,13 +183,7 @@ void ReadRowsTolerant(const store::RegistryKey& key, const Rows& rows, Record& r
 GlobalSettings ReadSettingsForSet(std::vector<std::string>& unreadable) {
   GlobalSettings settings;
   store::ResetSettings(settings);
-  long status = ERROR_SUCCESS;
-  const auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
-  if (!key) {
-    if (status == ERROR_FILE_NOT_FOUND) return settings;
-    throw store::KeyError("read", store::SettingsKeyPath(), status);
-  }
-  ReadRowsTolerant(*key, store::SettingsRows(), settings, unreadable);
+  if (const auto key = OpenSettingsForReading()) ReadRowsTolerant(*key, store::SettingsRows(), settings, unreadable);
   return settings;
 }
 

@@ -26,54 +26,48 @@ using store::RegistryValue;
 constexpr char kListsValueName[] = "Lists";
 constexpr char kChangeSignalName[] = "IPC";
 
-// A key opened for reading only. The store opens its keys with the right to create
-// them, and creates them; a check must leave the registry as it found it.
-struct ReadOnlyKey {
-  long status = ERROR_SUCCESS;  // before the key, which sets it
-  std::optional<store::RegistryKey> key;
-  std::string path;
+using store::RegistryKey;
 
-  explicit ReadOnlyKey(const std::string& keyPath)
-      : key(store::RegistryKey::Open(keyPath, KEY_READ, &status)), path(keyPath) {}
+// The key opened for reading only: the store opens its keys with the right to
+// create them, and creates them, while a check must leave the registry as it found
+// it. Nothing when the key is missing (missing tells) or cannot be opened, which is
+// reported: the check cannot look into it.
+std::optional<RegistryKey> OpenForCheck(const std::string& path, ProblemList& problems, bool* missing = nullptr) {
+  long status = ERROR_SUCCESS;
+  auto key = RegistryKey::Open(path, KEY_READ, &status);
+  if (missing) *missing = !key && status == ERROR_FILE_NOT_FOUND;
+  if (!key && status != ERROR_FILE_NOT_FOUND)
+    problems.AddUncheckable("the key " + InQuotes(store::FullKeyName(path)) + " cannot be read: " +
+                            SystemErrorText(static_cast<unsigned long>(status)));
+  return key;
+}
 
-  bool IsMissing() const { return !key && status == ERROR_FILE_NOT_FOUND; }
-
-  // Reports a key that exists but cannot be opened: the check cannot look into it.
-  // True when the key is open.
-  bool OpenOrReport(ProblemList& problems) const {
-    if (!key && !IsMissing())
-      problems.AddUncheckable("the key " + InQuotes(store::FullKeyName(path)) + " cannot be read: " +
-                              SystemErrorText(static_cast<unsigned long>(status)));
-    return key.has_value();
+std::optional<RegistryValue> ValueOf(const RegistryKey& key, const std::string& name) {
+  try {
+    return key.RawValue(name);
+  } catch (const store::StoreError&) {
+    return std::nullopt;
   }
+}
 
-  std::optional<RegistryValue> Value(const std::string& name) const {
-    try {
-      return key->RawValue(name);
-    } catch (const store::StoreError&) {
-      return std::nullopt;
-    }
+// The sub-keys' names; none, reported, when they cannot be read.
+std::vector<std::string> SubKeysOf(const RegistryKey& key, ProblemList& problems) {
+  try {
+    return key.SubKeyNames();
+  } catch (const store::KeyError& error) {
+    problems.AddUncheckable(error.what());
+    return {};
   }
+}
 
-  // The sub-keys' names; none, reported, when they cannot be read.
-  std::vector<std::string> SubKeys(ProblemList& problems) const {
-    try {
-      return key->SubKeyNames();
-    } catch (const store::KeyError& error) {
-      problems.AddUncheckable(error.what());
-      return {};
-    }
+std::vector<RegistryValue> ValuesOf(const RegistryKey& key, ProblemList& problems) {
+  try {
+    return key.Values();
+  } catch (const store::KeyError& error) {
+    problems.AddUncheckable(error.what());
+    return {};
   }
-
-  std::vector<RegistryValue> Values(ProblemList& problems) const {
-    try {
-      return key->Values();
-    } catch (const store::KeyError& error) {
-      problems.AddUncheckable(error.what());
-      return {};
-    }
-  }
-};
+}
 
 // The text as the store reads it: up to its first zero byte.
 std::string TextOf(const RegistryValue& value) { return value.data.substr(0, value.data.find('\0')); }
@@ -94,10 +88,10 @@ StoredForm FormOf(store::ValueKind kind) {
 // decipher. Missing values are read as their defaults, so they are no fault. The
 // rows that passed are read into the record.
 template <typename Record, typename Rows>
-void CheckValues(const ReadOnlyKey& key, const Rows& rows, const std::string& where, Record& record,
+void CheckValues(const RegistryKey& key, const Rows& rows, const std::string& where, Record& record,
                  ProblemList& problems, std::vector<std::string>* wrongTypes = nullptr) {
   for (const auto& row : rows) {
-    const auto value = key.Value(row.name);
+    const auto value = ValueOf(key, row.name);
     if (!value) continue;
     const std::string name = InQuotes(row.name);
     if (const auto wrong = StoredFormProblem(FormOf(row.kind), value->type, value->data.size())) {
@@ -110,7 +104,7 @@ void CheckValues(const ReadOnlyKey& key, const Rows& rows, const std::string& wh
         problems.Add(Severity::Error, where + ": " + name + " does not decipher: " + *failure);
     }
     try {
-      store::ReadValue(*key.key, row, record);
+      store::ReadValue(key, row, record);
     } catch (const store::StoreError&) {
       // Its fault is reported above.
     }
@@ -120,9 +114,9 @@ void CheckValues(const ReadOnlyKey& key, const Rows& rows, const std::string& wh
 // Values that no row of the key names: the service reads none of them, so they
 // are most likely a misspelt name or a leftover.
 template <typename Rows>
-void CheckUnknownValues(const ReadOnlyKey& key, const std::vector<Rows>& rowGroups,
+void CheckUnknownValues(const RegistryKey& key, const std::vector<Rows>& rowGroups,
                         const std::vector<std::string>& alsoKnown, const std::string& where, ProblemList& problems) {
-  for (const RegistryValue& value : key.Values(problems)) {
+  for (const RegistryValue& value : ValuesOf(key, problems)) {
     bool known = false;
     for (const Rows& rows : rowGroups)
       for (const auto& row : rows) known = known || store::SameRegistryName(value.name, row.name);
@@ -134,9 +128,9 @@ void CheckUnknownValues(const ReadOnlyKey& key, const std::vector<Rows>& rowGrou
   }
 }
 
-void CheckUnknownSubKeys(const ReadOnlyKey& key, const std::vector<std::string>& known, const std::string& where,
+void CheckUnknownSubKeys(const RegistryKey& key, const std::vector<std::string>& known, const std::string& where,
                          ProblemList& problems) {
-  for (const std::string& subKey : key.SubKeys(problems)) {
+  for (const std::string& subKey : SubKeysOf(key, problems)) {
     bool isKnown = false;
     for (const std::string& name : known) isKnown = isKnown || store::SameRegistryName(subKey, name);
     if (!isKnown)
@@ -153,18 +147,19 @@ void CheckPort(const std::string& where, const char* valueName, const std::strin
 // key or the value is missing, as the window reads it; nothing when the names
 // cannot be read.
 std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, bool& settingsKeyExists) {
-  const ReadOnlyKey key(store::SettingsKeyPath());
-  settingsKeyExists = !key.IsMissing();
-  if (!key.OpenOrReport(problems)) {
-    if (key.IsMissing()) return std::vector<std::string>{};
+  bool missing = false;
+  const auto key = OpenForCheck(store::SettingsKeyPath(), problems, &missing);
+  settingsKeyExists = !missing;
+  if (!key) {
+    if (missing) return std::vector<std::string>{};
     return std::nullopt;
   }
   store::GlobalSettings settings;
   store::ResetSettings(settings);
   std::vector<std::string> wrongTypes;
-  CheckValues(key, store::SettingsRows(), "settings", settings, problems, &wrongTypes);
-  CheckUnknownValues(key, std::vector{store::SettingsRows()}, {}, "settings", problems);
-  CheckUnknownSubKeys(key, {}, "settings", problems);
+  CheckValues(*key, store::SettingsRows(), "settings", settings, problems, &wrongTypes);
+  CheckUnknownValues(*key, std::vector{store::SettingsRows()}, {}, "settings", problems);
+  CheckUnknownSubKeys(*key, {}, "settings", problems);
   // A value of the wrong type is reported once, as such.
   for (const RuleProblem& problem : SettingsRuleProblems(settings, DirectoryExists)) {
     if (std::find(wrongTypes.begin(), wrongTypes.end(), problem.valueName) == wrongTypes.end())
@@ -172,7 +167,7 @@ std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, boo
   }
   CheckPort("settings", "SMTP Port", settings.smtpPort, problems);
 
-  const auto lists = key.Value(kListsValueName);
+  const auto lists = ValueOf(*key, kListsValueName);
   if (!lists) return std::vector<std::string>{};
   if (StoredFormProblem(StoredForm::Text, lists->type, lists->data.size())) return std::nullopt;
   return store::DecodeCommaText(TextOf(*lists));
@@ -191,9 +186,9 @@ std::wstring FileIdentity(const std::string& path) {
 // The member file "Members" names: it must be there, readable and whole, named by
 // one list only and by a full path, and its members should look like mail
 // addresses.
-void CheckMemberFile(const ReadOnlyKey& key, const std::string& listName, const std::string& where,
+void CheckMemberFile(const RegistryKey& key, const std::string& listName, const std::string& where,
                      SeenMemberFiles& seen, ProblemList& problems) {
-  const auto members = key.Value(store::kMembersValueName);
+  const auto members = ValueOf(key, store::kMembersValueName);
   if (members) {
     if (const auto wrong = StoredFormProblem(StoredForm::Text, members->type, members->data.size())) {
       problems.Add(Severity::Error, where + ": " + InQuotes(store::kMembersValueName) + " " + *wrong);
@@ -237,18 +232,18 @@ void CheckMemberFile(const ReadOnlyKey& key, const std::string& listName, const 
 }
 
 void CheckList(const std::string& name, SeenMemberFiles& seen, ProblemList& problems) {
-  const ReadOnlyKey key(store::ListKeyPath(name));
-  if (!key.OpenOrReport(problems)) return;
+  const auto key = OpenForCheck(store::ListKeyPath(name), problems);
+  if (!key) return;
   const std::string where = "list " + InQuotes(name);
   store::MailingList list;
   store::ResetList(list);
-  CheckValues(key, store::ListRowsBeforeMembers(), where, list, problems);
-  CheckValues(key, store::ListRowsAfterMembers(), where, list, problems);
-  CheckUnknownValues(key, std::vector{store::ListRowsBeforeMembers(), store::ListRowsAfterMembers()},
+  CheckValues(*key, store::ListRowsBeforeMembers(), where, list, problems);
+  CheckValues(*key, store::ListRowsAfterMembers(), where, list, problems);
+  CheckUnknownValues(*key, std::vector{store::ListRowsBeforeMembers(), store::ListRowsAfterMembers()},
                      {store::kMembersValueName}, where, problems);
-  CheckUnknownSubKeys(key, {}, where, problems);
+  CheckUnknownSubKeys(*key, {}, where, problems);
   CheckPort(where, "POP Port", list.popPort, problems);
-  CheckMemberFile(key, name, where, seen, problems);
+  CheckMemberFile(*key, name, where, seen, problems);
 }
 
 // The registry's form of a name: every letter upper-cased, as it compares key names.
@@ -278,20 +273,22 @@ void CheckStrayFiles(ProblemList& problems) {
 
 ProblemList CheckConfiguration() {
   ProblemList problems;
-  const ReadOnlyKey product(store::ProductKeyPath());
-  if (product.IsMissing()) {
+  bool missing = false;
+  const auto product = OpenForCheck(store::ProductKeyPath(), problems, &missing);
+  if (missing) {
     problems.Add(Severity::Warning, "there is no configuration: the key " +
                                         InQuotes(store::FullKeyName(store::ProductKeyPath())) + " does not exist");
     CheckStrayFiles(problems);
     return problems;
   }
-  if (!product.OpenOrReport(problems)) return problems;
+  if (!product) return problems;
 
   bool settingsKeyExists = false;
   const auto names = CheckSettings(problems, settingsKeyExists);
-  const ReadOnlyKey listsKey(store::ListsKeyPath());
-  if (!listsKey.OpenOrReport(problems) && !listsKey.IsMissing()) return problems;
-  const std::vector<std::string> keys = listsKey.key ? listsKey.SubKeys(problems) : std::vector<std::string>{};
+  bool listsMissing = false;
+  const auto listsKey = OpenForCheck(store::ListsKeyPath(), problems, &listsMissing);
+  if (!listsKey && !listsMissing) return problems;
+  const std::vector<std::string> keys = listsKey ? SubKeysOf(*listsKey, problems) : std::vector<std::string>{};
   if (!settingsKeyExists && !keys.empty())
     problems.Add(Severity::Error, "the key " + InQuotes(store::FullKeyName(store::SettingsKeyPath())) +
                                       " is missing while lists have keys: no list is named, and the window shows none");
@@ -301,9 +298,9 @@ ProblemList CheckConfiguration() {
   SeenMemberFiles seen;
   for (const std::string& name : lists) CheckList(name, seen, problems);
 
-  CheckUnknownValues(product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
+  CheckUnknownValues(*product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
                      {kChangeSignalName}, "the product key", problems);
-  CheckUnknownSubKeys(product, {"Settings", "Lists"}, "the product key", problems);
+  CheckUnknownSubKeys(*product, {"Settings", "Lists"}, "the product key", problems);
   CheckStrayFiles(problems);
   return problems;
 }

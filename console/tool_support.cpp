@@ -51,15 +51,18 @@ void StoreList(const std::string& name, store::MailingList& list) {
   store::WriteList(name, list, list.membersFile.empty() ? MadeListsDirectory() : ListsDirectory());
 }
 
+std::optional<store::RegistryKey> OpenSettingsForReading() {
+  long status = ERROR_SUCCESS;
+  auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
+  if (!key && status != ERROR_FILE_NOT_FOUND) throw store::KeyError("read", store::SettingsKeyPath(), status);
+  return key;
+}
+
 store::GlobalSettings ReadSettings() {
   store::GlobalSettings settings;
   store::ResetSettings(settings);
-  long status = ERROR_SUCCESS;
-  const auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
-  if (!key) {
-    if (status == ERROR_FILE_NOT_FOUND) return settings;
-    throw store::KeyError("read", store::SettingsKeyPath(), status);
-  }
+  const auto key = OpenSettingsForReading();
+  if (!key) return settings;
   try {
     store::ReadSettings(*key, settings);
   } catch (const store::ValueError& error) {

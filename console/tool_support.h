@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "global_settings.h"
+#include "registry.h"
 #include "mailing_list.h"
 #include "command.h"
 #include "member_changes.h"
@@ -37,6 +39,10 @@ void StoreList(const std::string& name, store::MailingList& list);
 // open throws KeyError; a value of the wrong type throws CommandError naming the
 // value and the key.
 store::GlobalSettings ReadSettings();
+
+// The settings key opened for reading only; nothing when it is missing. A key the
+// system refuses to open throws KeyError.
+std::optional<store::RegistryKey> OpenSettingsForReading();
 
 // The list's name as "Lists" holds it, found ignoring letter case as the registry
 // does. Throws CommandError when no list has that name.

@@ -5,8 +5,6 @@
 
 #include <windows.h>
 
-#include <memory>
-#include <type_traits>
 
 namespace tarq::installer {
 
@@ -43,15 +41,5 @@ class InstallerWindow {
 
   HWND handle_ = nullptr;
 };
-
-struct FontDeleter {
-  void operator()(HFONT font) const { DeleteObject(font); }
-};
-using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
-
-struct LibraryDeleter {
-  void operator()(HMODULE library) const { FreeLibrary(library); }
-};
-using UniqueLibrary = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryDeleter>;
 
 }  // namespace tarq::installer

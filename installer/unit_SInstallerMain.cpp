@@ -20,7 +20,7 @@ constexpr char kWaitText[] = "Wait...";
 constexpr int kFormWidth = 275;  // client area; the form has no frame
 constexpr int kFormHeight = 47;
 constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
-constexpr int kFontHeight = -13;  // character height in pixels, whatever the screen's DPI
+constexpr int kFontPixels = 13;  // character height, whatever the screen's DPI
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerInterval = 1000;  // from the first show to the start of the work
@@ -175,8 +175,7 @@ void Tform_Main::FormCreate() {
   NoArguments = !firstArgument.has_value() || IsBlankArgument(*firstArgument);
   InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
-  font_.reset(CreateFontA(kFontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+  font_ = MakeFont("Tahoma", kFontPixels);
   p_Main = std::make_unique<TPanel>(Handle(), WindowPlacement{0, 0, kFormWidth, kFormHeight});
   l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelPlacement.left,
                            kLabelPlacement.top, kLabelPlacement.width, kLabelPlacement.height, p_Main->Handle(),

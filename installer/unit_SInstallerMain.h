@@ -8,6 +8,7 @@
 #include <string>
 
 #include "installer_window.h"
+#include "resource_owners.h"
 
 namespace tarq::installer {
 

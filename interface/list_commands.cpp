@@ -2,8 +2,8 @@
 // members of the shown list and the banned addresses), and the binding of the list
 // pages to the MailingList of the shown list.
 #include <array>
-#include <cstdio>
 
+#include "unit_Common_Custom.h"
 #include "unit_Interface_Main.h"
 
 namespace tarq::ui {
@@ -18,43 +18,43 @@ constexpr char kEditAddressPrompt[] = "Edit this address";
 // The list fields and the controls that show them; the members are the member
 // box's, and the member file's path is MembersFile.
 struct ListTextBinding {
-  std::string_view control;
+  LabelledEdit* Tform_MainForm::*control;
   std::string MailingList::*field;
 };
 
 constexpr std::array kListTextBindings{
-    ListTextBinding{"e_From", &MailingList::from},
-    ListTextBinding{"e_POPHost", &MailingList::popHost},
-    ListTextBinding{"e_POPPort", &MailingList::popPort},
-    ListTextBinding{"e_POPID", &MailingList::popId},
-    ListTextBinding{"e_POPPassword", &MailingList::popPassword},
-    ListTextBinding{"e_JoinSubject", &MailingList::joinSubject},
-    ListTextBinding{"e_JoinMessage", &MailingList::joinMessage},
-    ListTextBinding{"e_UnjoinSub", &MailingList::unjoinSubject},
-    ListTextBinding{"e_UnjoinMes", &MailingList::unjoinMessage},
-    ListTextBinding{"e_ReplyTo", &MailingList::messageSingleReply},
+    ListTextBinding{&Tform_MainForm::e_From, &MailingList::from},
+    ListTextBinding{&Tform_MainForm::e_POPHost, &MailingList::popHost},
+    ListTextBinding{&Tform_MainForm::e_POPPort, &MailingList::popPort},
+    ListTextBinding{&Tform_MainForm::e_POPID, &MailingList::popId},
+    ListTextBinding{&Tform_MainForm::e_POPPassword, &MailingList::popPassword},
+    ListTextBinding{&Tform_MainForm::e_JoinSubject, &MailingList::joinSubject},
+    ListTextBinding{&Tform_MainForm::e_JoinMessage, &MailingList::joinMessage},
+    ListTextBinding{&Tform_MainForm::e_UnjoinSub, &MailingList::unjoinSubject},
+    ListTextBinding{&Tform_MainForm::e_UnjoinMes, &MailingList::unjoinMessage},
+    ListTextBinding{&Tform_MainForm::e_ReplyTo, &MailingList::messageSingleReply},
 };
 
 struct ListCheckBinding {
-  std::string_view control;
+  CheckBox* Tform_MainForm::*control;
   bool MailingList::*field;
 };
 
 constexpr std::array kListCheckBindings{
-    ListCheckBinding{"cb_Auto", &MailingList::autoregister},
-    ListCheckBinding{"cb_ReplyToList", &MailingList::replyToList},
-    ListCheckBinding{"cb_MD5", &MailingList::popMd5},
-    ListCheckBinding{"cb_ReplyDown", &MailingList::replyTextDown},
+    ListCheckBinding{&Tform_MainForm::cb_Auto, &MailingList::autoregister},
+    ListCheckBinding{&Tform_MainForm::cb_ReplyToList, &MailingList::replyToList},
+    ListCheckBinding{&Tform_MainForm::cb_MD5, &MailingList::popMd5},
+    ListCheckBinding{&Tform_MainForm::cb_ReplyDown, &MailingList::replyTextDown},
 };
 
 struct ListLinesBinding {
-  std::string_view control;
+  Memo* Tform_MainForm::*control;
   std::vector<std::string> MailingList::*field;
 };
 
 constexpr std::array kListLinesBindings{
-    ListLinesBinding{"m_RegInfo", &MailingList::registrationInfo},
-    ListLinesBinding{"m_Signature", &MailingList::signature},
+    ListLinesBinding{&Tform_MainForm::m_RegInfo, &MailingList::registrationInfo},
+    ListLinesBinding{&Tform_MainForm::m_Signature, &MailingList::signature},
 };
 
 // The member box draws the members straight from the shown list's record.
@@ -82,11 +82,7 @@ bool IsBlank(std::string_view text) {
   return true;
 }
 
-std::string CountHint(const char* format, int count) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, count);
-  return text;
-}
+std::string CountHint(const char* format, int count) { return FillIn(format, {std::to_string(count)}); }
 
 }  // namespace
 
@@ -98,21 +94,21 @@ void Tform_MainForm::BindListFields() {
 }
 
 void Tform_MainForm::TakeListFromControls() {
-  for (const ListTextBinding& binding : kListTextBindings) list_.*binding.field = Get<Edit>(binding.control).Text();
+  for (const ListTextBinding& binding : kListTextBindings) list_.*binding.field = (this->*binding.control)->Text();
   for (const ListCheckBinding& binding : kListCheckBindings)
-    list_.*binding.field = Get<CheckBox>(binding.control).Checked();
+    list_.*binding.field = (this->*binding.control)->Checked();
   // The memo's lines as it displays them: a line wider than the memo is several.
   for (const ListLinesBinding& binding : kListLinesBindings)
-    list_.*binding.field = Get<Memo>(binding.control).Lines();
+    list_.*binding.field = (this->*binding.control)->Lines();
   list_.membersFile = MembersFile;
 }
 
 void Tform_MainForm::ShowListFields() {
-  for (const ListTextBinding& binding : kListTextBindings) Get<Edit>(binding.control).SetText(list_.*binding.field);
+  for (const ListTextBinding& binding : kListTextBindings) (this->*binding.control)->SetText(list_.*binding.field);
   for (const ListCheckBinding& binding : kListCheckBindings)
-    Get<CheckBox>(binding.control).SetChecked(list_.*binding.field);
+    (this->*binding.control)->SetChecked(list_.*binding.field);
   for (const ListLinesBinding& binding : kListLinesBindings)
-    Get<Memo>(binding.control).SetLines(list_.*binding.field);
+    (this->*binding.control)->SetLines(list_.*binding.field);
   MembersFile = list_.membersFile;
 }
 

@@ -62,29 +62,26 @@ void ShellOpen(HWND owner, const std::string& target) {
 AboutLabel::AboutLabel(const AboutLabelArgs& args) : Control(args), link_(args.link) {
   // A static without SS_NOTIFY lets the mouse through to its parent: only links take it.
   CreateHandle("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | (link_ ? SS_NOTIFY : 0), 0, args);
-  font_ = CreateFontA(args.fontHeight, 0, 0, 0, args.bold ? FW_BOLD : FW_NORMAL, FALSE, link_ ? TRUE : FALSE, FALSE,
-                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                      DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  font_ = MakeFont("Tahoma", -args.fontHeight, args.bold, link_);
+  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   SetCaption(args.caption);
 }
 
 AboutLabel::~AboutLabel() {
   // The window goes before the font it draws with.
   DestroyHandle();
-  if (font_) DeleteObject(font_);
 }
 
 void AboutLabel::SetCaption(const std::string& text) {
   SetText(text);
-  HDC screen = GetDC(hwnd_);
-  const HGDIOBJ oldFont = SelectObject(screen, reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
   RECT extent{0, 0, 0, 0};
-  // An empty text still has the height of a line.
-  DrawTextA(screen, text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  {
+    const WindowDc screen(hwnd_);
+    const SelectedObject font(screen.Get(), reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    // An empty text still has the height of a line.
+    DrawTextA(screen.Get(), text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
   if (text.empty()) extent.right = 0;
-  SelectObject(screen, oldFont);
-  ReleaseDC(hwnd_, screen);
   const Rect bounds = Bounds();
   SetBounds({bounds.x, bounds.y, extent.right - extent.left, extent.bottom - extent.top});
 }

@@ -12,6 +12,7 @@
 
 #include "controls.h"
 #include "form.h"
+#include "resource_owners.h"
 
 namespace tarq::ui {
 
@@ -44,7 +45,7 @@ class AboutLabel : public Control {
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  HFONT font_ = nullptr;
+  UniqueFont font_;
   bool link_;
 };
 

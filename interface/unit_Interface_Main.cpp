@@ -20,48 +20,48 @@ using store::GlobalSettings;
 
 // The settings fields and the controls that show them.
 struct TextBinding {
-  std::string_view control;
+  LabelledEdit* Tform_MainForm::*control;
   std::string GlobalSettings::*field;
   bool numeric;  // repaired by the checks of OK, so shown again after them
 };
 
 constexpr std::array kTextBindings{
-    TextBinding{"e_Admin", &GlobalSettings::administratorsMail, false},
-    TextBinding{"e_Trash", &GlobalSettings::trashAddress, false},
-    TextBinding{"e_ArchivePath", &GlobalSettings::archivePath, false},
-    TextBinding{"e_ConnectionTimeOut", &GlobalSettings::connectionTimeOut, true},
-    TextBinding{"e_Interval", &GlobalSettings::interval, true},
-    TextBinding{"e_Sleep", &GlobalSettings::sleepTime, true},
-    TextBinding{"e_SMTPHost", &GlobalSettings::smtpHost, false},
-    TextBinding{"e_SMTPPort", &GlobalSettings::smtpPort, true},
-    TextBinding{"e_SMTPID", &GlobalSettings::smtpId, false},
-    TextBinding{"e_SMTPPassword", &GlobalSettings::smtpPassword, false},
-    TextBinding{"e_SMTPAgent", &GlobalSettings::smtpMailerAgent, false},
-    TextBinding{"e_SMTPHelo", &GlobalSettings::smtpHeloName, false},
+    TextBinding{&Tform_MainForm::e_Admin, &GlobalSettings::administratorsMail, false},
+    TextBinding{&Tform_MainForm::e_Trash, &GlobalSettings::trashAddress, false},
+    TextBinding{&Tform_MainForm::e_ArchivePath, &GlobalSettings::archivePath, false},
+    TextBinding{&Tform_MainForm::e_ConnectionTimeOut, &GlobalSettings::connectionTimeOut, true},
+    TextBinding{&Tform_MainForm::e_Interval, &GlobalSettings::interval, true},
+    TextBinding{&Tform_MainForm::e_Sleep, &GlobalSettings::sleepTime, true},
+    TextBinding{&Tform_MainForm::e_SMTPHost, &GlobalSettings::smtpHost, false},
+    TextBinding{&Tform_MainForm::e_SMTPPort, &GlobalSettings::smtpPort, true},
+    TextBinding{&Tform_MainForm::e_SMTPID, &GlobalSettings::smtpId, false},
+    TextBinding{&Tform_MainForm::e_SMTPPassword, &GlobalSettings::smtpPassword, false},
+    TextBinding{&Tform_MainForm::e_SMTPAgent, &GlobalSettings::smtpMailerAgent, false},
+    TextBinding{&Tform_MainForm::e_SMTPHelo, &GlobalSettings::smtpHeloName, false},
 };
 
 struct CheckBinding {
-  std::string_view control;
+  CheckBox* Tform_MainForm::*control;
   bool GlobalSettings::*field;
 };
 
 constexpr std::array kCheckBindings{
-    CheckBinding{"cb_Broadcast", &GlobalSettings::adminCanBroadcast},
-    CheckBinding{"cb_Archive", &GlobalSettings::archiveLetters},
-    CheckBinding{"cb_Log", &GlobalSettings::log},
-    CheckBinding{"cb_SMTPSecure", &GlobalSettings::smtpAuthentication},
-    CheckBinding{"cb_SMTPUseEhlo", &GlobalSettings::smtpUseEhlo},
-    CheckBinding{"cb_SMTPPipeline", &GlobalSettings::smtpPipeline},
+    CheckBinding{&Tform_MainForm::cb_Broadcast, &GlobalSettings::adminCanBroadcast},
+    CheckBinding{&Tform_MainForm::cb_Archive, &GlobalSettings::archiveLetters},
+    CheckBinding{&Tform_MainForm::cb_Log, &GlobalSettings::log},
+    CheckBinding{&Tform_MainForm::cb_SMTPSecure, &GlobalSettings::smtpAuthentication},
+    CheckBinding{&Tform_MainForm::cb_SMTPUseEhlo, &GlobalSettings::smtpUseEhlo},
+    CheckBinding{&Tform_MainForm::cb_SMTPPipeline, &GlobalSettings::smtpPipeline},
 };
 
 struct ItemsBinding {
-  std::string_view control;
+  ListBox* Tform_MainForm::*control;
   std::vector<std::string> GlobalSettings::*field;
 };
 
 constexpr std::array kItemsBindings{
-    ItemsBinding{"lb_Lists", &GlobalSettings::lists},
-    ItemsBinding{"lb_Banned", &GlobalSettings::bannedAddresses},
+    ItemsBinding{&Tform_MainForm::lb_Lists, &GlobalSettings::lists},
+    ItemsBinding{&Tform_MainForm::lb_Banned, &GlobalSettings::bannedAddresses},
 };
 
 FormArgs MainFormArgs() {
@@ -258,7 +258,7 @@ void Tform_MainForm::b_OKClick() {
   // The checks replace numbers that are not numbers by their defaults, also when
   // a later check fails.
   for (const TextBinding& binding : kTextBindings) {
-    if (binding.numeric) Get<Edit>(binding.control).SetText(settings.*binding.field);
+    if (binding.numeric) (this->*binding.control)->SetText(settings.*binding.field);
   }
   if (problem) {
     dialogs_->ShowMessage(problem->message);
@@ -363,16 +363,16 @@ void Tform_MainForm::UpdateSmtpAuthControls() { ApplyRules(RuleGroup::SmtpAuth);
 
 GlobalSettings Tform_MainForm::SettingsFromControls() const {
   GlobalSettings settings;
-  for (const TextBinding& binding : kTextBindings) settings.*binding.field = Get<Edit>(binding.control).Text();
-  for (const CheckBinding& binding : kCheckBindings) settings.*binding.field = Get<CheckBox>(binding.control).Checked();
-  for (const ItemsBinding& binding : kItemsBindings) settings.*binding.field = Get<ListBox>(binding.control).Items();
+  for (const TextBinding& binding : kTextBindings) settings.*binding.field = (this->*binding.control)->Text();
+  for (const CheckBinding& binding : kCheckBindings) settings.*binding.field = (this->*binding.control)->Checked();
+  for (const ItemsBinding& binding : kItemsBindings) settings.*binding.field = (this->*binding.control)->Items();
   return settings;
 }
 
 void Tform_MainForm::ShowSettings(const GlobalSettings& settings) {
-  for (const TextBinding& binding : kTextBindings) Get<Edit>(binding.control).SetText(settings.*binding.field);
-  for (const CheckBinding& binding : kCheckBindings) Get<CheckBox>(binding.control).SetChecked(settings.*binding.field);
-  for (const ItemsBinding& binding : kItemsBindings) Get<ListBox>(binding.control).SetItems(settings.*binding.field);
+  for (const TextBinding& binding : kTextBindings) (this->*binding.control)->SetText(settings.*binding.field);
+  for (const CheckBinding& binding : kCheckBindings) (this->*binding.control)->SetChecked(settings.*binding.field);
+  for (const ItemsBinding& binding : kItemsBindings) (this->*binding.control)->SetItems(settings.*binding.field);
 }
 
 void Tform_MainForm::ResetSettings() {

@@ -88,43 +88,39 @@ std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
 
 namespace {
 
-// Opens the settings key for writing; nothing when the registry refuses it.
-std::optional<RegistryKey> OpenSettingsKey() { return RegistryKey::OpenOrCreate(SettingsKeyPath()); }
+// Writes the rows into the settings key; false when the key could not be opened.
+template <typename Rows>
+bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, WhenRefused whenRefused) {
+  auto key = OpenForWriting(SettingsKeyPath(), whenRefused);
+  if (!key) return false;
+  WriteValues(*key, rows, settings);
+  return true;
+}
 
-void WriteListNamesTo(RegistryKey& key, const std::vector<std::string>& listNames) {
+std::span<const Row> ListsRowOnly() { return {&RowNamed("Lists"), 1}; }
+
+GlobalSettings WithListNames(const std::vector<std::string>& listNames) {
   GlobalSettings names;
   names.lists = listNames;
-  WriteValue(key, RowNamed("Lists"), names);
+  return names;
 }
 
 }  // namespace
 
 void SaveSettings(const GlobalSettings& settings) {
-  {
-    auto key = OpenSettingsKey();
-    if (!key) return;
-    WriteValues(*key, kSettingsRows, settings);
-  }
-  SignalChange();
+  if (WriteSettingsRows(kSettingsRows, settings, WhenRefused::EndSilently)) SignalChange();
 }
 
 void WriteSettings(const GlobalSettings& settings) {
-  RegistryKey key = RegistryKey::CreateOrThrow(SettingsKeyPath());
-  WriteValues(key, kSettingsRows, settings);
+  WriteSettingsRows(kSettingsRows, settings, WhenRefused::Throw);
 }
 
 void SaveListNames(const std::vector<std::string>& listNames) {
-  {
-    auto key = OpenSettingsKey();
-    if (!key) return;
-    WriteListNamesTo(*key, listNames);
-  }
-  SignalChange();
+  if (WriteSettingsRows(ListsRowOnly(), WithListNames(listNames), WhenRefused::EndSilently)) SignalChange();
 }
 
 void WriteListNames(const std::vector<std::string>& listNames) {
-  RegistryKey key = RegistryKey::CreateOrThrow(SettingsKeyPath());
-  WriteListNamesTo(key, listNames);
+  WriteSettingsRows(ListsRowOnly(), WithListNames(listNames), WhenRefused::Throw);
 }
 
 void SignalChange() {

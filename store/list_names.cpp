@@ -66,9 +66,7 @@ int LongestListName(const ListNameLengths& lengths) {
 std::optional<std::string> ListNameLengthProblem(const ListNameLengths& lengths) {
   const int longest = LongestListName(lengths);
   if (lengths.name <= longest) return std::nullopt;
-  std::string message = kListNameTooLong;
-  message.replace(message.find("%d"), 2, std::to_string(std::max(longest, 0)));
-  return message;
+  return FillIn(kListNameTooLong, {std::to_string(std::max(longest, 0))});
 }
 
 bool NamesOneListKey(std::string_view name) { return !name.empty() && name.find('\\') == std::string_view::npos; }

@@ -50,20 +50,6 @@ std::string ListKeyOf(const std::string& name) {
   return ListKeyPath(name);
 }
 
-// The format with each "%s" filled in turn.
-std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
-  std::string text;
-  auto value = values.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (format.compare(i, 2, "%s") == 0 && value != values.end()) {
-      text += *value++;
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
-}
 
 
 }  // namespace
@@ -125,20 +111,23 @@ void WriteListTo(RegistryKey& key, const std::string& name, MailingList& list, c
   WriteEncoded(key, after);
 }
 
+// Writes the list into its key; false when the key could not be opened.
+bool StoreList(const std::string& name, MailingList& list, const std::string& listsDirectory,
+               WhenRefused whenRefused) {
+  auto key = OpenForWriting(ListKeyOf(name), whenRefused);
+  if (!key) return false;
+  WriteListTo(*key, name, list, listsDirectory);
+  return true;
+}
+
 }  // namespace
 
 void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  {
-    auto key = RegistryKey::OpenOrCreate(ListKeyOf(name));
-    if (!key) return;
-    WriteListTo(*key, name, list, listsDirectory);
-  }
-  SignalChange();
+  if (StoreList(name, list, listsDirectory, WhenRefused::EndSilently)) SignalChange();
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  RegistryKey key = RegistryKey::CreateOrThrow(ListKeyOf(name));
-  WriteListTo(key, name, list, listsDirectory);
+  StoreList(name, list, listsDirectory, WhenRefused::Throw);
 }
 
 void DeleteListKey(const std::string& name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "member_text.h"
+#include "resource_owners.h"
 #include "registry.h"
 #include "unit_Common.h"
 
@@ -21,25 +22,6 @@ namespace {
 // costs a small list no time (a fresh page costs microseconds under Wine; measured
 // fastest between 64 KB and 1 MB).
 constexpr std::size_t kPieceBytes = 256 * 1024;
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE handle) : handle_(handle) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() { Close(); }
-
-  explicit operator bool() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-
-  bool Close() {
-    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    return handle == INVALID_HANDLE_VALUE || CloseHandle(handle);
-  }
-
- private:
-  HANDLE handle_;
-};
 
 // A temporary file that is deleted unless it has been kept.
 class TemporaryFile {
@@ -88,7 +70,7 @@ std::string FullPath(const std::string& path) {
 }
 
 std::string ReadFileBytes(const std::string& path) {
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
   std::string bytes;
@@ -111,7 +93,7 @@ MembersFileContent ReadMembersFileContent(const std::string& path) {
   MembersFileContent content;
   MemberList& members = content.members;
   if (!FileExists(path)) return content;
-  FileHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+  UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
 
@@ -152,7 +134,7 @@ void WriteMembersFile(const std::string& path, const MemberList& members) {
     ThrowCannotCreate(fullPath, GetLastError());
   TemporaryFile temporary(temporaryName.data());
 
-  FileHandle file(
+  UniqueHandle file(
       CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) ThrowCannotCreate(fullPath, GetLastError());
   WriteMemberText(members, kPieceBytes, [&](std::string_view text) {
@@ -184,7 +166,7 @@ unsigned long CopyFileWhole(const std::string& from, const std::string& to) {
   const DWORD sourceAttributes = GetFileAttributesA(temporary.Path().c_str());
   SetFileAttributesA(temporary.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
   {
-    FileHandle copy(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    UniqueHandle copy(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!copy || !FlushFileBuffers(copy.Get())) return GetLastError();
   }
@@ -211,14 +193,11 @@ std::string NewMembersFileName(const std::string& listsDirectory, const std::str
 }
 
 std::vector<FoundFile> FilesMatching(const std::string& directory, const std::string& pattern) {
-  struct SearchCloser {
-    void operator()(HANDLE search) const { FindClose(search); }
-  };
   std::vector<FoundFile> files;
   WIN32_FIND_DATAA found{};
   const HANDLE first = FindFirstFileA((AddTrailingBackslash(directory) + pattern).c_str(), &found);
   if (first == INVALID_HANDLE_VALUE) return files;
-  const std::unique_ptr<void, SearchCloser> search(first);
+  const UniqueSearch search(first);
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
     files.push_back({found.cFileName, (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow,

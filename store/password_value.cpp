@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "registry.h"
+#include "unit_Common.h"
 
 namespace tarq::store {
 namespace {
@@ -26,18 +27,11 @@ CipherStorage StorageOfCodePage() {
 
 }  // namespace
 
+// The registry keeps a text in UTF-16: it survives when converting it there and back
+// gives the same bytes (an invalid sequence or an unmapped byte comes back changed).
 bool SurvivesRegistryText(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return false;
-  if (text.empty()) return true;
-  const int length = static_cast<int>(text.size());
-  const int wideLength = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
-  if (wideLength <= 0) return false;
-  std::vector<wchar_t> wide(static_cast<std::size_t>(wideLength));
-  MultiByteToWideChar(CP_ACP, 0, text.data(), length, wide.data(), wideLength);
-  const int backLength = WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-  std::string back(static_cast<std::size_t>(backLength), '\0');
-  WideCharToMultiByte(CP_ACP, 0, wide.data(), wideLength, back.data(), backLength, nullptr, nullptr);
-  return back == text;
+  return AnsiFromWide(WideFromAnsi(text)) == text;
 }
 
 const CipherStorage& RegistryTextStorage() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "unit_Common.h"
+#include "unit_Common_Custom.h"
 
 namespace tarq::store {
 namespace {
@@ -14,15 +15,9 @@ constexpr char kCompanyName[] = "Vardel";
 constexpr char kProductName[] = "Vardel Quorin";
 constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
 
-std::string FillIn(const char* format, const std::string& name) {
-  std::string text = format;
-  text.replace(text.find("%s"), 2, name);
-  return text;
-}
-
-[[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn("Failed to get data for '%s'", name)); }
-[[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn("Invalid data type for '%s'", name)); }
-[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn("Failed to set data for '%s'", name)); }
+[[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn("Failed to get data for '%s'", {name})); }
+[[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn("Invalid data type for '%s'", {name})); }
+[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn("Failed to set data for '%s'", {name})); }
 
 void SetValue(HKEY key, const std::string& name, DWORD type, const void* data, std::size_t size) {
   if (RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
@@ -193,6 +188,11 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
     if (status != ERROR_SUCCESS) throw KeyError("read", path_, status);
     names.emplace_back(name.data(), length);
   }
+}
+
+std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused) {
+  if (whenRefused == WhenRefused::Throw) return RegistryKey::CreateOrThrow(path);
+  return RegistryKey::OpenOrCreate(path);
 }
 
 bool SameRegistryName(std::string_view a, std::string_view b) {

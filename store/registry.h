@@ -103,6 +103,14 @@ class RegistryKey {
   std::string path_;
 };
 
+// What a writer does when the registry will not open its key: the window's saves
+// end silently, as they always have; the console tool's writes report it.
+enum class WhenRefused { EndSilently, Throw };
+
+// The key opened for writing, created when missing; nothing when the registry
+// refuses and the writer ends silently (with Throw, KeyError).
+std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused);
+
 // True when the registry takes the two names (of keys or of values) for one: equal
 // once every letter of the code page is upper-cased.
 bool SameRegistryName(std::string_view a, std::string_view b);

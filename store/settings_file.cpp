@@ -7,6 +7,7 @@
 
 #include "member_file.h"
 #include "registry.h"
+#include "resource_owners.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
@@ -17,21 +18,6 @@ static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText ==
 namespace {
 
 constexpr char kMemberFilePattern[] = "*.txt";
-
-class FileHandle {
- public:
-  explicit FileHandle(HANDLE file) : file_(file) {}
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  ~FileHandle() {
-    if (IsOpen()) CloseHandle(file_);
-  }
-  bool IsOpen() const { return file_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return file_; }
-
- private:
-  HANDLE file_;
-};
 
 std::string KeyPathOf(const std::vector<std::string>& names) {
   std::string path = ProductKeyPath();
@@ -130,10 +116,10 @@ void WriteFileAtomically(const std::string& directory, const std::string& path, 
   if (GetTempFileNameA(directory.c_str(), "vqs", 0, temporary) == 0) throw failure;
   bool written = false;
   {
-    FileHandle file(
+    const UniqueHandle file(
         CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD done = 0;
-    written = file.IsOpen() &&
+    written = file &&
               WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &done, nullptr) &&
               done == content.size() && FlushFileBuffers(file.Get());
   }

@@ -325,7 +325,6 @@ std::vector<int> ListBox::SelectedIndices() const {
   return indices;
 }
 
-bool ListBox::IsSelected(int index) const { return SendMessageA(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
 
 void ListBox::SetSelected(int index, bool selected) {
   if (extended_) {
@@ -564,12 +563,11 @@ Page::Page(const ControlArgs& args) : Container(Hidden(args), 0), owner_(&PageCo
 
 Page::~Page() {
   if (owner_) owner_->RemovePage(*this);
-  if (themedBrush_) DeleteObject(themedBrush_);
 }
 
 bool Page::IsActive() const { return owner_ && owner_->ActivePage() == this; }
 
-HBRUSH Page::BackgroundBrush() { return themedBrush_ ? themedBrush_ : GetSysColorBrush(COLOR_BTNFACE); }
+HBRUSH Page::BackgroundBrush() { return themedBrush_ ? themedBrush_.get() : GetSysColorBrush(COLOR_BTNFACE); }
 
 bool Page::AcceptsMnemonic(char letter) const { return owner_ && MnemonicIs(caption_, letter) && owner_->Reachable(); }
 
@@ -583,24 +581,21 @@ void Page::ActivateMnemonic() {
 bool Page::HoldsMnemonicFocus() const { return owner_ && owner_->Focused() && IsActive(); }
 
 void Page::RenewThemedBrush() {
-  if (themedBrush_) DeleteObject(themedBrush_);
-  themedBrush_ = nullptr;
+  themedBrush_.reset();
   if (!IsAppThemed() || !IsThemeActive()) return;
   HTHEME theme = OpenThemeData(hwnd_, L"TAB");
   if (!theme) return;
   RECT area{};
   GetClientRect(hwnd_, &area);
   if (area.right > 0 && area.bottom > 0) {
-    HDC screen = GetDC(hwnd_);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, area.right, area.bottom);
-    const HGDIOBJ old = SelectObject(memory, bitmap);
-    DrawThemeBackground(theme, memory, TABP_BODY, 0, &area, nullptr);
-    SelectObject(memory, old);
-    themedBrush_ = CreatePatternBrush(bitmap);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(hwnd_, screen);
+    const WindowDc screen(hwnd_);
+    const UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
+    const UniqueBitmap bitmap(CreateCompatibleBitmap(screen.Get(), area.right, area.bottom));
+    {
+      const SelectedObject drawnOn(memory.get(), bitmap.get());
+      DrawThemeBackground(theme, memory.get(), TABP_BODY, 0, &area, nullptr);
+    }
+    themedBrush_.reset(CreatePatternBrush(bitmap.get()));
   }
   CloseThemeData(theme);
 }
@@ -608,27 +603,6 @@ void Page::RenewThemedBrush() {
 LRESULT Page::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SIZE || message == WM_THEMECHANGED) RenewThemedBrush();
   return Container::HandleMessage(message, wParam, lParam);
-}
-
-// ---- Timer ----
-
-Timer::Timer(Form& form, UINT intervalMs, bool enabled) : form_(form), interval_(intervalMs) {
-  form_.AddTimer(*this);
-  SetEnabled(enabled);
-}
-
-Timer::~Timer() {
-  SetEnabled(false);
-  form_.RemoveTimer(*this);
-}
-
-void Timer::SetEnabled(bool enabled) {
-  enabled_ = enabled;
-  if (!form_.Handle()) return;
-  if (enabled)
-    SetTimer(form_.Handle(), Id(), interval_, nullptr);
-  else
-    KillTimer(form_.Handle(), Id());
 }
 
 }  // namespace tarq::ui

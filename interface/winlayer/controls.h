@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "resource_owners.h"
 #include "window.h"
 
 namespace tarq::ui {
@@ -137,7 +138,6 @@ class ListBox : public Control {
   void SetItemIndex(int index);
   int SelectedCount() const;
   std::vector<int> SelectedIndices() const;
-  bool IsSelected(int index) const;
   void SetSelected(int index, bool selected);
 
   // Fired on every change of the selection by mouse or keyboard, not by the program.
@@ -273,25 +273,7 @@ class Page : public Container {
   void RenewThemedBrush();
   PageControl* owner_;  // nullptr once the page control is gone
   std::string caption_;
-  HBRUSH themedBrush_ = nullptr;  // the tab page texture while visual styles are on
-};
-
-// A timer of a form: OnTimer runs every interval while it is enabled.
-class Timer {
- public:
-  Timer(Form& form, UINT intervalMs, bool enabled = true);
-  ~Timer();
-  Timer(const Timer&) = delete;
-  Timer& operator=(const Timer&) = delete;
-  void SetEnabled(bool enabled);
-  bool Enabled() const { return enabled_; }
-  UINT_PTR Id() const { return reinterpret_cast<UINT_PTR>(this); }
-  std::function<void()> OnTimer;
-
- private:
-  Form& form_;
-  UINT interval_;
-  bool enabled_ = false;
+  UniqueBrush themedBrush_;  // the tab page texture while visual styles are on
 };
 
 }  // namespace tarq::ui

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "application.h"
+#include "resource_owners.h"
+#include "unit_Common.h"
 #include "layout_rules.h"
 
 namespace tarq::ui {
@@ -53,11 +55,8 @@ class DialogTemplate {
     words_.insert(words_.end(), parts.begin(), parts.end());
   }
   void AddText(std::string_view text) {
-    const std::string ansi(text);
-    const int length = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
-    std::vector<wchar_t> wide(static_cast<std::size_t>(std::max(length, 1)), L'\0');
-    if (length > 0) MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), length);
-    for (wchar_t c : wide) words_.push_back(static_cast<WORD>(c));
+    for (wchar_t c : WideFromAnsi(text)) words_.push_back(static_cast<WORD>(c));
+    words_.push_back(0);
   }
   std::vector<WORD> words_;
 };
@@ -77,13 +76,13 @@ void LayOutInputBox(HWND dialog, InputBoxState& state) {
   constexpr int kButtonWidth = 75;
   constexpr int kButtonHeight = 25;
   constexpr int kEditHeight = 21;
-  HDC dc = GetDC(dialog);
-  const HGDIOBJ oldFont = SelectObject(dc, state.font);
   RECT promptArea{0, 0, kClientWidth - 2 * kMargin, 0};
-  DrawTextA(dc, state.prompt.c_str(), static_cast<int>(state.prompt.size()), &promptArea,
-            DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-  SelectObject(dc, oldFont);
-  ReleaseDC(dialog, dc);
+  {
+    const WindowDc dc(dialog);
+    const SelectedObject font(dc.Get(), state.font);
+    DrawTextA(dc.Get(), state.prompt.c_str(), static_cast<int>(state.prompt.size()), &promptArea,
+              DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+  }
 
   const int promptHeight = std::max<int>(promptArea.bottom, 1);
   const int editTop = kMargin + promptHeight + 6;
@@ -148,14 +147,6 @@ int CALLBACK BrowseProcedure(HWND browser, UINT message, LPARAM, LPARAM initialF
   return 0;
 }
 
-struct ItemListDeleter {
-  void operator()(ITEMIDLIST* list) const { CoTaskMemFree(list); }
-};
-
-struct FontDeleter {
-  void operator()(HFONT font) const { DeleteObject(font); }
-};
-
 }  // namespace
 
 Win32Dialogs::Win32Dialogs(std::function<HWND()> owner) : owner_(std::move(owner)) {}
@@ -168,9 +159,7 @@ std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::
   dialog.AddItem(WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 0x0080, "OK");
   dialog.AddItem(WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 0x0080, "Cancel");
 
-  std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter> font(
-      CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma"));
+  const UniqueFont font = MakeFont("Tahoma", 13);
   // The limit is for typing: a longer start text (an entry of a hand-edited member
   // file, say) is shown whole and comes back whole when it is not edited.
   InputBoxState state{std::string(prompt), std::string(initialText), font.get(),
@@ -200,7 +189,7 @@ std::optional<std::string> Win32Dialogs::BrowseForFolder(std::string_view prompt
   request.ulFlags = BIF_NEWDIALOGSTYLE | BIF_RETURNONLYFSDIRS;
   request.lpfn = BrowseProcedure;
   request.lParam = initial.empty() ? 0 : reinterpret_cast<LPARAM>(initial.c_str());
-  std::unique_ptr<ITEMIDLIST, ItemListDeleter> chosen(SHBrowseForFolderA(&request));
+  const UniqueItemList chosen(SHBrowseForFolderA(&request));
   if (!chosen) return std::nullopt;
   std::array<char, MAX_PATH> path{};
   if (!SHGetPathFromIDListA(chosen.get(), path.data())) return std::string();

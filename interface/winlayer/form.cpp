@@ -14,10 +14,6 @@ namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-// The id of the tool that shows a disabled control's hint: no window handle is 0, so
-// it is never taken for one of the tools identified by their control's handle.
-constexpr UINT_PTR kStandInTool = 0;
-
 // The other windows of the thread while a modal form shows.
 struct DisabledWindows {
   HWND modal;
@@ -36,14 +32,13 @@ BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM data) {
 }  // namespace
 
 Form::Form(const FormArgs& args) : HostWindow(args.name) {
-  font_ = CreateFontA(args.fontHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, args.fontName.c_str());
-  HDC screen = GetDC(nullptr);
-  const HGDIOBJ oldFont = SelectObject(screen, font_);
-  TEXTMETRICA metrics{};
-  if (GetTextMetricsA(screen, &metrics)) lineHeight_ = metrics.tmHeight;
-  SelectObject(screen, oldFont);
-  ReleaseDC(nullptr, screen);
+  font_ = MakeFont(args.fontName.c_str(), -args.fontHeight);
+  {
+    const WindowDc screen(nullptr);
+    const SelectedObject font(screen.Get(), font_.get());
+    TEXTMETRICA metrics{};
+    if (GetTextMetricsA(screen.Get(), &metrics)) lineHeight_ = metrics.tmHeight;
+  }
 
   DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -57,21 +52,21 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
   AdjustWindowRectEx(&outer, style, FALSE, exStyle);
   CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption,
                args.windowClass);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 
   toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
   if (toolTips_) SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, 400);
+  disabledHints_ = std::make_unique<DisabledControlHints>(toolTips_);
 }
 
 Form::~Form() {
   if (Application::Instance().MainForm() == this) Application::Instance().SetMainForm(nullptr);
+  disabledHints_.reset();
   // The windows go first, while every wrapper can still take its last messages.
   DestroyHandle();
   while (!owned_.empty()) owned_.pop_back();
-  for (Timer* timer : timers_) timer->SetEnabled(false);
-  if (font_) DeleteObject(font_);
 }
 
 void Form::Show() {
@@ -160,11 +155,6 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
       }
       break;
-    case WM_TIMER:
-      for (Timer* timer : timers_) {
-        if (timer->Id() == wParam && timer->OnTimer) timer->OnTimer();
-      }
-      return 0;
     default: break;
   }
   return HostWindow::HandleMessage(message, wParam, lParam);
@@ -315,72 +305,7 @@ void Form::SetToolTip(HWND tool, const std::string& text) {
     SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
     tools_.push_back(tool);
   }
-  if (tool == standInControl_) {
-    TOOLINFOA standIn{};
-    standIn.cbSize = sizeof standIn;
-    standIn.hwnd = standInHost_;
-    standIn.uId = kStandInTool;
-    standIn.lpszText = const_cast<char*>(text.c_str());
-    SendMessageA(toolTips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&standIn));
-  }
+  disabledHints_->HintChanged(tool, text);
 }
-
-void Form::SetDisabledControlUnderMouse(HWND receiver, Control* control) {
-  const HWND handle = control ? control->Handle() : nullptr;
-  if (handle != standInControl_ || receiver != standInHost_) {
-    EndDisabledEntry();
-    if (control) BeginDisabledEntry(receiver, *control);
-  }
-  if (control) control->MouseEntered();
-}
-
-void Form::MouseLeftHost(HWND host) {
-  if (host == standInHost_) EndDisabledEntry();
-}
-
-void Form::BeginDisabledEntry(HWND host, Control& control) {
-  standInHost_ = host;
-  standInControl_ = control.Handle();
-  // Leaving the form altogether sends no move to any of its windows.
-  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, host, 0};
-  TrackMouseEvent(&track);
-  if (!toolTips_) return;
-  // No TTF_SUBCLASS: the host relays its input itself, while the tool exists.
-  TOOLINFOA info{};
-  info.cbSize = sizeof info;
-  info.hwnd = host;
-  info.uId = kStandInTool;
-  GetWindowRect(control.Handle(), &info.rect);
-  MapWindowPoints(HWND_DESKTOP, host, reinterpret_cast<POINT*>(&info.rect), 2);
-  std::string text = control.Hint();
-  info.lpszText = text.data();
-  SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-}
-
-void Form::EndDisabledEntry() {
-  if (!standInHost_) return;
-  if (auto* control = dynamic_cast<Control*>(FromHandle(standInControl_))) control->MouseLeft();
-  if (toolTips_) {
-    TOOLINFOA info{};
-    info.cbSize = sizeof info;
-    info.hwnd = standInHost_;
-    info.uId = kStandInTool;
-    SendMessageA(toolTips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-  }
-  standInHost_ = nullptr;
-  standInControl_ = nullptr;
-}
-
-void Form::RelayToToolTips(HWND host, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!toolTips_ || host != standInHost_) return;
-  const DWORD position = GetMessagePos();
-  MSG relayed{host, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()),
-              {GET_X_LPARAM(position), GET_Y_LPARAM(position)}};
-  SendMessageA(toolTips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-}
-
-void Form::AddTimer(Timer& timer) { timers_.push_back(&timer); }
-
-void Form::RemoveTimer(Timer& timer) { std::erase(timers_, &timer); }
 
 }  // namespace tarq::ui

@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "disabled_hints.h"
+#include "resource_owners.h"
 #include "window.h"
 
 namespace tarq::ui {
 
 class Button;
 class PageControl;
-class Timer;
 
 enum class FormBorder {
   Dialog,      // fixed frame, caption with a close button
@@ -67,22 +68,18 @@ class Form : public HostWindow {
   // loop and stays queued for the outer one.
   int ShowModal();
 
-  HFONT Font() const { return font_; }
+  HFONT Font() const { return font_.get(); }
   int LineHeight() const { return lineHeight_; }
 
   void SetDefaultButton(Button* button) { defaultButton_ = button; }
   void SetCancelButton(Button* button) { cancelButton_ = button; }
 
-  // Keyboard handling of the dialog keys; true when the message was used up.
-  bool PreTranslateMessage(const MSG& message);
   void SelectNextControl(bool forward);
   // After controls were disabled or hidden: an active form without a focused
   // control takes the focus itself, so that Tab goes on working.
   void KeepKeyboardFocus();
 
-  // Every window of the form, in creation order, which is the Tab order.
-  void Register(Window& window);
-  void Unregister(Window& window);
+  // The windows of the form by name.
   Window* Find(std::string_view name) const;
   template <typename Kind>
   Kind& Get(std::string_view name) const;
@@ -91,46 +88,45 @@ class Form : public HostWindow {
   template <typename Kind, typename Args>
   Kind& Create(const Args& args);
 
-  void SetToolTip(HWND tool, const std::string& text);
+  // The tooltip window that shows the controls' hints.
   HWND ToolTips() const { return toolTips_; }
-  // A disabled control gets no mouse input, so neither its enter event nor its own
-  // tool would ever fire. The window that got a mouse move names the disabled
-  // control it stands in for (nullptr: none); any move inside the form ends the
-  // entry of another one at once, without waiting for a leave message. While the
-  // mouse is over one, the host holds a tool with the control's rectangle and
-  // hint and relays its mouse input to the tooltips.
-  void SetDisabledControlUnderMouse(HWND receiver, Control* control);
-  void MouseLeftHost(HWND host);
-  void RelayToToolTips(HWND host, UINT message, WPARAM wParam, LPARAM lParam);
-
-  void AddTimer(Timer& timer);
-  void RemoveTimer(Timer& timer);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The rest is the layer's own business: its windows register with their form,
+  // and the message loop gives it the keyboard first.
+  friend class Application;
+  friend class Container;
+  friend class Control;
+  friend class HostWindow;
+
+  // Every window of the form, in creation order, which is the Tab order.
+  void Register(Window& window);
+  void Unregister(Window& window);
+  void SetToolTip(HWND tool, const std::string& text);
+  DisabledControlHints& DisabledHints() { return *disabledHints_; }
+  // Keyboard handling of the dialog keys; true when the message was used up.
+  bool PreTranslateMessage(const MSG& message);
+
   bool AskCloseQuery();
-  void BeginDisabledEntry(HWND host, Control& control);
-  void EndDisabledEntry();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);
   void SwitchPage(bool forward);
   Window* FocusedMember() const;
 
-  HFONT font_ = nullptr;
+  UniqueFont font_;
   int lineHeight_ = 16;
   HWND toolTips_ = nullptr;
   std::vector<HWND> tools_;
-  HWND standInHost_ = nullptr;     // the host holding the tool of a disabled control
-  HWND standInControl_ = nullptr;  // that control
+  std::unique_ptr<DisabledControlHints> disabledHints_;
   bool shownOnce_ = false;
   bool closed_ = false;
   HWND lastFocus_ = nullptr;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;
   std::vector<Window*> members_;
-  std::vector<Timer*> timers_;
   std::vector<std::unique_ptr<Window>> owned_;
 };
 

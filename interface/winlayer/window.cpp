@@ -26,21 +26,6 @@ constexpr char kHostClassName[] = "TarqHostWindow";
 ATOM HostClassAtom(const std::string& className = kHostClassName);
 bool IsHostClassAtom(ATOM atom);
 
-// The control of the layer at a point of the host (client coordinates) that gets no
-// mouse input of its own because it, or a window between it and the host, is
-// disabled. Hidden windows do not count.
-Control* DisabledControlAt(HWND host, POINT point) {
-  bool disabled = false;
-  for (HWND window = host;;) {
-    const HWND child = ChildWindowFromPointEx(window, point, CWP_SKIPINVISIBLE);
-    if (!child || child == window) return nullptr;
-    disabled = disabled || !IsWindowEnabled(child);
-    if (auto* control = dynamic_cast<Control*>(Window::FromHandle(child))) return disabled ? control : nullptr;
-    MapWindowPoints(window, child, &point, 1);
-    window = child;
-  }
-}
-
 bool TrackMouseLeave(HWND hwnd) {
   TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
   return TrackMouseEvent(&track) != FALSE;
@@ -267,17 +252,10 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
   return std::nullopt;
 }
 
-void HostWindow::WatchDisabledControls(UINT message, WPARAM wParam, LPARAM lParam) {
-  Form& form = OwnerForm();
-  if (message == WM_MOUSEMOVE)
-    form.SetDisabledControlUnderMouse(hwnd_, DisabledControlAt(hwnd_, {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
-  else if (message == WM_MOUSELEAVE)
-    form.MouseLeftHost(hwnd_);
-  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) form.RelayToToolTips(hwnd_, message, wParam, lParam);
-}
-
 LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  WatchDisabledControls(message, wParam, lParam);
+  // Mouse input may come here because the control under the mouse is disabled.
+  if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE)
+    OwnerForm().DisabledHints().HostMouseInput(hwnd_, message, wParam, lParam);
   if (auto answer = ForwardToChild(message, wParam, lParam)) return *answer;
   if (message == WM_ERASEBKGND) {
     PaintBackground(reinterpret_cast<HDC>(wParam));
@@ -325,7 +303,7 @@ void Control::MouseLeft() { mouseInside_ = false; }
 void Control::WatchOwnMouse(UINT message) {
   if (message == WM_MOUSEMOVE) {
     // The mouse is over an enabled control: over no disabled one.
-    form_.SetDisabledControlUnderMouse(hwnd_, nullptr);
+    form_.DisabledHints().OverEnabledControl();
     if (!OnMouseEnter) return;
     if (!leaveTracked_) leaveTracked_ = TrackMouseLeave(hwnd_);
     MouseEntered();

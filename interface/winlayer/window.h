@@ -11,9 +11,8 @@
 //     SetWindowSubclass, `this` being the subclass's reference data and also a
 //     window property, where the parent finds it.
 // Windows sends a disabled window no mouse input: the host window under it gets
-// the input instead. The host finds the disabled control at the mouse and tells
-// its form, which raises the control's mouse-enter event and shows its hint, so
-// that a greyed control still tells what it holds.
+// the input instead, and hands it to its form's DisabledControlHints, which raises
+// the control's mouse-enter event and shows its hint (disabled_hints.h).
 // No exception leaves a window or subclass procedure: it is caught there and shown
 // in the application's default error box, and the window goes on.
 #pragma once
@@ -135,8 +134,7 @@ class HostWindow : public Window {
  private:
   // The answer to a notification of a child; nothing when it is not ours.
   std::optional<LRESULT> ForwardToChild(UINT message, WPARAM wParam, LPARAM lParam);
-  // Mouse input that came here because the control under the mouse is disabled.
-  void WatchDisabledControls(UINT message, WPARAM wParam, LPARAM lParam);
+
 };
 
 // Creation arguments every control shares; each kind adds its own fields.
@@ -161,10 +159,6 @@ class Control : public Window {
   // Fired when the mouse comes over the control, once until it leaves again; also
   // while the control is disabled.
   std::function<void()> OnMouseEnter;
-  // The mouse is over the control / has left it. The control's own mouse input
-  // tells while it is enabled, the host window under it while it is disabled.
-  void MouseEntered();
-  void MouseLeft();
 
  protected:
   explicit Control(const ControlArgs& args);
@@ -175,6 +169,11 @@ class Control : public Window {
 
  private:
   friend class Window;
+  friend class DisabledControlHints;
+  // The mouse is over the control / has left it. The control's own mouse input
+  // tells while it is enabled, the host window under it while it is disabled.
+  void MouseEntered();
+  void MouseLeft();
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
   void WatchOwnMouse(UINT message);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -77,8 +78,21 @@ inline std::string ReadAll(HANDLE pipe) {
 }
 
 // Runs the program at the path; the test fails when it does not end within a minute.
+// How a program is run besides its arguments and standard input.
+struct RunOptions {
+  // Standard output is a pipe whose reader is gone, as a closed pipe or a lost share
+  // leaves it: every write fails.
+  bool brokenOutput = false;
+  // The program gets a console of its own (as one started from a console window
+  // has), for Ctrl+C; its standard handles are the pipes all the same.
+  bool ownConsole = false;
+  // Called while the program runs, with its process.
+  std::function<void(const PROCESS_INFORMATION&)> whileRunning;
+};
+
+// Runs the program at the path; the test fails when it does not end within a minute.
 inline ToolRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                          const std::string& input = {}) {
+                          const std::string& input = {}, const RunOptions& options = {}) {
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
   CreatePipe(&inRead, &inWrite, &inheritable, 0);
@@ -87,6 +101,10 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
   SetHandleInformation(inWrite, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
   SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+  if (options.brokenOutput) {
+    CloseHandle(outRead);
+    outRead = nullptr;
+  }
 
   std::string commandLine = QuoteArgument(program);
   for (const std::string& argument : arguments) commandLine.append(1, ' ').append(QuoteArgument(argument));
@@ -97,7 +115,8 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
   startup.hStdOutput = outWrite;
   startup.hStdError = errWrite;
   PROCESS_INFORMATION process{};
-  const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, process);
+  const DWORD flags = options.ownConsole ? CREATE_NEW_CONSOLE : CREATE_NO_WINDOW;
+  const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, flags, nullptr, startup, process);
   CloseHandle(inRead);
   CloseHandle(outWrite);
   CloseHandle(errWrite);
@@ -105,7 +124,7 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
   if (!started) {
     ADD_FAILURE() << "Cannot start " << program << ": error " << GetLastError();
     CloseHandle(inWrite);
-    CloseHandle(outRead);
+    if (outRead) CloseHandle(outRead);
     CloseHandle(errRead);
     return run;
   }
@@ -119,7 +138,11 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
     CloseHandle(inWrite);
   });
   std::thread errReader([&] { run.err = ReadAll(errRead); });
-  run.out = ReadAll(outRead);
+  std::thread outReader([&] {
+    if (outRead) run.out = ReadAll(outRead);
+  });
+  if (options.whileRunning) options.whileRunning(process);
+  outReader.join();
   errReader.join();
   if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
     ADD_FAILURE() << "The program did not end: " << commandLine;
@@ -131,7 +154,7 @@ inline ToolRun RunProgram(const std::string& program, const std::vector<std::str
   run.exitCode = static_cast<int>(code);
   CloseHandle(process.hProcess);
   CloseHandle(process.hThread);
-  CloseHandle(outRead);
+  if (outRead) CloseHandle(outRead);
   CloseHandle(errRead);
   return run;
 }
@@ -145,8 +168,9 @@ class ToolTest : public CleanRegistryTest {
     ASSERT_TRUE(CopyFileA(BuiltTool().c_str(), program.c_str(), FALSE)) << BuiltTool();
   }
 
-  ToolRun Run(const std::vector<std::string>& arguments, const std::string& input = {}) const {
-    return RunProgram(program, arguments, input);
+  ToolRun Run(const std::vector<std::string>& arguments, const std::string& input = {},
+              const RunOptions& options = {}) const {
+    return RunProgram(program, arguments, input, options);
   }
 
   // Where the tool keeps member files, ending in a backslash.

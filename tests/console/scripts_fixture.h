@@ -124,90 +124,29 @@ class ScriptsTest : public MembersTest {
  protected:
   static std::optional<std::vector<store::RegistrySection>> ProductTree() { return store::ReadProductKeyTree(); }
 
-  // Runs the tool with a standard output whose reader has gone, as a closed pipe or
-  // a lost share leaves it: every write fails.
+  // Runs the tool with a standard output whose reader has gone: every write fails.
   ToolRun RunWithBrokenOutput(const std::vector<std::string>& arguments) const {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outRead, outWrite, errRead, errWrite;
-    CreatePipe(&outRead, &outWrite, &inheritable, 0);
-    CreatePipe(&errRead, &errWrite, &inheritable, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    CloseHandle(outRead);
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& argument : arguments) commandLine.append(1, ' ').append(QuoteArgument(argument));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nullptr;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    ToolRun run;
-    const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NO_WINDOW, nullptr, startup, process);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    if (!started) {
-      ADD_FAILURE() << "cannot start the tool";
-      CloseHandle(errRead);
-      return run;
-    }
-    run.err = ReadAll(errRead);
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    run.exitCode = static_cast<int>(code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(errRead);
-    return run;
+    RunOptions options;
+    options.brokenOutput = true;
+    return Run(arguments, {}, options);
   }
 
   // Runs the tool in a console of its own and sends it Ctrl+C after the delay, as a
-  // person at the console does; its output still goes to pipes.
+  // person at the console does.
   ToolRun RunAndPressCtrlC(const std::vector<std::string>& arguments, DWORD delayMs) const {
-    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE outRead, outWrite, errRead, errWrite;
-    CreatePipe(&outRead, &outWrite, &inheritable, 0);
-    CreatePipe(&errRead, &errWrite, &inheritable, 0);
-    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-    std::string commandLine = QuoteArgument(program);
-    for (const std::string& argument : arguments) commandLine.append(1, ' ').append(QuoteArgument(argument));
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outWrite;
-    startup.hStdError = errWrite;
-    PROCESS_INFORMATION process{};
-    ToolRun run;
-    const BOOL started = StartProcess(program.c_str(), commandLine, TRUE, CREATE_NEW_CONSOLE, nullptr, startup, process);
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    if (!started) {
-      ADD_FAILURE() << "cannot start the tool";
-      return run;
-    }
-    std::thread outReader([&] { run.out = ReadAll(outRead); });
-    std::thread errReader([&] { run.err = ReadAll(errRead); });
-    Sleep(delayMs);
-    // Into the tool's console for the key press; this test ignores it itself.
-    FreeConsole();
-    if (AttachConsole(process.dwProcessId)) {
-      SetConsoleCtrlHandler(nullptr, TRUE);
-      GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    RunOptions options;
+    options.ownConsole = true;
+    options.whileRunning = [delayMs](const PROCESS_INFORMATION& process) {
+      Sleep(delayMs);
+      // Into the tool's console for the key press; this test ignores it itself.
       FreeConsole();
-    }
-    outReader.join();
-    errReader.join();
-    WaitForSingleObject(process.hProcess, 60000);
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    run.exitCode = static_cast<int>(code);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(outRead);
-    CloseHandle(errRead);
-    return run;
+      if (AttachConsole(process.dwProcessId)) {
+        SetConsoleCtrlHandler(nullptr, TRUE);
+        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+        FreeConsole();
+      }
+    };
+    return Run(arguments, {}, options);
   }
 };
 

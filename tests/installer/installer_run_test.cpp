@@ -27,10 +27,17 @@
 #include <vector>
 
 #include "stand_in_log.h"
+#include "resource_owners.h"
 #include "start_process.h"
+#include "test_files.h"
 
 namespace {
 
+using tarq::MakeFont;
+using tarq::SelectedObject;
+using tarq::UniqueBitmap;
+using tarq::UniqueFont;
+using tarq::UniqueMemoryDc;
 using tarq::fixtures::NowMilliseconds;
 namespace fs = std::filesystem;
 
@@ -937,25 +944,21 @@ std::vector<std::uint32_t> RenderedLabel(const std::string& text) {
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  HDC memory = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "Tahoma");
-  HGDIOBJ previousBitmap = SelectObject(memory, bitmap);
-  HGDIOBJ previousFont = SelectObject(memory, font);
-  RECT rect{0, 0, width, height};
-  FillRect(memory, &rect, GetSysColorBrush(COLOR_BTNFACE));
-  SetTextColor(memory, GetSysColor(COLOR_BTNTEXT));
-  SetBkColor(memory, GetSysColor(COLOR_BTNFACE));
-  DrawTextA(memory, text.c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-  GdiFlush();
-  std::vector<std::uint32_t> pixels(static_cast<const std::uint32_t*>(bits),
-                                    static_cast<const std::uint32_t*>(bits) + width * height);
-  SelectObject(memory, previousFont);
-  SelectObject(memory, previousBitmap);
-  DeleteObject(font);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  const UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
+  const UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const UniqueFont font = MakeFont("Tahoma", 13);
+  std::vector<std::uint32_t> pixels;
+  {
+    const SelectedObject drawnOn(memory.get(), bitmap.get());
+    const SelectedObject withFont(memory.get(), font.get());
+    RECT rect{0, 0, width, height};
+    FillRect(memory.get(), &rect, GetSysColorBrush(COLOR_BTNFACE));
+    SetTextColor(memory.get(), GetSysColor(COLOR_BTNTEXT));
+    SetBkColor(memory.get(), GetSysColor(COLOR_BTNFACE));
+    DrawTextA(memory.get(), text.c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    GdiFlush();
+    pixels.assign(static_cast<const std::uint32_t*>(bits), static_cast<const std::uint32_t*>(bits) + width * height);
+  }
   for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
   return pixels;
 }
@@ -984,14 +987,9 @@ TEST(InstallerWindow, PaintsEachProgressLineBeforeItsWait) {
   }
 }
 
-std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
 TEST(InstallerProgram, IsAWindowsProgramWithItsVersionAndManifest) {
   const std::string program = WindowsPath(TARQ_INSTALLER_PROGRAM);
-  const std::string image = FileBytes(program);
+  const std::string image = tarq::test::FileBytes(program).value_or("");
   ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
   const auto* dosHeader = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
   const auto fileHeaderAt = static_cast<std::size_t>(dosHeader->e_lfanew) + sizeof(DWORD);

@@ -15,6 +15,7 @@
 
 #include "application.h"
 #include "controls.h"
+#include "unit_Common.h"
 #include "form.h"
 #include "main_form_fixture.h"
 #include "window_test_support.h"
@@ -62,9 +63,7 @@ std::optional<std::string> ShownTip(const Form& form) {
   info.cbSize = sizeof info;
   info.lpszText = text;
   if (!SendMessageW(tips, TTM_GETCURRENTTOOLW, 0, reinterpret_cast<LPARAM>(&info))) return std::nullopt;
-  char ansi[512] = {};
-  WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
-  return std::string(ansi);
+  return tarq::AnsiFromWide(text);
 }
 
 // Waits for the tooltip to show the text; the text it last showed otherwise.

@@ -13,6 +13,7 @@
 #include "list_fixture.h"
 #include "mailing_list.h"
 #include "main_form_fixture.h"
+#include "registry.h"
 #include "registry_fixture.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
@@ -26,23 +27,11 @@ using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
 using tarq::test::HeldFile;
 using tarq::test::PressKey;
-using tarq::test::RawValue;
-using tarq::test::ReadRaw;
 
-// Every value of a key, read raw.
-std::map<std::string, RawValue> KeyValues(const std::string& path) {
-  std::map<std::string, RawValue> values;
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
-    return values;
-  char name[256];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = sizeof name;
-    if (RegEnumValueA(key, index, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-    values[std::string(name, length)] = *ReadRaw(path, std::string(name, length));
-  }
-  RegCloseKey(key);
-  return values;
+// Every value of a key as the registry holds it.
+std::vector<tarq::store::RegistryValue> KeyValues(const std::string& path) {
+  const auto key = tarq::store::RegistryKey::Open(path, KEY_READ);
+  return key ? key->Values() : std::vector<tarq::store::RegistryValue>{};
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
@@ -111,7 +100,7 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
   const std::string file = StoreList("beta", {"b1@example.org", "b2@example.org"});
   tarq::store::SaveListNames({"alpha", "beta"});
   const auto storedKey = KeyValues(ListKeyPath("beta"));
-  const std::string storedMembers = FileBytes(file);
+  const auto storedMembers = FileBytes(file);
   auto& f = OpenOnLists();
   ClickListEntry(f.lb_Lists->Handle(), 0);
   ASSERT_EQ(f.lb_Lists->ItemIndex(), 0);

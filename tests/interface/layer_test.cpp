@@ -157,7 +157,7 @@ TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
 
 // Enter, Esc and mnemonics run their handlers from the message loop, not from a
 // window procedure; an error there must end the same way.
-TEST_F(LayerTest, AnExceptionFromAKeyOrATimerIsShownAndTheWindowGoesOn) {
+TEST_F(LayerTest, AnExceptionFromAKeyIsShownAndTheWindowGoesOn) {
   ok->OnClick = [] { throw std::runtime_error("from Enter"); };
   cancel->OnClick = [] { throw std::runtime_error("from Esc"); };
   box->OnClick = [] { throw std::runtime_error("from Alt+F"); };
@@ -166,13 +166,7 @@ TEST_F(LayerTest, AnExceptionFromAKeyOrATimerIsShownAndTheWindowGoesOn) {
   PressKey(VK_RETURN);
   PressKey(VK_ESCAPE);
   PressKey('F', {VK_MENU});
-  Timer timer(*form, 20);
-  timer.OnTimer = [&] {
-    timer.SetEnabled(false);
-    throw std::runtime_error("from a timer");
-  };
-  EXPECT_TRUE(PumpUntil([&] { return errors.texts.size() == 4; }));
-  EXPECT_EQ(errors.texts, (std::vector<std::string>{"from Enter", "from Esc", "from Alt+F", "from a timer"}));
+  EXPECT_EQ(errors.texts, (std::vector<std::string>{"from Enter", "from Esc", "from Alt+F"}));
   EXPECT_TRUE(IsWindowVisible(form->Handle()));
   EXPECT_EQ(name->Text(), "typed") << "a key whose handler failed goes no further";
   name->Focus();
@@ -193,9 +187,7 @@ TEST_F(LayerTest, AnExceptionFromAKeyInsideAModalFormLeavesTheModalFormOpen) {
     if (++presses == 1) throw std::runtime_error("first press fails");
     modal.ModalResult = 5;
   };
-  Timer keys(modal, 50);
-  keys.OnTimer = [&] {
-    keys.SetEnabled(false);
+  tarq::test::Later keys(50, [] {
     for (int press = 0; press < 2; ++press) {
       INPUT input[2]{};
       input[0].type = input[1].type = INPUT_KEYBOARD;
@@ -203,21 +195,10 @@ TEST_F(LayerTest, AnExceptionFromAKeyInsideAModalFormLeavesTheModalFormOpen) {
       input[1].ki.dwFlags = KEYEVENTF_KEYUP;
       SendInput(2, input, sizeof(INPUT));
     }
-  };
+  });
   EXPECT_EQ(modal.ShowModal(), 5);
   EXPECT_EQ(presses, 2);
   EXPECT_EQ(errors.texts, std::vector<std::string>{"first press fails"});
-}
-
-TEST_F(LayerTest, TimerRunsWhileEnabled) {
-  Timer timer(*form, 20);
-  int ticks = 0;
-  timer.OnTimer = [&] { ++ticks; };
-  EXPECT_TRUE(PumpUntil([&] { return ticks >= 2; }));
-  timer.SetEnabled(false);
-  const int stopped = ticks;
-  PumpFor(100);
-  EXPECT_EQ(ticks, stopped);
 }
 
 TEST_F(LayerTest, ModalFormDisablesTheOthersUntilItCloses) {
@@ -228,12 +209,10 @@ TEST_F(LayerTest, ModalFormDisablesTheOthersUntilItCloses) {
   Button& close = modal.Create<Button>(buttonArgs);
   close.OnClick = [&] { modal.ModalResult = 7; };
   bool ownerDisabled = false;
-  Timer press(modal, 50);
-  press.OnTimer = [&] {
-    press.SetEnabled(false);
+  tarq::test::Later press(50, [&] {
     ownerDisabled = !IsWindowEnabled(form->Handle());
     SendMessageA(close.Handle(), BM_CLICK, 0, 0);
-  };
+  });
   EXPECT_EQ(modal.ShowModal(), 7);
   EXPECT_TRUE(ownerDisabled);
   EXPECT_TRUE(IsWindowEnabled(form->Handle()));
@@ -244,11 +223,7 @@ TEST_F(LayerTest, AQuitMessageEndsAModalLoopAndStaysForTheOuterOne) {
   FormArgs args;
   args.caption = "Modal";
   Form modal(args);
-  Timer quit(modal, 30);
-  quit.OnTimer = [&] {
-    quit.SetEnabled(false);
-    PostQuitMessage(3);
-  };
+  tarq::test::Later quit(30, [] { PostQuitMessage(3); });
   EXPECT_EQ(modal.ShowModal(), 0);
   MSG message{};
   ASSERT_TRUE(PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

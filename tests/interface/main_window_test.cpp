@@ -617,9 +617,7 @@ TEST_F(MainWindowTest, HintsAreTheControlsToolTips) {
     info.uId = reinterpret_cast<UINT_PTR>(f.Get<Window>(c.control).Handle());
     info.lpszText = text;
     SendMessageW(f.ToolTips(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
-    char ansi[512] = {};
-    WideCharToMultiByte(CP_ACP, 0, text, -1, ansi, sizeof ansi, nullptr, nullptr);
-    EXPECT_STREQ(ansi, c.hint) << c.control;
+    EXPECT_EQ(tarq::AnsiFromWide(text), c.hint) << c.control;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -95,6 +96,40 @@ inline void ClickListEntry(HWND listBox, int index, int clicks = 1) {
   SendMessageA(listBox, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row));
   ClickAt(listBox, {(row.left + row.right) / 2, (row.top + row.bottom) / 2}, clicks);
 }
+
+// Runs an action once, after a delay, from whatever message loop the thread is in
+// (a modal form's included): what a test does inside a loop that does not return
+// until the action has run.
+class Later {
+ public:
+  Later(UINT delayMs, std::function<void()> action)
+      : action_(std::move(action)), id_(SetTimer(nullptr, 0, delayMs, Fire)) {
+    Pending()[id_] = this;
+  }
+  ~Later() {
+    KillTimer(nullptr, id_);
+    Pending().erase(id_);
+  }
+  Later(const Later&) = delete;
+  Later& operator=(const Later&) = delete;
+
+ private:
+  // A thread timer's procedure gets only the timer's id.
+  static std::map<UINT_PTR, Later*>& Pending() {
+    static std::map<UINT_PTR, Later*> pending;
+    return pending;
+  }
+  static void CALLBACK Fire(HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    const auto found = Pending().find(id);
+    if (found == Pending().end()) return;
+    Later* later = found->second;
+    Pending().erase(found);
+    later->action_();
+  }
+  std::function<void()> action_;
+  UINT_PTR id_;
+};
 
 // Puts a recorder in place of the default error box for the test's lifetime.
 class ErrorBoxRecorder {

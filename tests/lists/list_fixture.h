@@ -15,18 +15,9 @@
 #include "numbered_members.h"
 #include "registry_fixture.h"
 #include "temp_folder.h"
+#include "test_files.h"
 
 namespace tarq::test {
-
-inline std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-inline void WriteFileBytes(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 inline bool PathIsFile(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(path.c_str());

@@ -17,6 +17,8 @@
 
 namespace {
 
+using tarq::test::ErrorOf;
+
 using namespace tarq::store;
 using tarq::test::Dword;
 using tarq::test::FileBytes;
@@ -45,14 +47,6 @@ std::string StoredForm(const std::string& value) {
 std::string Sz(const std::string& text) { return "SZ:" + SzData(text); }
 std::string Dw(std::int32_t value) { return "DWORD:" + Dword(static_cast<std::uint32_t>(value)); }
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StoreError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 MailingList NewList() {
   MailingList list;

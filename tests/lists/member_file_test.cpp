@@ -15,6 +15,8 @@
 
 namespace {
 
+using tarq::test::ErrorOf;
+
 using namespace tarq::store;
 using tarq::test::FileBytes;
 using tarq::test::FolderEntries;
@@ -29,14 +31,6 @@ using Entries = std::vector<std::string>;
 const std::string kNews = "news";
 const std::string kOldBytes = "old@example.org\r\nolder@example.org\r\n";
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StoreError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 // The system's text for an error, as a message box shows it.
 std::string SystemText(DWORD code) {
@@ -256,7 +250,7 @@ TEST_F(ListStoreTest, AProcessKilledWhileSavingLeavesOneWholeVersionOfTheFile) {
     CloseHandle(process.hProcess);
     CloseHandle(ready);
 
-    const std::string bytes = FileBytes(path);
+    const std::string bytes = FileBytes(path).value_or("");
     const std::string outcome = bytes == firstBytes    ? "first"
                                 : bytes == secondBytes ? "second"
                                                        : "broken (" + std::to_string(bytes.size()) + " bytes)";

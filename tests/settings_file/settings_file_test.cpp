@@ -19,9 +19,13 @@
 #include "global_settings.h"
 #include "password_value.h"
 #include "registry.h"
+#include "registry_fixture.h"
 #include "unit_Common.h"
 
 namespace {
+
+using tarq::test::ErrorOf;
+using tarq::test::WriteRaw;
 
 using tarq::store::DeleteKeyTree;
 using tarq::store::ExportOutcome;
@@ -82,17 +86,6 @@ std::optional<RegistryDump> Dump() {
   RegistryDump dump;
   DumpKey("", dump);
   return dump;
-}
-
-void WriteRaw(const std::string& path, const std::string& name, DWORD type, const std::string& data) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, nullptr,
-                            &key, nullptr),
-            ERROR_SUCCESS);
-  EXPECT_EQ(RegSetValueExA(key, name.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                           static_cast<DWORD>(data.size())),
-            ERROR_SUCCESS);
-  RegCloseKey(key);
 }
 
 // ---- Files -----------------------------------------------------------------------
@@ -173,14 +166,6 @@ class FileLock {
   HANDLE file_;
 };
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StoreError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 // ---- The configuration ---------------------------------------------------------------
 

@@ -98,7 +98,7 @@ TEST_F(ListPasswordStoreTest, AListWithAnUnstorablePasswordFailsAndKeepsItsKeyAn
   SaveList("news", list, ListsDirectory());
   tarq::test::ClearChangeSignal();
   const auto from = ReadRaw(ListKeyPath("news"), "From");
-  const std::string members = FileBytes(list.membersFile);
+  const auto members = FileBytes(list.membersFile);
 
   list.from = "changed@example.org";
   list.popPassword = ZeroUnderEveryPrefix();

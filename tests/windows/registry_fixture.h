@@ -7,10 +7,18 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "registry.h"
+
+namespace tarq::store {
+// Values show in test failures as name, type and bytes.
+inline void PrintTo(const RegistryValue& value, std::ostream* out) {
+  *out << '"' << value.name << "\" type " << value.type << " data " << ::testing::PrintToString(value.data);
+}
+}  // namespace tarq::store
 
 namespace tarq::test {
 
@@ -90,6 +98,16 @@ inline bool ChangeSignalled() { return StoredInteger(store::ProductKeyPath(), "I
 inline void ClearChangeSignal() {
   if (store::KeyExists(store::ProductKeyPath())) DeleteValue(store::ProductKeyPath(), "IPC");
   ASSERT_FALSE(ReadRaw(store::ProductKeyPath(), "IPC"));
+}
+
+// The text of the store error the action throws; "<no error>" when it throws none.
+inline std::string ErrorOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const store::StoreError& error) {
+    return error.what();
+  }
+  return "<no error>";
 }
 
 class CleanRegistryTest : public ::testing::Test {

@@ -6,6 +6,8 @@
 
 namespace {
 
+using tarq::test::ErrorOf;
+
 using tarq::store::KeyExists;
 using tarq::store::ProductKeyPath;
 using tarq::store::RegistryKey;
@@ -18,14 +20,6 @@ using tarq::test::WriteRaw;
 
 using RegistryTest = CleanRegistryTest;
 
-std::string ErrorOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const StoreError& error) {
-    return error.what();
-  }
-  return "<no error>";
-}
 
 TEST_F(RegistryTest, OpenCreatesEveryKeyOfThePathInThe32BitView) {
   const std::string path = ProductKeyPath() + "\\Lists\\news";

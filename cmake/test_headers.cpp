@@ -1,0 +1,1 @@
+// Gives the library of the tests' precompiled headers something to compile.

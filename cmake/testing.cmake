@@ -1,0 +1,30 @@
+# The project's test programs. One CTest test per test program. On the Windows
+# presets the programs run under wine64 through the cross-compiling emulator. Tests
+# that touch the registry share one prefix and take LOCKS registry; tests that show
+# windows, take the focus or send input take LOCKS visible-desktop, so no two of
+# them run at the same time.
+function(tarq_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM tarq_test_headers)
+  tarq_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  if(ARG_LOCKS)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+  endif()
+endfunction()
+
+# A test that holds files open from a second program (tests/windows/file_holder.h).
+function(tarq_use_file_holder target)
+  add_dependencies(${target} file_holder)
+  target_compile_definitions(${target} PRIVATE FILE_HOLDER="$<TARGET_FILE:file_holder>")
+endfunction()
+
+# The headers every test program includes, compiled once for all of them.
+add_library(tarq_test_headers STATIC ${CMAKE_CURRENT_LIST_DIR}/test_headers.cpp)
+target_link_libraries(tarq_test_headers PUBLIC GTest::gtest)
+target_precompile_headers(tarq_test_headers PRIVATE
+  <gtest/gtest.h> <algorithm> <functional> <map> <memory> <optional> <string> <string_view> <vector>
+  "$<$<BOOL:${WIN32}>:windows.h>")
+tarq_warnings(tarq_test_headers)

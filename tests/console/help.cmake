@@ -1,1 +1,0 @@
-tarq_console_test(console_help_tests SOURCES help_test.cpp)
