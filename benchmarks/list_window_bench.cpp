@@ -107,6 +107,7 @@ struct Timing {
   double writeFloor = 0;
   double writeFlushFloor = 0;
   double deleteHalf = 0;
+  double keystroke = 0;
 };
 
 Timing Measure(Tform_MainForm& form, std::size_t count) {
@@ -129,6 +130,13 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
   DeleteFileA(copy.c_str());
 
   const HWND box = form.lb_Members->Handle();
+  // One typed letter that no member begins with, the caret on the first member: the
+  // search reads every entry once, the worst a keystroke can cost.
+  form.b_EditListClick();
+  timing.keystroke = BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); },
+                                 [&] { SendMessageA(box, WM_CHAR, 'x', 1); });
+  form.Discard();
+
   timing.deleteHalf = BestSeconds(
       [&] {
         SelectList(form, index);
@@ -155,6 +163,8 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
               timing.writeFlushFloor * 1e3, timing.save / timing.writeFlushFloor);
   std::printf("  Delete members  %8.1f ms   (%d of the first %d selected, %d left)   ratio to Select list %.2f\n",
               timing.deleteHalf * 1e3, kDeleteSpan / 2, kDeleteSpan, left, timing.deleteHalf / timing.select);
+  std::printf("  Typed letter    %8.1f ms   (no member begins with it: all %zu read from the caret)\n",
+              timing.keystroke * 1e3, count);
   return timing;
 }
 
@@ -215,9 +225,9 @@ int main(int argc, char** argv) {
     big = Measure(*form, kCounts[1]);
   }
   std::printf("1,000,000 / 100,000:  Select list %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)   "
-              "Delete members %.1fx\n",
+              "Delete members %.1fx   Typed letter %.1fx\n",
               big.select / small.select, big.readFloor / small.readFloor, big.save / small.save,
-              big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf);
+              big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf, big.keystroke / small.keystroke);
   RunPeakProcess("--peak");
   RemoveWork();
   return 0;

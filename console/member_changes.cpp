@@ -11,18 +11,6 @@ namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
-// The byte as it compares, given whether it follows the lead byte of a double-byte
-// character; sets that for the next byte.
-unsigned char FoldedByte(char c, bool& trailByte, const CaseFolding& folding) {
-  const auto byte = static_cast<unsigned char>(c);
-  if (trailByte) {
-    trailByte = false;
-    return byte;
-  }
-  trailByte = folding.leadsPair[byte];
-  return trailByte ? byte : folding.lower[byte];
-}
-
 // The distinct addresses of the input, numbered in the order they first appear, and
 // an open-addressing table to find an address's number. Slots hold the number and
 // part of the hash, so that probing reads only the table: a lookup costs one cache
@@ -124,24 +112,6 @@ void MatchEntries(const store::MemberList& list, const InputIndex& index, Visit 
 }
 
 }  // namespace
-
-// Folding keeps every byte's place, so the two texts compare byte by byte.
-bool EqualFolded(std::string_view a, std::string_view b, const CaseFolding& folding) {
-  if (a.size() != b.size()) return false;
-  bool trailA = false;
-  bool trailB = false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldedByte(a[i], trailA, folding) != FoldedByte(b[i], trailB, folding)) return false;
-  }
-  return true;
-}
-
-CaseFolding CaseFolding::AsciiOnly() {
-  CaseFolding folding;
-  for (std::size_t byte = 0; byte < 256; ++byte) folding.lower[byte] = static_cast<unsigned char>(byte);
-  for (std::size_t byte = 'A'; byte <= 'Z'; ++byte) folding.lower[byte] = static_cast<unsigned char>(byte - 'A' + 'a');
-  return folding;
-}
 
 std::string_view TrimSpacesAndTabs(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

@@ -5,29 +5,18 @@
 // against a million input lines linear.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "case_folding.h"
 #include "member_list.h"
 
 namespace tarq::console {
 
-// How the ANSI code page folds letter case, byte by byte: the lower-case form of each
-// single-byte character, and the bytes that lead a double-byte character (both of
-// whose bytes then compare as they are).
-struct CaseFolding {
-  std::array<unsigned char, 256> lower{};
-  std::array<bool, 256> leadsPair{};
-
-  // A-Z to a-z, every other byte as it is.
-  static CaseFolding AsciiOnly();
-};
-
-// Whether the two texts are equal once letter case is folded.
-bool EqualFolded(std::string_view a, std::string_view b, const CaseFolding& folding);
+using tarq::CaseFolding;
+using tarq::EqualFolded;
 
 // The text without the spaces and tabs around it.
 std::string_view TrimSpacesAndTabs(std::string_view text);

@@ -16,21 +16,6 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-CaseFolding AnsiCaseFolding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-    // A lead byte alone is no character: it is marked, not folded.
-    if (IsDBCSLeadByte(static_cast<BYTE>(byte))) {
-      folding.leadsPair[byte] = true;
-      continue;
-    }
-    char c = static_cast<char>(byte);
-    CharLowerBuffA(&c, 1);
-    folding.lower[byte] = static_cast<unsigned char>(c);
-  }
-  return folding;
-}
-
 std::string ListsDirectory() {
   // Never fall back to the current directory: member files would be read and
   // written wherever the tool happened to be started.

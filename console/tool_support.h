@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ansi_case_folding.h"
 #include "global_settings.h"
 #include "registry.h"
 #include "mailing_list.h"
@@ -19,8 +20,7 @@ namespace tarq::console {
 // The text in double quotes, as messages name things.
 std::string Quoted(std::string_view text);
 
-// Letter case as the ANSI code page folds it, for comparing addresses.
-CaseFolding AnsiCaseFolding();
+using tarq::AnsiCaseFolding;
 
 // The folder of the member files: "Lists\" in the program's folder, as for the
 // configuration window installed beside the tool. Ends in a backslash.

@@ -5,8 +5,10 @@
 #include <vssym32.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <stdexcept>
 
+#include "ansi_case_folding.h"
 #include "form.h"
 #include "layout_rules.h"
 
@@ -143,31 +145,11 @@ void Button::OnCommand(WORD code) {
 
 namespace {
 
-// The entries of a no-data box that nobody gave a container of its own.
-class VectorItems : public ListItems {
- public:
-  std::size_t Count() const override { return items_.size(); }
-  std::string_view At(std::size_t index) const override { return items_[index]; }
-  void Assign(std::vector<std::string> items) override { items_ = std::move(items); }
-  void Append(std::string_view item) override { items_.emplace_back(item); }
-  void Replace(std::size_t index, std::string_view item) override { items_[index] = std::string(item); }
-  void Erase(const std::vector<std::size_t>& indices) override {
-    auto next = indices.begin();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-      if (next != indices.end() && *next == i) {
-        ++next;
-        continue;
-      }
-      if (kept != i) items_[kept] = std::move(items_[i]);
-      ++kept;
-    }
-    items_.resize(kept);
-  }
-
- private:
-  std::vector<std::string> items_;
-};
+// The code page, and so its letter case, stays the same while the program runs.
+const CaseFolding& SystemCaseFolding() {
+  static const CaseFolding folding = AnsiCaseFolding();
+  return folding;
+}
 
 }  // namespace
 
@@ -176,7 +158,10 @@ ListBox::ListBox(const ListBoxArgs& args)
   DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   if (extended_) style |= LBS_EXTENDEDSEL;
   if (ownItems_) {
-    style |= LBS_NODATA | LBS_OWNERDRAWFIXED;
+    // Typed characters come to the owner as WM_CHARTOITEM only with
+    // LBS_WANTKEYBOARDINPUT, which also sends it WM_VKEYTOITEM for every key (the
+    // default answer, -1, leaves those to the box).
+    style |= LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
     ownedItems_ = std::make_unique<VectorItems>();
     items_ = ownedItems_.get();
   }
@@ -193,6 +178,7 @@ void ListBox::ShowItemsOf(ListItems& items) {
 
 void ListBox::ItemsReplaced() {
   if (!ownItems_) return;
+  typeAhead_.Reset();
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
   SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
@@ -360,6 +346,37 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
   return true;
+}
+
+LRESULT ListBox::OnCharToItem(WORD character) {
+  // Control characters (Enter, Esc, Backspace, Ctrl with a letter) search nothing.
+  if (!ownItems_ || character < ' ' || character == 0x7F) return -1;
+  // A double-byte character may come whole, its lead byte in the high byte.
+  std::string typed;
+  if (character > 0xFF) typed.push_back(static_cast<char>(character >> 8));
+  typed.push_back(static_cast<char>(character & 0xFF));
+  const CaseFolding& folding = SystemCaseFolding();
+  typeAhead_.Type(typed, static_cast<std::uint32_t>(GetMessageTime()), folding);
+  // The caret the message carries is cut to 16 bits: the box tells it whole.
+  const auto caret = SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0);
+  const auto found = FindTypeAheadMatch(*items_, caret >= 0 ? std::optional(static_cast<std::size_t>(caret)) : std::nullopt,
+                                        typeAhead_.Prefix(), typeAhead_.RepeatedLetter(), folding);
+  // Given the index, an extended-selection box would select from its anchor to the
+  // entry, or nothing when it has no anchor (Wine): the move is done here instead.
+  if (found) MoveByKeyboard(static_cast<int>(*found));
+  return -2;
+}
+
+void ListBox::MoveByKeyboard(int index) {
+  if (extended_) {
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+    SendMessageA(hwnd_, LB_SETSEL, TRUE, index);
+    SendMessageA(hwnd_, LB_SETANCHORINDEX, static_cast<WPARAM>(index), 0);
+    SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+  } else {
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
+  if (OnClick) OnClick();
 }
 
 // ---- Memo ----

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "list_items.h"
 #include "resource_owners.h"
+#include "type_ahead.h"
 #include "window.h"
 
 namespace tarq::ui {
@@ -90,24 +92,11 @@ class Button : public Control {
 
 enum class Selection { Single, Extended };
 
-// The entries of a box that only draws them (ListBoxArgs::ownItems): a container of
-// the program's that the box reads when it draws and changes through these calls.
-class ListItems {
- public:
-  virtual ~ListItems() = default;
-  virtual std::size_t Count() const = 0;
-  virtual std::string_view At(std::size_t index) const = 0;
-  virtual void Assign(std::vector<std::string> items) = 0;
-  virtual void Append(std::string_view item) = 0;
-  virtual void Replace(std::size_t index, std::string_view item) = 0;
-  // Removes the entries at the indices, which come in ascending order.
-  virtual void Erase(const std::vector<std::size_t>& indices) = 0;
-};
-
 struct ListBoxArgs : ControlArgs {
   Selection selection = Selection::Single;
   // The entries are kept by the program and the box only draws them (a no-data
-  // owner-drawn box): fit for a million entries.
+  // owner-drawn box): fit for a million entries. Such a box cannot search its
+  // entries for typed letters itself, so the wrapper does (type_ahead.h).
   bool ownItems = false;
 };
 
@@ -147,13 +136,19 @@ class ListBox : public Control {
   bool IsTabStop() const override { return true; }
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  LRESULT OnCharToItem(WORD character) override;
 
  private:
+  // Makes the entry the caret and the only selected one, in view, as a plain arrow
+  // key does, and fires OnClick.
+  void MoveByKeyboard(int index);
+
   bool extended_;
   bool ownItems_;
   // Only when the box keeps no data itself: its own container, or the program's.
   std::unique_ptr<ListItems> ownedItems_;
   ListItems* items_ = nullptr;
+  TypeAhead typeAhead_;
 };
 
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter

@@ -228,6 +228,9 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
       if (Window* child = FromHandle(item->hwndItem); child && child->OnDrawItem(*item)) return TRUE;
       break;
     }
+    case WM_CHARTOITEM:
+      if (Window* child = FromHandle(reinterpret_cast<HWND>(lParam))) return child->OnCharToItem(LOWORD(wParam));
+      break;
     case WM_MEASUREITEM: {
       // Owner-drawn list boxes ask while they are being created, before their
       // wrapper knows them: every item is one line of the form's font.

@@ -5,8 +5,8 @@
 // Two kinds of window exist:
 //   - HostWindow: a window of our own class (forms, panels, group boxes, pages).
 //     One static window procedure finds the object in GWLP_USERDATA, put there from
-//     lpCreateParams at WM_NCCREATE. A host passes WM_COMMAND, WM_NOTIFY and
-//     WM_DRAWITEM of its children on to the children's wrappers.
+//     lpCreateParams at WM_NCCREATE. A host passes WM_COMMAND, WM_NOTIFY,
+//     WM_DRAWITEM and WM_CHARTOITEM of its children on to the children's wrappers.
 //   - Control: a system control (EDIT, BUTTON, LISTBOX, ...) hooked with
 //     SetWindowSubclass, `this` being the subclass's reference data and also a
 //     window property, where the parent finds it.
@@ -81,6 +81,9 @@ class Window {
   virtual void OnCommand(WORD /*code*/) {}
   virtual LRESULT OnNotify(const NMHDR& /*header*/) { return 0; }
   virtual bool OnDrawItem(const DRAWITEMSTRUCT& /*item*/) { return false; }
+  // A character typed into a list box: the entry to move to, -1 for the box's own
+  // handling, -2 when the wrapper has handled it.
+  virtual LRESULT OnCharToItem(WORD /*character*/) { return -1; }
 
   // The wrapper of a window of this layer; nullptr for any other window.
   static Window* FromHandle(HWND hwnd);

@@ -32,6 +32,8 @@ using tarq::test::ChangeSignalled;
 using tarq::test::ClearChangeSignal;
 using tarq::test::Dword;
 using tarq::test::FileBytes;
+using tarq::test::ClickListEntry;
+using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
 using tarq::test::StoredInteger;
@@ -565,6 +567,55 @@ TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->size(), 999'980u * 26);
   EXPECT_EQ(saved->substr(0, 26), "member000011@example.org\r\n");
+}
+
+// ---- Keyboard search in the member box ----
+
+TEST_F(ListCommandsTest, TypedLettersMoveToTheNextMemberThatBeginsWithThem) {
+  auto& f = NewsWithMembers({"anna@a.org", "bob@b.org", "Bert@b.org", "carl@c.org", "Ann@a.org"});
+  f.b_EditList->Click();
+  ASSERT_TRUE(f.ListEditMode);
+  f.pc_Main->SelectPage(1);
+  f.pc_List->SelectPage(2);
+  ClickListEntry(f.lb_Members->Handle(), 0);
+  ASSERT_EQ(f.lb_Members->SelectedIndices(), (std::vector<int>{0}));
+  const auto caret = [&] { return static_cast<int>(SendMessageA(f.lb_Members->Handle(), LB_GETCARETINDEX, 0, 0)); };
+  const auto startNewPrefix = [] { PumpFor(1100); };
+
+  // One key after another: each step's caret, selection and the buttons' states.
+  const struct {
+    const char* what;
+    std::vector<WORD> keys;  // typed within the pause, shift held for capitals
+    bool pauseFirst;
+    int expected;
+  } steps[] = {
+      {"a letter moves past the caret to the first entry with it", {'B'}, false, 1},
+      {"a second letter lengthens the prefix", {'E'}, false, 2},
+      {"after a pause a new prefix, wrapping round", {'A'}, true, 4},
+      {"the same letter again steps on, wrapping round", {'A'}, false, 0},
+      {"and on", {'A'}, false, 4},
+      {"letter case is folded", {VK_SHIFT, 'C'}, true, 3},
+      {"a prefix no entry has leaves the caret", {'X'}, true, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.pauseFirst) startNewPrefix();
+    if (step.keys.size() == 2) {
+      PressKey(step.keys[1], {step.keys[0]});
+    } else {
+      PressKey(step.keys[0]);
+    }
+    EXPECT_EQ(caret(), step.expected);
+    EXPECT_EQ(f.lb_Members->SelectedIndices(), (std::vector<int>{step.expected}));
+    EXPECT_TRUE(f.b_Edit->Enabled());
+    EXPECT_TRUE(f.b_Delete->Enabled());
+  }
+
+  // The arrow keys keep their own meaning in the box.
+  PressKey(VK_DOWN);
+  EXPECT_EQ(caret(), 4);
+  EXPECT_EQ(f.lb_Members->SelectedIndices(), (std::vector<int>{4}));
+  EXPECT_TRUE(errors.texts.empty());
 }
 
 // ---- Count hints ----
