@@ -50,6 +50,11 @@ namespace tarq {
 std::wstring WideFromAnsi(std::string_view text);
 // And back: a character the code page has no byte for becomes its default character.
 std::string AnsiFromWide(std::wstring_view text);
+// UTF-16 to UTF-8 and back; a malformed sequence in UTF-8 becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);
+std::wstring WideFromUtf8(std::string_view text);
+// An ANSI text in UTF-8, as JSON and UTF-8 output carry it.
+std::string Utf8FromAnsi(std::string_view text);
 
 // The system's text for an error code, without the line end it comes with
 // ("Access denied."); "System error <code>" when the system has none.

@@ -177,6 +177,7 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
       }
     }
     const Invocation invocation = ParseInvocation(*command, rest);
+    if (invocation.Has(kJsonOption) && streams.declareOutput) streams.declareOutput(OutputText::Utf8);
     const int code = command->run(invocation, streams);
     streams.out.flush();
     return code;
@@ -191,11 +192,11 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
   } catch (const std::exception& error) {
     streams.out.flush();
     streams.err << kToolName << ": " << error.what() << "\n";
-    return kFailure;
+    return command ? command->failureExitCode : kFailure;
   } catch (...) {
     streams.out.flush();
     streams.err << kToolName << ": An unexpected error ended the command\n";
-    return kFailure;
+    return command ? command->failureExitCode : kFailure;
   }
 }
 

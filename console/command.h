@@ -67,11 +67,24 @@ struct Invocation {
   }
 };
 
+// What the bytes a command writes to standard output are.
+enum class OutputText {
+  Ansi,        // texts of the ANSI code page, as the registry and member files hold them
+  Utf8,        // UTF-8 already (JSON documents)
+  AnsiToUtf8,  // ANSI texts that are to leave the tool in UTF-8
+};
+
 struct Streams {
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  // Told before the command runs what its standard output will carry, so that the
+  // output can show it on a console or convert it; may be empty (tests).
+  std::function<void(OutputText)> declareOutput = {};
 };
+
+// The option of the commands that can print one JSON document instead of text.
+inline constexpr char kJsonOption[] = "--json";
 
 struct Command {
   const char* name;     // "add-members"
@@ -85,6 +98,9 @@ struct Command {
   // A command that can change the configuration: it takes the common options
   // --force and --wait (kChangeOptions) besides its own.
   bool changes = false;
+  // The exit code when the command fails: one whose other codes carry an answer
+  // (find: 0 found, 1 not found) must not let a failure pass for an answer.
+  int failureExitCode = kFailure;
 };
 
 // The options every changing command takes.
