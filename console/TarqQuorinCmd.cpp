@@ -1,13 +1,19 @@
-// TarqQuorinCmd: the configuration from the command line. Arguments arrive in the
-// ANSI code page, as the registry and the member files hold their texts.
+// TarqQuorinCmd: the configuration from the command line. The commands work on texts
+// of the ANSI code page, as the registry and the member files hold them; arguments
+// are taken from the wide command line and converted without best fit, so that an
+// address the code page cannot hold is refused instead of becoming another one.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "change_session.h"
@@ -36,27 +42,72 @@ std::vector<Command> WithElevationHint(std::vector<Command> commands) {
   return commands;
 }
 
+// The program's arguments in the ANSI code page, or the 1-based number of the first
+// that the code page cannot hold.
+struct Arguments {
+  std::vector<std::string> texts;
+  std::size_t unmappable = 0;
+};
+
+Arguments AnsiArguments() {
+  Arguments arguments;
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  for (int i = 1; wide && i < count; ++i) {
+    const std::wstring_view argument(wide.get()[i]);
+    std::string ansi;
+    if (!argument.empty()) {
+      const int size = static_cast<int>(argument.size());
+      BOOL usedDefault = FALSE;
+      const int length =
+          WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(), size, nullptr, 0, nullptr, &usedDefault);
+      ansi.assign(static_cast<std::size_t>(std::max(length, 0)), '\0');
+      if (length > 0)
+        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(), size, ansi.data(), length, nullptr, nullptr);
+      if ((usedDefault || length <= 0) && arguments.unmappable == 0) arguments.unmappable = static_cast<std::size_t>(i);
+    }
+    arguments.texts.push_back(std::move(ansi));
+  }
+  return arguments;
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
   tarq::console::InstallBreakHandling();
   // Member lists come in on standard input as bytes.
   _setmode(_fileno(stdin), _O_BINARY);
   std::ios::sync_with_stdio(false);
 
   tarq::console::HandleOutput output(GetStdHandle(STD_OUTPUT_HANDLE));
+  tarq::console::HandleOutput errorOutput(GetStdHandle(STD_ERROR_HANDLE));
   std::ostream out(&output);
-  const std::vector<std::string> arguments(argv + 1, argv + argc);
-  tarq::console::Streams streams{std::cin, out, std::cerr};
-  int code = tarq::console::RunTool(WithElevationHint(tarq::console::RegisteredCommands()), arguments, streams);
+  std::ostream err(&errorOutput);
+  err << std::unitbuf;
+  // Typed addresses come from the console as typed; redirected ones as bytes.
+  const HANDLE standardInput = GetStdHandle(STD_INPUT_HANDLE);
+  tarq::console::ConsoleInput consoleInput(standardInput);
+  std::istream typedInput(&consoleInput);
+  std::istream& in = tarq::console::ConsoleInput::IsConsole(standardInput) ? typedInput : std::cin;
+  tarq::console::Streams streams{in, out, err, [&output](tarq::console::OutputText text) { output.Carry(text); }};
+
+  const Arguments arguments = AnsiArguments();
+  int code = tarq::console::kUsage;
+  if (arguments.unmappable != 0) {
+    err << tarq::console::kToolName << ": argument " << arguments.unmappable << " (\""
+        << arguments.texts[arguments.unmappable - 1] << "\") holds a character that the ANSI code page "
+        << GetACP() << " cannot hold; the configuration stores its texts in that code page\n";
+  } else {
+    code = tarq::console::RunTool(WithElevationHint(tarq::console::RegisteredCommands()), arguments.texts, streams);
+  }
   out.flush();
   // A cut-off output must not pass for a whole one: a script would take it for the
   // whole list of members.
   if (output.Failure() != 0) {
-    std::cerr << tarq::console::kToolName << ": cannot write standard output: "
-              << tarq::SystemErrorText(output.Failure()) << "\n";
+    err << tarq::console::kToolName << ": cannot write standard output: " << tarq::SystemErrorText(output.Failure())
+        << "\n";
     if (code == tarq::console::kSuccess) code = tarq::console::kFailure;
   }
-  std::cerr.flush();
+  err.flush();
   return code;
 }

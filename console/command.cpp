@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <istream>
 #include <ostream>
 #include <utility>
+
+#include "input_text.h"
 
 namespace tarq::console {
 namespace {
@@ -150,6 +153,29 @@ Invocation ParseInvocation(const Command& command, const std::vector<std::string
   return invocation;
 }
 
+namespace {
+
+// Tells standard output what the command is to write: JSON is UTF-8; a reading
+// command's --encoding utf8 asks for its ANSI texts in UTF-8.
+void DeclareOutput(const Command& command, const Invocation& invocation, Streams& streams) {
+  std::optional<OutputText> text;
+  if (invocation.Has(kJsonOption)) {
+    text = OutputText::Utf8;
+  } else if (const std::string* encoding = invocation.Value(kEncodingOption); encoding && !command.changes) {
+    const auto given = ParseInputEncoding(*encoding);
+    if (given == InputEncoding::Ansi) {
+      text = OutputText::Ansi;
+    } else if (given == InputEncoding::Utf8) {
+      text = OutputText::AnsiToUtf8;
+    } else {
+      throw UsageError("--encoding takes ansi or utf8, not \"" + *encoding + "\"");
+    }
+  }
+  if (text && streams.declareOutput) streams.declareOutput(*text);
+}
+
+}  // namespace
+
 int RunTool(const std::vector<Command>& commands, const std::vector<std::string>& arguments, Streams& streams) {
   const Command* command = nullptr;
   try {
@@ -177,7 +203,7 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
       }
     }
     const Invocation invocation = ParseInvocation(*command, rest);
-    if (invocation.Has(kJsonOption) && streams.declareOutput) streams.declareOutput(OutputText::Utf8);
+    DeclareOutput(*command, invocation, streams);
     const int code = command->run(invocation, streams);
     streams.out.flush();
     return code;

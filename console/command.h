@@ -85,6 +85,11 @@ struct Streams {
 
 // The option of the commands that can print one JSON document instead of text.
 inline constexpr char kJsonOption[] = "--json";
+// A command that changes nothing reads --encoding as its output's: ansi (as the
+// texts are stored) or utf8. On a console the characters show as they are either way.
+inline constexpr char kEncodingOption[] = "--encoding";
+inline constexpr Option kOutputEncodingOption{kEncodingOption, "ansi|utf8",
+                                              "The encoding of redirected output: ansi (the default) or utf8"};
 
 struct Command {
   const char* name;     // "add-members"

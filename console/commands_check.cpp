@@ -47,7 +47,7 @@ const CommandGroup kCheckCommands{
          "Control characters in names and members are printed as \\xHH.\n"
          "Exit code: 1 when there is any error; 0 when there is none, also with warnings.\n"
          "Exit code 3: a key could not be read, so the check is not complete.\n",
-         0, 0, {}, RunCheck},
+         0, 0, {kOutputEncodingOption}, RunCheck},
     }};
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "change_session.h"
 #include "command.h"
 #include "global_settings.h"
+#include "input_conversion.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "member_changes.h"
@@ -65,17 +66,34 @@ std::string ReadStreamBytes(std::istream& in) {
   return bytes;
 }
 
-// The addresses of the file, or of standard input for "-".
-Input ReadInput(const std::string& source, std::istream& in) {
+constexpr char kEncoding[] = "--encoding";
+
+// How the input is written: what --encoding says, else what its bytes show.
+InputEncoding GivenInputEncoding(const Invocation& invocation) {
+  const std::string* text = invocation.Value(kEncoding);
+  if (!text) return InputEncoding::Detect;
+  const auto encoding = ParseInputEncoding(*text);
+  if (!encoding) throw UsageError("--encoding takes ansi, utf8 or utf16, not " + Quoted(*text));
+  return *encoding;
+}
+
+// The addresses of the file, or of standard input for "-", in the ANSI code page.
+Input ReadInput(const std::string& source, const Invocation& invocation, std::istream& in) {
+  const InputEncoding encoding = GivenInputEncoding(invocation);
   const bool standardInput = source == "-";
+  const std::string named = standardInput ? std::string("Standard input") : "The file " + Quoted(store::FullPath(source));
+  const std::string bytes = standardInput ? ReadStreamBytes(in) : store::ReadFileBytes(source);
   Input input;
-  input.text = standardInput ? ReadStreamBytes(in) : store::ReadFileBytes(source);
+  try {
+    input.text = AnsiInputText(bytes, encoding);
+  } catch (const InputTextError& error) {
+    throw CommandError(named + " " + error.what() + "; nothing was changed");
+  }
   try {
     input.addresses = ReadAddresses(input.text);
   } catch (const NulByteError& error) {
-    throw CommandError((standardInput ? std::string("Standard input") : "The file \"" + store::FullPath(source) + "\"") +
-                       " holds a NUL byte on line " + std::to_string(error.Line()) +
-                       ": addresses are read as ANSI text, one a line, not as UTF-16");
+    throw CommandError(named + " holds a NUL byte on line " + std::to_string(error.Line()) +
+                       "; nothing was changed");
   }
   return input;
 }
@@ -144,7 +162,8 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
   const std::size_t maxRemove = MaxRemove(invocation);
   // An unknown list is named before the input is read.
   FindListName(ReadSettings(), invocation.arguments[0]);
-  const Input input = ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", streams.in);
+  const Input input =
+      ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", invocation, streams.in);
   // A failed export upstream (a zero-byte file, an empty pipe) must not empty a list.
   if (change == Change::Sync && input.addresses.empty() && !invocation.Has(kAllowEmpty))
     throw CommandError("The input holds no addresses: syncing would empty the list. Give --allow-empty to empty "
@@ -255,12 +274,16 @@ int SyncMembers(const Invocation& invocation, Streams& streams) {
 
 // What the help of the three commands that read addresses says about the input.
 std::string InputHelp(bool fileMayBeLeftOut) {
-  return std::string("FILE is read as ANSI text, or standard input when FILE is \"-\"") +
-         (fileMayBeLeftOut ? " or left out" : "") +
-         ". One\n"
-         "address a line; CR LF, CR and LF each end a line. Spaces and tabs before and after an\n"
-         "address are dropped, and blank lines skipped. A UTF-8 byte-order mark at the start is\n"
-         "skipped; a NUL byte stops the command (UTF-16 text is not read).\n"
+  return std::string("FILE is read, or standard input when FILE is \"-\"") + (fileMayBeLeftOut ? " or left out" : "") +
+         ". One address a\n"
+         "line; CR LF, CR and LF each end a line. Spaces and tabs before and after an address\n"
+         "are dropped, and blank lines skipped.\n"
+         "The input may be written as Windows tools write text: a byte-order mark tells UTF-8,\n"
+         "UTF-16LE (Windows PowerShell's \">\" and Out-File) or UTF-16BE; without one, bytes that\n"
+         "are valid UTF-8 and go beyond ASCII are read as UTF-8, others as ANSI text.\n"
+         "--encoding ansi|utf8|utf16 says it outright. Addresses are stored in the ANSI code\n"
+         "page, as the service reads them: a line with a character the code page cannot hold\n"
+         "is refused, naming the line, and so is a NUL character; nothing is changed then.\n"
          "Addresses compare without regard to letter case, for every letter of the ANSI code\n"
          "page, and without the spaces and tabs around a list's entry.\n\n"
          "The member file is replaced in one step and the change signal written once; when\n"
@@ -292,6 +315,7 @@ const std::string kSyncDetails =
     InputHelp(false);
 
 const Option kDryRunOption{kDryRun, nullptr, "Print what would change, and change nothing"};
+const Option kEncodingOption{kEncoding, "ansi|utf8|utf16", "How the input is written; without it, told from its bytes"};
 const Option kMaxRemoveOption{kMaxRemove, "N", "Refuse, changing nothing, when more than N entries would go"};
 
 const CommandGroup kMemberCommands{
@@ -301,14 +325,14 @@ const CommandGroup kMemberCommands{
          "Prints every entry of the list's member file as it is stored, blanks included; an\n"
          "empty entry shows as an empty line. A member file that holds a NUL byte is read only\n"
          "up to it: the entries before it are printed, then the error (exit code 1).\n",
-         1, 1, {}, ShowMembers},
+         1, 1, {kOutputEncodingOption}, ShowMembers},
         {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,
-         {kDryRunOption}, AddMembers, true},
+         {kDryRunOption, kEncodingOption}, AddMembers, true},
         {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,
-         {kDryRunOption, kMaxRemoveOption}, RemoveMembers, true},
+         {kDryRunOption, kMaxRemoveOption, kEncodingOption}, RemoveMembers, true},
         {"sync-members", "LIST FILE|-", "Make a list's members exactly the addresses of a file", kSyncDetails.c_str(),
          2, 2,
-         {kDryRunOption, kMaxRemoveOption,
+         {kDryRunOption, kMaxRemoveOption, kEncodingOption,
           {kAllowEmpty, nullptr, "Take an input without addresses, and empty the list"}},
          SyncMembers, true},
         {"remove-everywhere", "ADDRESS", "Remove an address from every list",

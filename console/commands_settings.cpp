@@ -447,7 +447,8 @@ const CommandGroup kSettingsCommands{
          "The names come in the order of the settings value \"Lists\", as the window lists them.\n"
          "With --count each line is the name, a tab and the number of members, e.g.\n"
          "  news<TAB>1234\n",
-         0, 0, {{"--count", nullptr, "Add the number of members of each list after a tab"}}, RunLists},
+         0, 0, {{"--count", nullptr, "Add the number of members of each list after a tab"}, kOutputEncodingOption},
+         RunLists},
         {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines",
          "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
          "the first \" = \". Values missing from the registry show what the window would show.\n"
@@ -460,7 +461,7 @@ const CommandGroup kSettingsCommands{
          "  Members          the full path of the list's member file\n"
          "Every value shown can be given back to set as it is printed (a list of texts with\n"
          "--comma-text).\n",
-         0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}}, RunShow},
+         0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kOutputEncodingOption}, RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
          "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
          "when it holds spaces. VALUE is read as the value's kind:\n"

@@ -210,7 +210,7 @@ TEST_F(MembersTest, RefusedCallsChangeNothing) {
       {{"remove-members", "news", folder.Path()}, "", 1,
        "Cannot open file \"" + folder.Path() + "\". " + SystemText(ERROR_ACCESS_DENIED)},
       {{"add-members", "news", "-"}, std::string("c@x.org\r\n\xFF\xFE" "d\0", 13), 1,
-       "Standard input holds a NUL byte on line 2: addresses are read as ANSI text, one a line, not as UTF-16"},
+       "Standard input holds a NUL byte on line 2; nothing was changed"},
       // "news" could lose "a@x.org", but "ghost" cannot be read: nothing is changed.
       {{"remove-everywhere", "a@x.org"}, "", 1, "The list \"ghost\" has no key in the registry"},
       {{"remove-everywhere", " \t"}, "", 2, "The address is empty"},

@@ -1,0 +1,84 @@
+#include "input_conversion.h"
+
+#include <windows.h>
+
+#include <string_view>
+
+namespace tarq::console {
+namespace {
+
+// The first line of the wide text that the code page cannot hold, as the code page
+// shows it (its missing characters as '?'), with its number.
+std::string UnmappableLineError(std::wstring_view text) {
+  std::size_t line = 1;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of(L"\r\n", start);
+    if (end == std::wstring_view::npos) end = text.size();
+    const std::wstring_view piece = text.substr(start, end - start);
+    BOOL usedDefault = FALSE;
+    const int size = static_cast<int>(piece.size());
+    const int length = piece.empty() ? 0
+                                     : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, piece.data(), size, nullptr,
+                                                           0, nullptr, &usedDefault);
+    if (usedDefault) {
+      std::string shown(static_cast<std::size_t>(length), '\0');
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, piece.data(), size, shown.data(), length, nullptr, nullptr);
+      return "holds on line " + std::to_string(line) + " (\"" + shown +
+             "\") a character that the ANSI code page " + std::to_string(GetACP()) +
+             " cannot hold: the address cannot be stored as it is written";
+    }
+    if (end == text.size()) break;
+    // CR LF ends one line.
+    start = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
+    ++line;
+  }
+  return "holds a character that the ANSI code page cannot hold";
+}
+
+std::string AnsiFromWideExactly(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  BOOL usedDefault = FALSE;
+  // Without best fit, "Ł" does not quietly become "L": it is refused.
+  const int length =
+      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &usedDefault);
+  if (usedDefault || length <= 0) throw InputTextError(UnmappableLineError(text));
+  std::string ansi(static_cast<std::size_t>(length), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
+}
+
+std::wstring WideFromValidUtf8(std::string_view text) {
+  if (const auto line = FirstInvalidUtf8Line(text))
+    throw InputTextError("is not valid UTF-8 on line " + std::to_string(*line));
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
+  if (length <= 0) throw InputTextError("is not valid UTF-8");
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+std::string AnsiInputText(const std::string& bytes, InputEncoding given) {
+  const InputForm form = DetectInputForm(bytes, given);
+  const std::string_view text = std::string_view(bytes).substr(form.markBytes);
+  switch (form.form) {
+    case TextForm::Ansi:
+      return std::string(text);
+    case TextForm::Utf8:
+      return AnsiFromWideExactly(WideFromValidUtf8(text));
+    case TextForm::Utf16LE:
+    case TextForm::Utf16BE: {
+      const std::u16string units = Utf16Units(text, form.form == TextForm::Utf16BE);
+      static_assert(sizeof(wchar_t) == sizeof(char16_t));
+      return AnsiFromWideExactly(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
+    }
+  }
+  return std::string(text);
+}
+
+}  // namespace tarq::console
