@@ -102,7 +102,9 @@ std::string ToolHelp(const std::vector<Command>& commands) {
           "check, 130 interrupted by Ctrl+C.\n"
           "A command that changes the configuration refuses while the configuration window is open\n"
           "(--force changes it all the same: the window's OK would then write its own copy back),\n"
-          "and while another run of the tool is changing it (--wait SECONDS waits for that run).\n";
+          "and while another run of the tool is changing it (--wait SECONDS waits for that run).\n"
+          "Texts are stored in the ANSI code page. A console shows them as typed; redirected output\n"
+          "is ANSI unless --encoding utf8 is given. Address files may be ANSI, UTF-8 or UTF-16.\n";
   return text;
 }
 

@@ -89,7 +89,7 @@ inline constexpr char kJsonOption[] = "--json";
 // texts are stored) or utf8. On a console the characters show as they are either way.
 inline constexpr char kEncodingOption[] = "--encoding";
 inline constexpr Option kOutputEncodingOption{kEncodingOption, "ansi|utf8",
-                                              "Redirected output in ansi (the default) or utf8; a console shows every character as it is"};
+                                              "Redirected output: ansi (default) or utf8; a console shows text as typed"};
 
 struct Command {
   const char* name;     // "add-members"
