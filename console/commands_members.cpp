@@ -17,6 +17,7 @@
 #include "mailing_list.h"
 #include "member_file.h"
 #include "member_changes.h"
+#include "piece_writer.h"
 #include "registry.h"
 #include "tool_support.h"
 #include "unit_Common.h"
@@ -27,29 +28,6 @@ namespace {
 
 constexpr char kDryRun[] = "--dry-run";
 constexpr std::size_t kPieceBytes = 1024 * 1024;
-
-// Output gathered into big pieces: a million lines go out in a few writes.
-class PieceWriter {
- public:
-  explicit PieceWriter(std::ostream& out) : out_(out) { piece_.reserve(kPieceBytes + 256); }
-  ~PieceWriter() { Flush(); }
-  PieceWriter(const PieceWriter&) = delete;
-  PieceWriter& operator=(const PieceWriter&) = delete;
-
-  void Line(std::string_view prefix, std::string_view text) {
-    piece_.append(prefix).append(text).push_back('\n');
-    if (piece_.size() >= kPieceBytes) Flush();
-  }
-
-  void Flush() {
-    out_.write(piece_.data(), static_cast<std::streamsize>(piece_.size()));
-    piece_.clear();
-  }
-
- private:
-  std::ostream& out_;
-  std::string piece_;
-};
 
 // The addresses given to a command, and the text they point into.
 struct Input {
