@@ -180,6 +180,9 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
     if (invocation.Has(kJsonOption) && streams.declareOutput) streams.declareOutput(OutputText::Utf8);
     const int code = command->run(invocation, streams);
     streams.out.flush();
+    // An answer that did not reach standard output is no answer, whatever the
+    // command found: find's "nothing found" must not stand for it. The caller says why.
+    if (streams.out.bad()) return command->failureExitCode;
     return code;
   } catch (const Interrupted& error) {
     streams.out.flush();

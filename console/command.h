@@ -134,7 +134,8 @@ Invocation ParseInvocation(const Command& command, const std::vector<std::string
 // shows help for "--help" anywhere before "--", or for "-h" or "/?" alone or as the
 // first argument after the command (elsewhere they are values, such as a list named
 // "-h"), runs the command and turns every error into a message on standard error
-// and an exit code. No exception leaves it.
+// and an exit code; standard output that could not be written fails the command
+// with its failure exit code. No exception leaves it.
 int RunTool(const std::vector<Command>& commands, const std::vector<std::string>& arguments, Streams& streams);
 
 }  // namespace tarq::console
