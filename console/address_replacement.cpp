@@ -18,6 +18,7 @@ Replacement PlanReplacement(const store::MemberList& list, std::string_view oldA
     }
   }
   Replacement replacement;
+  replacement.oldEntries = oldEntries.size();
   if (oldEntries.empty()) return replacement;
   replacement.newAlreadyOnList = newOnList;
   auto firstRemoved = oldEntries.begin();

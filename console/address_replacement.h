@@ -18,6 +18,7 @@ struct Replacement {
   std::optional<std::size_t> rewritten;  // the entry that becomes NEW, in its place
   std::vector<std::size_t> removed;      // indices of entries that go, ascending
   bool newAlreadyOnList = false;         // NEW, another address, was there: every OLD entry goes
+  std::size_t oldEntries = 0;            // the entries equal to OLD
 
   bool Empty() const { return !rewritten && removed.empty(); }
 };

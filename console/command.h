@@ -24,6 +24,8 @@ enum ExitCode : int {
   kFailure = 1,       // the command could not do its work, or check found problems
   kUsage = 2,         // the tool was called wrongly
   kCannotCheck = 3,   // check could not read what it had to check
+  kNotFound = 1,      // find: no entry matched
+  kSearchFailed = 2,  // find could not search every list: never 1, which would say "not found"
   kInterrupted = 130, // Ctrl+C or Ctrl+Break ended the command
 };
 
@@ -85,6 +87,7 @@ struct Streams {
 
 // The option of the commands that can print one JSON document instead of text.
 inline constexpr char kJsonOption[] = "--json";
+inline const Option kJsonOutputOption{kJsonOption, nullptr, "Print one JSON document, in UTF-8, instead of text"};
 
 struct Command {
   const char* name;     // "add-members"

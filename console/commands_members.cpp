@@ -58,10 +58,6 @@ Input ReadInput(const std::string& source, std::istream& in) {
   return input;
 }
 
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
-
 // " was", " were", or in a dry run " is", " are".
 const char* Be(std::size_t count, bool dryRun) {
   if (count == 1) return dryRun ? " is" : " was";
