@@ -14,6 +14,7 @@
 #include "change_session.h"
 #include "command.h"
 #include "global_settings.h"
+#include "json_output.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "member_changes.h"
@@ -153,16 +154,27 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
   const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
   std::size_t nulLine = 0;
   const store::MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+  const bool json = invocation.Has(kJsonOption);
+  const auto nulByteError = [&] {
+    return CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
+                        " holds a NUL byte on line " + std::to_string(nulLine) + ": the members " +
+                        (json ? "" : "before it were shown, those ") + "after it cannot be read");
+  };
+  // A JSON document is printed whole or not at all.
+  if (json && nulLine != 0) throw nulByteError();
   {
     PieceWriter writer(streams.out);
-    for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+    if (json) {
+      JsonArrayStream document(writer, Json{{"list", Utf8Text(name)}}, "members");
+      for (std::size_t i = 0; i < list.members.size(); ++i) document.Item(Utf8Text(list.members[i]));
+      document.Close();
+    } else {
+      for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+    }
   }
   // What came before the NUL is shown; that it is not all is an error, so a backup
   // taken this way is never mistaken for the whole list.
-  if (nulLine != 0)
-    throw CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
-                       " holds a NUL byte on line " + std::to_string(nulLine) +
-                       ": the members before it were shown, those after it cannot be read");
+  if (nulLine != 0) throw nulByteError();
   return kSuccess;
 }
 
@@ -274,8 +286,12 @@ const CommandGroup kMemberCommands{
         {"members", "LIST", "Show a list's members, one a line",
          "Prints every entry of the list's member file as it is stored, blanks included; an\n"
          "empty entry shows as an empty line. A member file that holds a NUL byte is read only\n"
-         "up to it: the entries before it are printed, then the error (exit code 1).\n",
-         1, 1, {}, ShowMembers},
+         "up to it: the entries before it are printed, then the error (exit code 1).\n"
+         "With --json it prints one JSON document in UTF-8 instead, written as it goes:\n"
+         "  {\"list\":\"news\",\"members\":[\"ann@example.org\",\"  bob@example.org \"]}\n"
+         "A member file that holds a NUL byte then prints nothing (exit code 1). An output that\n"
+         "fails, or Ctrl+C, can leave the document cut off: the exit code is then not 0.\n",
+         1, 1, {kJsonOutputOption}, ShowMembers},
         {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,
          {kDryRunOption}, AddMembers, true},
         {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,

@@ -123,6 +123,7 @@ TEST_F(ToolInScriptsTest, ReadingNeedsOnlyReadAccessAndARefusedWriteSaysToRunEle
       {{"show"}, "Administrators mail = admin@example.org"},
       {{"show", "news"}, "POP Port = 110"},
       {{"members", "news"}, "bob@x.org"},
+      {{"members", "news", "--json"}, "{\"list\":\"news\",\"members\":[\"ann@x.org\",\"bob@x.org\"]}"},
       {{"find", "BOB@x.org"}, "news\t2\tbob@x.org"},
       {{"check"}, "No problems found."},
   };
