@@ -1,9 +1,10 @@
 // Benchmark of the console tool's bulk member commands: the real TarqQuorinCmd.exe
 // runs add-members of a whole file into an empty list, and sync-members of a full
 // list to an input in which every tenth address is gone and as many are new, for
-// 100,000 and 1,000,000 members. Beside each, the floor: CopyFileA of the same
-// member file, in the same run; and the tool's start-up alone (--help) and with a
-// configuration read (members of an empty list), which every command pays.
+// 100,000 and 1,000,000 members; then shows the list as text and as JSON, and finds
+// a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
+// of the same member file, in the same run; and the tool's start-up alone (--help)
+// and with a configuration read (members of an empty list), which every command pays.
 //
 // It works on a copy of the tool in a folder below the temporary directory (whose
 // "Lists" gets the member files) and on the list keys "bench-members" and
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -46,8 +48,9 @@ std::string BuiltTool() {
 }
 
 // Runs the tool with its output going to a file; the seconds from starting the
-// process to its end. Shows the output when the command fails.
-double RunTool(const std::string& arguments) {
+// process to its end. Shows the output when the command ends with another exit code
+// than the one expected.
+double RunTool(const std::string& arguments, DWORD expectedCode = 0) {
   const std::string outputPath = WorkFolder() + "output.txt";
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
@@ -78,7 +81,8 @@ double RunTool(const std::string& arguments) {
   } else {
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (code != 0) std::printf("%s failed (exit code %lu): %s\n", arguments.c_str(), code, FileBytes(outputPath).c_str());
+    if (code != expectedCode)
+      std::printf("%s failed (exit code %lu): %s\n", arguments.c_str(), code, FileBytes(outputPath).c_str());
   }
   return seconds;
 }
@@ -111,6 +115,9 @@ std::size_t StoredMemberCount(const char* name) {
 struct Timing {
   double add = 0;
   double sync = 0;
+  double members = 0;
+  double membersJson = 0;
+  double find = 0;
   double copyFloor = 0;
 };
 
@@ -146,6 +153,10 @@ Timing Measure(std::size_t count, double startup) {
   timing.sync = BestSeconds([&] { StoreMembers(kList, all); },
                             [&] { return RunTool(std::string("sync-members ") + kList + " \"" + syncInput + "\""); });
   const std::size_t synced = StoredMemberCount(kList);
+  timing.members = BestSeconds([] {}, [&] { return RunTool(std::string("members ") + kList); });
+  timing.membersJson = BestSeconds([] {}, [&] { return RunTool(std::string("members ") + kList + " --json"); });
+  // Every member has four e's at most: each is matched to its end, and found wanting.
+  timing.find = BestSeconds([] {}, [&] { return RunTool("find \"*e*e*e*e*e*.org\"", 1); });
 
   std::printf("%zu members (member file %.1f MB; after add %zu, after sync %zu):\n", count,
               Megabytes(addText.size()), added, synced);
@@ -153,6 +164,11 @@ Timing Measure(std::size_t count, double startup) {
               timing.add * 1e3, timing.copyFloor * 1e3, timing.add / timing.copyFloor, (timing.add - startup) * 1e3);
   std::printf("  sync-members  %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n",
               timing.sync * 1e3, timing.copyFloor * 1e3, timing.sync / timing.copyFloor, (timing.sync - startup) * 1e3);
+  const std::pair<const char*, double> reads[] = {
+      {"members", timing.members}, {"members --json", timing.membersJson}, {"find *e*e*e*e*e*.org", timing.find}};
+  for (const auto& [name, seconds] : reads)
+    std::printf("  %-20s %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n", name,
+                seconds * 1e3, timing.copyFloor * 1e3, seconds / timing.copyFloor, (seconds - startup) * 1e3);
   DeleteFileA(addInput.c_str());
   DeleteFileA(syncInput.c_str());
   return timing;
@@ -184,8 +200,10 @@ int main() {
               startup * 1e3);
   const Timing small = Measure(kCounts[0], startup);
   const Timing big = Measure(kCounts[1], startup);
-  std::printf("1,000,000 / 100,000:  add-members %.1fx   sync-members %.1fx   floor %.1fx\n", big.add / small.add,
-              big.sync / small.sync, big.copyFloor / small.copyFloor);
+  std::printf("1,000,000 / 100,000:  add-members %.1fx   sync-members %.1fx   members --json %.1fx   find %.1fx   "
+              "floor %.1fx\n",
+              big.add / small.add, big.sync / small.sync, big.membersJson / small.membersJson, big.find / small.find,
+              big.copyFloor / small.copyFloor);
 
   tarq::store::DeleteListKey(kList);
   tarq::store::DeleteListKey(kEmptyList);

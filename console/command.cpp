@@ -99,7 +99,8 @@ std::string ToolHelp(const std::vector<Command>& commands) {
   text += Columns(rows);
   text += std::string("\nRun \"") + kToolName + " COMMAND --help\" for a command's arguments and options.\n" +
           "Exit codes: 0 done, 1 failed (or check found problems), 2 wrong arguments, 3 check could not\n"
-          "check, 130 interrupted by Ctrl+C.\n"
+          "check, 130 interrupted by Ctrl+C; find gives 0 found, 1 nothing found, 2 wrong arguments or\n"
+          "failed.\n"
           "A command that changes the configuration refuses while the configuration window is open\n"
           "(--force changes it all the same: the window's OK would then write its own copy back),\n"
           "and while another run of the tool is changing it (--wait SECONDS waits for that run).\n"
@@ -208,6 +209,9 @@ int RunTool(const std::vector<Command>& commands, const std::vector<std::string>
     DeclareOutput(*command, invocation, streams);
     const int code = command->run(invocation, streams);
     streams.out.flush();
+    // An answer that did not reach standard output is no answer, whatever the
+    // command found: find's "nothing found" must not stand for it. The caller says why.
+    if (streams.out.bad()) return command->failureExitCode;
     return code;
   } catch (const Interrupted& error) {
     streams.out.flush();

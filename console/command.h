@@ -24,6 +24,8 @@ enum ExitCode : int {
   kFailure = 1,       // the command could not do its work, or check found problems
   kUsage = 2,         // the tool was called wrongly
   kCannotCheck = 3,   // check could not read what it had to check
+  kNotFound = 1,      // find: no entry matched
+  kSearchFailed = 2,  // find could not search every list: never 1, which would say "not found"
   kInterrupted = 130, // Ctrl+C or Ctrl+Break ended the command
 };
 
@@ -90,6 +92,7 @@ inline constexpr char kJsonOption[] = "--json";
 inline constexpr char kEncodingOption[] = "--encoding";
 inline constexpr Option kOutputEncodingOption{kEncodingOption, "ansi|utf8",
                                               "Redirected output: ansi (default) or utf8; a console shows text as typed"};
+inline constexpr Option kJsonOutputOption{kJsonOption, nullptr, "Print one JSON document, in UTF-8, instead of text"};
 
 struct Command {
   const char* name;     // "add-members"
@@ -139,7 +142,8 @@ Invocation ParseInvocation(const Command& command, const std::vector<std::string
 // shows help for "--help" anywhere before "--", or for "-h" or "/?" alone or as the
 // first argument after the command (elsewhere they are values, such as a list named
 // "-h"), runs the command and turns every error into a message on standard error
-// and an exit code. No exception leaves it.
+// and an exit code; standard output that could not be written fails the command
+// with its failure exit code. No exception leaves it.
 int RunTool(const std::vector<Command>& commands, const std::vector<std::string>& arguments, Streams& streams);
 
 }  // namespace tarq::console

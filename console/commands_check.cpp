@@ -1,17 +1,35 @@
 // The check command: reads the whole configuration, changing nothing, and prints
 // every problem it finds, one a line, then a summary line.
 #include <ostream>
+#include <utility>
 
 #include "command.h"
 #include "configuration_check.h"
+#include "json_output.h"
+#include "tool_support.h"
 
 namespace tarq::console {
 namespace {
 
-int RunCheck(const Invocation&, Streams& streams) {
+Json ProblemsJson(const ProblemList& problems) {
+  Json lines = Json::array();
+  for (const Problem& problem : problems.Lines())
+    lines.push_back(Json{{"severity", problem.severity == Severity::Error ? "error" : "warning"},
+                         {"text", Utf8Text(problem.text)}});
+  return Json{{"complete", !problems.Incomplete()},
+              {"errors", problems.Errors()},
+              {"warnings", problems.Warnings()},
+              {"problems", std::move(lines)}};
+}
+
+int RunCheck(const Invocation& invocation, Streams& streams) {
   const ProblemList problems = CheckConfiguration();
-  for (const Problem& problem : problems.Lines()) streams.out << ProblemLine(problem) << "\n";
-  streams.out << SummaryLine(problems.Errors(), problems.Warnings()) << "\n";
+  if (invocation.Has(kJsonOption)) {
+    streams.out << JsonLine(ProblemsJson(problems));
+  } else {
+    for (const Problem& problem : problems.Lines()) streams.out << ProblemLine(problem) << "\n";
+    streams.out << SummaryLine(problems.Errors(), problems.Warnings()) << "\n";
+  }
   return CheckExitCode(problems);
 }
 
@@ -45,9 +63,14 @@ const CommandGroup kCheckCommands{
          "  a value or sub-key the service does not read (a misspelt name, a leftover)\n"
          "  a temporary file in the Lists folder left by a save that was cut short\n"
          "Control characters in names and members are printed as \\xHH.\n"
+         "With --json it prints one JSON document in UTF-8 instead, with the same exit codes;\n"
+         "\"errors\" and \"warnings\" count problems, as the summary line does (one line may stand\n"
+         "for several), and \"complete\" is false when a key could not be read:\n"
+         "  {\"complete\":true,\"errors\":1,\"warnings\":0,\"problems\":[{\"severity\":\"error\",\n"
+         "   \"text\":\"...\"}]}\n"
          "Exit code: 1 when there is any error; 0 when there is none, also with warnings.\n"
          "Exit code 3: a key could not be read, so the check is not complete.\n",
-         0, 0, {kOutputEncodingOption}, RunCheck},
+         0, 0, {kJsonOutputOption, kOutputEncodingOption}, RunCheck},
     }};
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "command.h"
 #include "global_settings.h"
 #include "input_conversion.h"
+#include "json_output.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "member_changes.h"
+#include "piece_writer.h"
 #include "registry.h"
 #include "tool_support.h"
 #include "unit_Common.h"
@@ -28,29 +30,6 @@ namespace {
 
 constexpr char kDryRun[] = "--dry-run";
 constexpr std::size_t kPieceBytes = 1024 * 1024;
-
-// Output gathered into big pieces: a million lines go out in a few writes.
-class PieceWriter {
- public:
-  explicit PieceWriter(std::ostream& out) : out_(out) { piece_.reserve(kPieceBytes + 256); }
-  ~PieceWriter() { Flush(); }
-  PieceWriter(const PieceWriter&) = delete;
-  PieceWriter& operator=(const PieceWriter&) = delete;
-
-  void Line(std::string_view prefix, std::string_view text) {
-    piece_.append(prefix).append(text).push_back('\n');
-    if (piece_.size() >= kPieceBytes) Flush();
-  }
-
-  void Flush() {
-    out_.write(piece_.data(), static_cast<std::streamsize>(piece_.size()));
-    piece_.clear();
-  }
-
- private:
-  std::ostream& out_;
-  std::string piece_;
-};
 
 // The addresses given to a command, and the text they point into.
 struct Input {
@@ -96,10 +75,6 @@ Input ReadInput(const std::string& source, const Invocation& invocation, std::is
                        "; nothing was changed");
   }
   return input;
-}
-
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
 // " was", " were", or in a dry run " is", " are".
@@ -198,16 +173,27 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
   const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
   std::size_t nulLine = 0;
   const store::MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+  const bool json = invocation.Has(kJsonOption);
+  const auto nulByteError = [&] {
+    return CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
+                        " holds a NUL byte on line " + std::to_string(nulLine) + ": the members " +
+                        (json ? "" : "before it were shown, those ") + "after it cannot be read");
+  };
+  // A JSON document is printed whole or not at all.
+  if (json && nulLine != 0) throw nulByteError();
   {
     PieceWriter writer(streams.out);
-    for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+    if (json) {
+      JsonArrayStream document(writer, Json{{"list", Utf8Text(name)}}, "members");
+      for (std::size_t i = 0; i < list.members.size(); ++i) document.Item(Utf8Text(list.members[i]));
+      document.Close();
+    } else {
+      for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
+    }
   }
   // What came before the NUL is shown; that it is not all is an error, so a backup
   // taken this way is never mistaken for the whole list.
-  if (nulLine != 0)
-    throw CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
-                       " holds a NUL byte on line " + std::to_string(nulLine) +
-                       ": the members before it were shown, those after it cannot be read");
+  if (nulLine != 0) throw nulByteError();
   return kSuccess;
 }
 
@@ -324,8 +310,12 @@ const CommandGroup kMemberCommands{
         {"members", "LIST", "Show a list's members, one a line",
          "Prints every entry of the list's member file as it is stored, blanks included; an\n"
          "empty entry shows as an empty line. A member file that holds a NUL byte is read only\n"
-         "up to it: the entries before it are printed, then the error (exit code 1).\n",
-         1, 1, {kOutputEncodingOption}, ShowMembers},
+         "up to it: the entries before it are printed, then the error (exit code 1).\n"
+         "With --json it prints one JSON document in UTF-8 instead, written as it goes:\n"
+         "  {\"list\":\"news\",\"members\":[\"ann@example.org\",\"  bob@example.org \"]}\n"
+         "A member file that holds a NUL byte then prints nothing (exit code 1). An output that\n"
+         "fails, or Ctrl+C, can leave the document cut off: the exit code is then not 0.\n",
+         1, 1, {kJsonOutputOption, kOutputEncodingOption}, ShowMembers},
         {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,
          {kDryRunOption, kEncodingOption}, AddMembers, true},
         {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,

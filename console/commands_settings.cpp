@@ -16,6 +16,7 @@
 #include "command.h"
 #include "comma_text.h"
 #include "global_settings.h"
+#include "json_output.h"
 #include "list_names.h"
 #include "mailing_list.h"
 #include "registry.h"
@@ -55,6 +56,30 @@ std::string ValueText(const ValueRow<Record>& row, const Record& record, bool re
       return store::EncodeCommaText(record.*std::get<std::vector<std::string> Record::*>(row.field));
   }
   return {};
+}
+
+// The value as a JSON value: numbers as numbers, switches as true or false, lists of
+// texts as arrays, every text in UTF-8.
+template <typename Record>
+Json ValueJson(const ValueRow<Record>& row, const Record& record, bool revealPasswords) {
+  switch (row.kind) {
+    case ValueKind::Integer: {
+      const std::string& text = record.*std::get<std::string Record::*>(row.field);
+      if (const std::optional<std::int32_t> number = ParseInteger(text)) return *number;
+      return Utf8Text(text);
+    }
+    case ValueKind::Boolean:
+    case ValueKind::FlagStoredAs0: return record.*std::get<bool Record::*>(row.field);
+    case ValueKind::TextList: {
+      Json items = Json::array();
+      for (const std::string& item : record.*std::get<std::vector<std::string> Record::*>(row.field))
+        items.push_back(Utf8Text(item));
+      return items;
+    }
+    case ValueKind::Text:
+    case ValueKind::Password: break;
+  }
+  return Utf8Text(ValueText(row, record, revealPasswords));
 }
 
 // Puts the command line's text into the row's field, read as the row's kind.
@@ -205,8 +230,34 @@ std::string MembersFileOf(const std::string& name) {
 
 // ---- The commands ----
 
+// Every list with its number of members. A list whose members cannot be counted
+// (no key, a member file that cannot be read or is cut short by a NUL byte) has
+// null, and a warning says why: the names are all there all the same.
+Json ListsJson(const GlobalSettings& settings, std::ostream& err) {
+  Json lists = Json::array();
+  for (const std::string& name : settings.lists) {
+    Json members;
+    try {
+      std::size_t nulLine = 0;
+      const MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+      if (nulLine != 0)
+        throw CommandError("The member file " + Quoted(list.membersFile) + " holds a NUL byte on line " +
+                           std::to_string(nulLine));
+      members = list.members.size();
+    } catch (const std::runtime_error& error) {  // the tool's and the store's errors
+      err << kToolName << ": warning: cannot count the members of " << Quoted(name) << ": " << error.what() << "\n";
+    }
+    lists.push_back(Json{{"name", Utf8Text(name)}, {"members", std::move(members)}});
+  }
+  return Json{{"lists", std::move(lists)}};
+}
+
 int RunLists(const Invocation& invocation, Streams& streams) {
   const GlobalSettings settings = ReadSettings();
+  if (invocation.Has(kJsonOption)) {
+    streams.out << JsonLine(ListsJson(settings, streams.err));
+    return kSuccess;
+  }
   if (!invocation.Has("--count")) {
     for (const std::string& name : settings.lists) streams.out << name << "\n";
     return kSuccess;
@@ -225,14 +276,36 @@ int RunLists(const Invocation& invocation, Streams& streams) {
   return kSuccess;
 }
 
+// The rows' values into the JSON object, in the rows' order.
+template <typename Record, typename Rows>
+void AddValuesJson(const Rows& rows, const Record& record, bool reveal, Json& values) {
+  for (const auto& row : rows) values[row.name] = ValueJson(row, record, reveal);
+}
+
 int RunShow(const Invocation& invocation, Streams& streams) {
   const bool reveal = invocation.Has(kRevealPasswords);
+  const bool json = invocation.Has(kJsonOption);
   const GlobalSettings settings = ReadSettings();
   if (invocation.arguments.empty()) {
+    if (json) {
+      Json values = Json::object();
+      AddValuesJson(store::SettingsRows(), settings, reveal, values);
+      streams.out << JsonLine(Json{{"settings", std::move(values)}});
+      return kSuccess;
+    }
     for (const auto& row : store::SettingsRows()) streams.out << ValueLine(row.name, ValueText(row, settings, reveal)) << "\n";
     return kSuccess;
   }
-  const MailingList list = LoadExistingList(FindListName(settings, invocation.arguments[0]), ListUse::Show);
+  const std::string name = FindListName(settings, invocation.arguments[0]);
+  const MailingList list = LoadExistingList(name, ListUse::Show);
+  if (json) {
+    Json values = Json::object();
+    AddValuesJson(store::ListRowsBeforeMembers(), list, reveal, values);
+    values[store::kMembersValueName] = Utf8Text(list.membersFile);
+    AddValuesJson(store::ListRowsAfterMembers(), list, reveal, values);
+    streams.out << JsonLine(Json{{"list", Utf8Text(name)}, {"values", std::move(values)}});
+    return kSuccess;
+  }
   for (const auto& row : store::ListRowsBeforeMembers()) streams.out << ValueLine(row.name, ValueText(row, list, reveal)) << "\n";
   streams.out << ValueLine(store::kMembersValueName, list.membersFile) << "\n";
   for (const auto& row : store::ListRowsAfterMembers()) streams.out << ValueLine(row.name, ValueText(row, list, reveal)) << "\n";
@@ -446,8 +519,16 @@ const CommandGroup kSettingsCommands{
         {"lists", "", "Print the names of the mailing lists, one a line",
          "The names come in the order of the settings value \"Lists\", as the window lists them.\n"
          "With --count each line is the name, a tab and the number of members, e.g.\n"
-         "  news<TAB>1234\n",
-         0, 0, {{"--count", nullptr, "Add the number of members of each list after a tab"}, kOutputEncodingOption},
+         "  news<TAB>1234\n"
+         "With --json it prints one JSON document in UTF-8 instead, always with the numbers:\n"
+         "  {\"lists\":[{\"name\":\"news\",\"members\":1234},{\"name\":\"club\",\"members\":null}]}\n"
+         "A list whose member file does not exist has 0 members, as for the member commands.\n"
+         "A list whose members cannot be counted (no key, a member file that cannot be read or\n"
+         "holds a NUL byte) has null, and a warning on standard error says why; every name is\n"
+         "there all the same, and the exit code is 0.\n",
+         0, 0,
+         {{"--count", nullptr, "Add the number of members of each list after a tab"}, kJsonOutputOption,
+          kOutputEncodingOption},
          RunLists},
         {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines",
          "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
@@ -460,8 +541,14 @@ const CommandGroup kSettingsCommands{
          "                   \"Registration info\", \"Signature\")\n"
          "  Members          the full path of the list's member file\n"
          "Every value shown can be given back to set as it is printed (a list of texts with\n"
-         "--comma-text).\n",
-         0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kOutputEncodingOption}, RunShow},
+         "--comma-text).\n"
+         "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
+         "in the same order: numbers as numbers, switches as true or false (as the window's\n"
+         "box), lists of texts as arrays of texts, passwords hidden as in the text form:\n"
+         "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
+         "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n",
+         0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
+         RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
          "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
          "when it holds spaces. VALUE is read as the value's kind:\n"

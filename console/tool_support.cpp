@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "command.h"
 #include "list_names.h"
 #include "registry.h"
@@ -14,6 +16,17 @@ std::string Quoted(std::string_view text) {
   quoted.reserve(text.size() + 2);
   quoted.append(1, '"').append(text).append(1, '"');
   return quoted;
+}
+
+std::string Counted(std::size_t count, const char* singular, const char* plural) {
+  return std::to_string(count) + " " + (count == 1 ? singular : plural);
+}
+
+std::string Utf8Text(std::string_view ansi) {
+  // ASCII reads the same in every ANSI code page and in UTF-8: a million plain
+  // addresses need no conversion.
+  const bool ascii = std::all_of(ansi.begin(), ansi.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? std::string(ansi) : Utf8FromAnsi(ansi);
 }
 
 std::string ListsDirectory() {

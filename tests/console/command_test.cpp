@@ -16,6 +16,12 @@ using tarq::console::RunTool;
 using tarq::console::Streams;
 using tarq::console::UsageError;
 
+// An output whose every write fails, as a closed pipe's.
+class FailingOutput : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
 struct Outcome {
   int code;
   std::string out;
@@ -38,6 +44,14 @@ class ToolTable : public ::testing::Test {
            streams.out << "partial\n";
            throw std::runtime_error("Cannot open file \"x\". Access denied.");
          }},
+        // Answers with its exit code (0 found, 1 not found); fails with 2.
+        {"search", "ANSWER", "Answers", "", 1, 1, {},
+         [](const Invocation& invocation, Streams& streams) -> int {
+           if (invocation.arguments[0] == "fail") throw std::runtime_error("Cannot read the list");
+           streams.out << "answer\n";
+           return invocation.arguments[0] == "found" ? 0 : 1;
+         },
+         false, 2},
     };
   }
 
@@ -47,6 +61,16 @@ class ToolTable : public ::testing::Test {
     Streams streams{in, out, err};
     const int code = RunTool(commands, arguments, streams);
     return {code, out.str(), err.str()};
+  }
+
+  // The exit code when standard output cannot be written.
+  int RunWithFailingOutput(const std::vector<std::string>& arguments) {
+    std::istringstream in;
+    FailingOutput failing;
+    std::ostream out(&failing);
+    std::ostringstream err;
+    Streams streams{in, out, err};
+    return RunTool(commands, arguments, streams);
   }
 
   std::vector<Command> commands;
@@ -141,6 +165,30 @@ TEST_F(ToolTable, AFailingCommandKeepsItsOutputAndReportsTheErrorOnce) {
   EXPECT_EQ(outcome.code, 1);
   EXPECT_EQ(outcome.out, "partial\n");
   EXPECT_EQ(outcome.err, "TarqQuorinCmd: Cannot open file \"x\". Access denied.\n");
+}
+
+// A command whose exit codes carry an answer fails with its own code, never with
+// one of its answers: not when it throws, and not when its answer cannot be written.
+TEST_F(ToolTable, AFailureNeverPassesForAnAnswer) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int code;
+    int codeWithFailingOutput;
+  };
+  const Case cases[] = {
+      {{"search", "found"}, 0, 2},
+      {{"search", "none"}, 1, 2},
+      {{"search", "fail"}, 2, 2},
+      {{"search"}, 2, 2},
+      {{"add-members", "news"}, 0, 1},
+      {{"fail"}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[1] : c.arguments[0]);
+    EXPECT_EQ(Run(c.arguments).code, c.code);
+    EXPECT_EQ(RunWithFailingOutput(c.arguments), c.codeWithFailingOutput);
+  }
+  EXPECT_EQ(Run({"search", "fail"}).err, "TarqQuorinCmd: Cannot read the list\n");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // A list of a million members through the real program: added from a file into an
-// empty list, then synced from standard input to a tenth changed. Checks the member
-// file's every byte; the time it takes is the benchmark's business.
+// empty list, then synced from standard input to a tenth changed, then shown as text
+// and as JSON. Checks the member file's every byte; the time it takes is the
+// benchmark's business.
 #include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
 
 #include <string>
 
@@ -59,6 +62,19 @@ TEST_F(MembersTest, MillionMembersAreAddedAndSynced) {
   const ToolRun members = Run({"members", "big"});
   EXPECT_EQ(members.exitCode, 0) << members.err;
   EXPECT_TRUE(members.out == MemberFileBytes(stayers));
+
+  // The same members as one JSON document, written as it goes.
+  const ToolRun json = Run({"members", "big", "--json"});
+  EXPECT_EQ(json.exitCode, 0) << json.err;
+  const nlohmann::json document = nlohmann::json::parse(json.out, nullptr, false);
+  ASSERT_FALSE(document.is_discarded());
+  EXPECT_EQ(document["list"], "big");
+  const nlohmann::json& shown = document["members"];
+  ASSERT_EQ(shown.size(), stayers.size());
+  std::size_t differing = 0;
+  for (std::size_t i = 0; i < stayers.size(); ++i)
+    if (!shown[i].is_string() || shown[i].get_ref<const std::string&>() != stayers[i]) ++differing;
+  EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

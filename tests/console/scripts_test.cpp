@@ -100,7 +100,8 @@ class ToolInScriptsTest : public tarq::test::ScriptsTest {
             {"add-members", "news", addresses},
             {"remove-members", "news", bob},
             {"sync-members", "news", addresses},
-            {"remove-everywhere", "ann@x.org"}};
+            {"remove-everywhere", "ann@x.org"},
+            {"replace-everywhere", "ann@x.org", "anna@x.org"}};
   }
 };
 
@@ -122,6 +123,8 @@ TEST_F(ToolInScriptsTest, ReadingNeedsOnlyReadAccessAndARefusedWriteSaysToRunEle
       {{"show"}, "Administrators mail = admin@example.org"},
       {{"show", "news"}, "POP Port = 110"},
       {{"members", "news"}, "bob@x.org"},
+      {{"members", "news", "--json"}, "{\"list\":\"news\",\"members\":[\"ann@x.org\",\"bob@x.org\"]}"},
+      {{"find", "BOB@x.org"}, "news\t2\tbob@x.org"},
       {{"check"}, "No problems found."},
   };
   for (const Reading& reading : readings) {
@@ -181,7 +184,9 @@ TEST_F(ToolInScriptsTest, ChangingCommandsRefuseWhileTheConfigurationWindowIsOpe
     }
     // Reading and dry runs change nothing: they go on.
     ExpectNothingChanged({"members", "news"}, 0);
+    ExpectNothingChanged({"find", "ann@x.org"}, 0);
     ExpectNothingChanged({"remove-everywhere", "ann@x.org", "--dry-run"}, 0);
+    ExpectNothingChanged({"replace-everywhere", "ann@x.org", "anna@x.org", "--dry-run"}, 0);
     // --force changes it all the same.
     const ToolRun forced = Run({"ban", "bad@x.org", "--force"});
     EXPECT_EQ(forced.exitCode, 0) << forced.err;
@@ -208,6 +213,7 @@ TEST_F(ToolInScriptsTest, TwoRunsNeverChangeTheConfigurationAtOnce) {
               "nothing was changed (--wait SECONDS waits for it)");
     // Reading goes on meanwhile.
     ExpectNothingChanged({"show"}, 0);
+    ExpectNothingChanged({"find", "ann@x.org"}, 0);
 
     std::thread finish([&] {
       Sleep(1500);
@@ -231,7 +237,8 @@ TEST_F(ToolInScriptsTest, AMemberFileCutByANulByteIsNeverWrittenBack) {
                               "writing it back would lose the members after it. Nothing was changed; repair the "
                               "file first";
   for (const Lines& arguments : ChangingCommands()) {
-    if (arguments[0].find("members") == std::string::npos && arguments[0] != "remove-everywhere") continue;
+    if (arguments[0].find("members") == std::string::npos && arguments[0].find("everywhere") == std::string::npos)
+      continue;
     EXPECT_EQ(FirstErrorLine(ExpectNothingChanged(arguments, 1)), refusal) << arguments[0];
   }
   // Shown up to the NUL, then the error: a backup taken this way is never mistaken
@@ -284,6 +291,12 @@ TEST_F(ToolInScriptsTest, OutputThatCannotBeWrittenFailsTheRun) {
     EXPECT_EQ(FirstErrorLine(run).rfind("TarqQuorinCmd: cannot write standard output: ", 0), 0u) << run.err;
     EXPECT_GT(FirstErrorLine(run).size(), std::string("TarqQuorinCmd: cannot write standard output: ").size())
         << "the reason follows";
+  }
+  // find's 1 says "nothing found": an answer that could not be written fails with 2.
+  for (const Lines& arguments : {Lines{"find", "ann@x.org"}, Lines{"find", "nobody@x.org", "--json"}}) {
+    const ToolRun run = RunWithBrokenOutput(arguments);
+    EXPECT_EQ(run.exitCode, 2) << arguments[1];
+    EXPECT_EQ(FirstErrorLine(run).rfind("TarqQuorinCmd: cannot write standard output: ", 0), 0u) << run.err;
   }
 }
 

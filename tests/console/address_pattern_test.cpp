@@ -1,0 +1,107 @@
+// find's patterns: "*" and "?" over characters of the code page, letter case folded
+// and entries trimmed as the member commands compare addresses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "address_pattern.h"
+#include "command.h"
+#include "member_changes.h"
+
+namespace {
+
+using tarq::CaseFolding;
+using tarq::console::AddressPattern;
+
+// Code page 1252's E acute: 0xC9 upper case, 0xE9 lower case.
+CaseFolding Western() {
+  CaseFolding folding = CaseFolding::AsciiOnly();
+  folding.lower[0xC9] = 0xE9;
+  return folding;
+}
+
+// A double-byte code page (as 932): 0x82 leads a pair whose second byte may be
+// any byte from 0x40, ASCII letters included.
+CaseFolding DoubleByte() {
+  CaseFolding folding = CaseFolding::AsciiOnly();
+  folding.leadsPair[0x82] = true;
+  return folding;
+}
+
+TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
+  const CaseFolding western = Western();
+  const CaseFolding doubleByte = DoubleByte();
+  const std::string manyA(10000, 'a');
+  struct Case {
+    const CaseFolding& folding;
+    std::string pattern;
+    std::string entry;
+    bool matches;
+  };
+  const Case cases[] = {
+      {western, "ann@x.org", "ann@x.org", true},
+      {western, "ANN@X.org", "ann@x.ORG", true},
+      {western, "\xC9mile@x.org", "\xE9MILE@x.org", true},
+      {western, " ann@x.org\t", "\t ann@x.org  ", true},
+      {western, "ann", "ann@x.org", false},
+      {western, "x.org", "ann@x.org", false},
+      {western, "*@x.org", "ann@X.org", true},
+      {western, "*@x.org", "ann@x.org.uk", false},
+      {western, "*ANN*", "joann@x.org", true},
+      {western, "a*n*n@x.org", "ann@x.org", true},
+      {western, "a?n@x.org", "ann@x.org", true},
+      {western, "a?n@x.org", "an@x.org", false},
+      {western, "?\xE9*", "\xC9\xC9t\xE9", true},
+      {western, "*", "ann@x.org", true},
+      {western, "*", "  \t", true},
+      {western, "?", "", false},
+      {western, "**?**", "a", true},
+      {western, "*x*", "ann@y.org", false},
+      // A mismatch late in the entry after many stars: stars never backtrack into
+      // each other, so this ends at once instead of trying every split.
+      {western, "*a*a*a*a*a*a*a*a*a*a*b", manyA, false},
+      {western, "*a*a*a*a*a*a*a*a*a*a*b", manyA + "b", true},
+      // One "?" takes both bytes of a double-byte character.
+      {doubleByte, "?@x.jp", "\x82\xA0@x.jp", true},
+      {doubleByte, "??@x.jp", "\x82\xA0@x.jp", false},
+      {doubleByte, "?", "\x82", true},
+      // A second byte that is an ASCII letter is no letter: it neither folds nor
+      // starts a character of its own.
+      {doubleByte, "\x82\x61", "\x82\x41", false},
+      {doubleByte, "\x82\x41@X.JP", "\x82\x41@x.jp", true},
+      {doubleByte, "?a", "\x82\x41", false},
+      {doubleByte, "*A", "\x82\x41", false},
+      {doubleByte, "*\x82\x41", "a\x82\x41", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("pattern \"" + c.pattern + "\", entry \"" + c.entry.substr(0, 40) + "\"");
+    EXPECT_EQ(AddressPattern(c.pattern, c.folding).Matches(c.entry), c.matches);
+  }
+}
+
+// Without "*" and "?", a pattern finds exactly the entries the member commands take
+// for the same address.
+TEST(AddressPatternTest, PlainAddressMatchesAsMemberCommandsCompare) {
+  const CaseFolding doubleByte = DoubleByte();
+  const std::vector<std::string> texts{"a@x.jp",         "A@X.JP",     " a@x.jp\t", "\x82\x41@x.jp", "\x82\x61@x.jp",
+                                       "\x82\x41@X.jp ", "ab@x.jp",    "a@x.j",     "\x82",          "\x82\x82\x41"};
+  for (const std::string& pattern : texts) {
+    for (const std::string& entry : texts) {
+      SCOPED_TRACE("\"" + pattern + "\" against \"" + entry + "\"");
+      const bool equal = tarq::EqualFolded(tarq::console::TrimSpacesAndTabs(pattern),
+                                           tarq::console::TrimSpacesAndTabs(entry), doubleByte);
+      EXPECT_EQ(AddressPattern(pattern, doubleByte).Matches(entry), equal);
+    }
+  }
+}
+
+TEST(AddressPatternTest, EmptyPatternIsAWrongCall) {
+  const CaseFolding western = Western();
+  for (const char* pattern : {"", " ", " \t "}) {
+    SCOPED_TRACE(std::string("\"") + pattern + "\"");
+    EXPECT_THROW(AddressPattern(pattern, western), tarq::console::UsageError);
+  }
+}
+
+}  // namespace
