@@ -8,30 +8,19 @@
 #include "address_pattern.h"
 #include "command.h"
 #include "member_changes.h"
+#include "example_foldings.h"
 
 namespace {
+
+using tarq::test::DoubleByteFolding;
+using tarq::test::WesternFolding;
 
 using tarq::CaseFolding;
 using tarq::console::AddressPattern;
 
-// Code page 1252's E acute: 0xC9 upper case, 0xE9 lower case.
-CaseFolding Western() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.lower[0xC9] = 0xE9;
-  return folding;
-}
-
-// A double-byte code page (as 932): 0x82 leads a pair whose second byte may be
-// any byte from 0x40, ASCII letters included.
-CaseFolding DoubleByte() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.leadsPair[0x82] = true;
-  return folding;
-}
-
 TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
-  const CaseFolding western = Western();
-  const CaseFolding doubleByte = DoubleByte();
+  const CaseFolding western = WesternFolding();
+  const CaseFolding doubleByte = DoubleByteFolding(0x82);
   const std::string manyA(10000, 'a');
   struct Case {
     const CaseFolding& folding;
@@ -83,7 +72,7 @@ TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
 // Without "*" and "?", a pattern finds exactly the entries the member commands take
 // for the same address.
 TEST(AddressPatternTest, PlainAddressMatchesAsMemberCommandsCompare) {
-  const CaseFolding doubleByte = DoubleByte();
+  const CaseFolding doubleByte = DoubleByteFolding(0x82);
   const std::vector<std::string> texts{"a@x.jp",         "A@X.JP",     " a@x.jp\t", "\x82\x41@x.jp", "\x82\x61@x.jp",
                                        "\x82\x41@X.jp ", "ab@x.jp",    "a@x.j",     "\x82",          "\x82\x82\x41"};
   for (const std::string& pattern : texts) {
@@ -97,7 +86,7 @@ TEST(AddressPatternTest, PlainAddressMatchesAsMemberCommandsCompare) {
 }
 
 TEST(AddressPatternTest, EmptyPatternIsAWrongCall) {
-  const CaseFolding western = Western();
+  const CaseFolding western = WesternFolding();
   for (const char* pattern : {"", " ", " \t "}) {
     SCOPED_TRACE(std::string("\"") + pattern + "\"");
     EXPECT_THROW(AddressPattern(pattern, western), tarq::console::UsageError);

@@ -47,16 +47,6 @@ class JsonTest : public tarq::test::MembersTest {
     for (const auto& member : object.items()) names.push_back(member.key());
     return names;
   }
-
-  void MakeListWithoutMemberFile(const std::string& name) {
-    MakeList(name, "");
-    ASSERT_TRUE(DeleteFileA(MemberFile(name).c_str()));
-  }
-
-  void StartAgain() {
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
-    listNames.clear();
-  }
 };
 
 TEST_F(JsonTest, ListsGiveEachListWithItsNumberOfMembers) {

@@ -8,8 +8,12 @@
 
 #include "member_changes.h"
 #include "member_list.h"
+#include "example_foldings.h"
 
 namespace {
+
+using tarq::test::DoubleByteFolding;
+using tarq::test::WesternFolding;
 
 using tarq::console::ApplyChanges;
 using tarq::console::CaseFolding;
@@ -33,22 +37,6 @@ MemberList ListOf(const Texts& entries) {
   return list;
 }
 
-// Code page 1252 as the tool builds it from the system: "\xC9" (E acute) folds to
-// "\xE9" (e acute).
-CaseFolding Latin1Folding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.lower[0xC9] = 0xE9;
-  return folding;
-}
-
-// A double-byte code page in the manner of 932: 0x81 leads a pair whose second byte
-// may be an ASCII letter, which must not fold.
-CaseFolding DoubleByteFolding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.leadsPair[0x81] = true;
-  return folding;
-}
-
 TEST(EqualFoldedTest, FoldsLetterCaseByTheCodePageAndNothingElse) {
   struct Case {
     std::string_view a;
@@ -60,10 +48,10 @@ TEST(EqualFoldedTest, FoldsLetterCaseByTheCodePageAndNothingElse) {
       {"a@x.org", "A@X.ORG", CaseFolding::AsciiOnly(), true},
       {"a@x.org", "a@x.org ", CaseFolding::AsciiOnly(), false},  // blanks are the caller's to trim
       {"a@x.org", "b@x.org", CaseFolding::AsciiOnly(), false},
-      {"\xC9mile@x.org", "\xE9MILE@x.org", Latin1Folding(), true},
+      {"\xC9mile@x.org", "\xE9MILE@x.org", WesternFolding(), true},
       {"\xC9mile@x.org", "\xE9mile@x.org", CaseFolding::AsciiOnly(), false},
-      {"\x81" "A@x.org", "\x81" "a@x.org", DoubleByteFolding(), false},  // the pair's second byte stays
-      {"\x81" "Ab@x.org", "\x81" "AB@X.org", DoubleByteFolding(), true},
+      {"\x81" "A@x.org", "\x81" "a@x.org", DoubleByteFolding(0x81), false},  // the pair's second byte stays
+      {"\x81" "Ab@x.org", "\x81" "AB@X.org", DoubleByteFolding(0x81), true},
       {"", "", CaseFolding::AsciiOnly(), true},
   };
   for (const Case& c : cases) {
@@ -152,15 +140,15 @@ TEST(PlanAddTest, AppendsNewAddressesInInputOrderAndLeavesTheListAlone) {
       {{"duplicates on the list stay", {"a@x.org", "A@X.org", ""}, {"a@x.org", "c@x.org"}, ascii,
         {"a@x.org", "A@X.org", "", "c@x.org"}},
        1},
-      {{"code page letters fold", {"\xC9mile@x.org"}, {"\xE9mile@x.org"}, Latin1Folding(), {"\xC9mile@x.org"}}, 1},
+      {{"code page letters fold", {"\xC9mile@x.org"}, {"\xE9mile@x.org"}, WesternFolding(), {"\xC9mile@x.org"}}, 1},
       {{"without the code page's folding they differ", {"\xC9mile@x.org"}, {"\xE9mile@x.org"}, ascii,
         {"\xC9mile@x.org", "\xE9mile@x.org"}},
        0},
       {{"a double-byte character's second byte keeps its case", {"\x81" "A@x.org"}, {"\x81" "a@x.org", "\x81" "A@X.ORG"},
-        DoubleByteFolding(), {"\x81" "A@x.org", "\x81" "a@x.org"}},
+        DoubleByteFolding(0x81), {"\x81" "A@x.org", "\x81" "a@x.org"}},
        1},
       {{"letters around a double-byte character still fold", {"a\x81" "A@x.org"}, {"A\x81" "A@x.org", "a\x81" "a@x.org"},
-        DoubleByteFolding(), {"a\x81" "A@x.org", "a\x81" "a@x.org"}},
+        DoubleByteFolding(0x81), {"a\x81" "A@x.org", "a\x81" "a@x.org"}},
        1},
   };
   for (const Case& c : cases) {
@@ -191,7 +179,7 @@ TEST(PlanRemoveTest, RemovesEveryMatchingEntryAndCountsAddressesNotOnTheList) {
        2},
       {{"a repeated input address found once is found", {"a@x.org"}, {"a@x.org", "a@x.org"}, ascii, {}}, 1, 0},
       {{"blank entries stay", {"", "  ", "a@x.org"}, {"a@x.org"}, ascii, {"", "  "}}, 1, 0},
-      {{"code page letters fold", {"\xC9mile@x.org", "b@x.org"}, {"\xE9MILE@x.org"}, Latin1Folding(), {"b@x.org"}}, 1,
+      {{"code page letters fold", {"\xC9mile@x.org", "b@x.org"}, {"\xE9MILE@x.org"}, WesternFolding(), {"b@x.org"}}, 1,
        0},
       {{"nothing to remove", {"a@x.org"}, {}, ascii, {"a@x.org"}}, 0, 0},
   };
@@ -219,7 +207,7 @@ TEST(PlanSyncTest, LeavesExactlyTheInputKeepingEntriesInPlace) {
       {"blank entries go", {"", "a@x.org", " \t"}, {"a@x.org"}, ascii, {"a@x.org"}},
       {"repeats in the input appended once", {}, {"a@x.org", "b@x.org", "A@X.org"}, ascii, {"a@x.org", "b@x.org"}},
       {"an empty input empties the list", {"a@x.org", "b@x.org"}, {}, ascii, {}},
-      {"code page letters fold", {"\xC9mile@x.org"}, {"\xE9mile@x.org"}, Latin1Folding(), {"\xC9mile@x.org"}},
+      {"code page letters fold", {"\xC9mile@x.org"}, {"\xE9mile@x.org"}, WesternFolding(), {"\xC9mile@x.org"}},
   };
   for (const PlanCase& c : cases) CheckPlan(PlanSync, c);
 }

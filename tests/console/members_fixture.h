@@ -11,6 +11,7 @@
 #include "console_tool.h"
 #include "global_settings.h"
 #include "mailing_list.h"
+#include "registry.h"
 #include "registry_fixture.h"
 
 namespace tarq::test {
@@ -35,6 +36,18 @@ class MembersTest : public ToolTest {
     list.membersFile = MemberFile(name);
     store::WriteList(name, list, ListsDirectory());
     WriteFileBytes(list.membersFile, memberFileBytes);
+  }
+
+  // A list named in "Lists" with a key whose member file does not exist.
+  void MakeListWithoutMemberFile(const std::string& name) {
+    MakeList(name, "");
+    ASSERT_TRUE(DeleteFileA(MemberFile(name).c_str()));
+  }
+
+  // Starts the next case of a table from an empty configuration.
+  void StartAgain() {
+    store::DeleteKeyTree(store::ProductKeyPath());
+    listNames.clear();
   }
 
   // A name in "Lists" without a key.

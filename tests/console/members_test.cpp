@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "members_fixture.h"
+#include "system_text.h"
 
 namespace {
+
+using tarq::test::SystemText;
 
 using tarq::test::ChangeSignalled;
 using tarq::test::MembersTest;
@@ -27,13 +30,6 @@ std::vector<std::string> Arguments(const std::string& command, const std::string
   return arguments;
 }
 
-std::string SystemText(DWORD code) {
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-  return std::string(text, length);
-}
 
 TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
   struct Case {

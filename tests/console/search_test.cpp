@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "members_fixture.h"
+#include "system_text.h"
 
 namespace {
+
+using tarq::test::SystemText;
 
 using tarq::test::ChangeSignalled;
 using tarq::test::ToolRun;
@@ -18,18 +21,6 @@ using Lines = std::vector<std::string>;
 
 class SearchTest : public tarq::test::MembersTest {
  protected:
-  // A list named in "Lists" with a key whose member file does not exist.
-  void MakeListWithoutMemberFile(const std::string& name) {
-    MakeList(name, "");
-    ASSERT_TRUE(DeleteFileA(MemberFile(name).c_str()));
-  }
-
-  // Starts the next case of a table from an empty configuration.
-  void StartAgain() {
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
-    listNames.clear();
-  }
-
   // The member file of the list, opened with no sharing while the object lives.
   class HeldOpen {
    public:
@@ -48,13 +39,6 @@ class SearchTest : public tarq::test::MembersTest {
   };
 };
 
-std::string SystemText(DWORD code) {
-  char text[512] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-  return std::string(text, length);
-}
 
 // ---- find ----
 

@@ -8,27 +8,17 @@
 #include "case_folding.h"
 #include "list_items.h"
 #include "type_ahead.h"
+#include "example_foldings.h"
 
 namespace {
+
+using tarq::test::DoubleByteFolding;
+using tarq::test::WesternFolding;
 
 using tarq::CaseFolding;
 using tarq::ui::FindTypeAheadMatch;
 using tarq::ui::TypeAhead;
 using tarq::ui::VectorItems;
-
-// Code page 1252's É and é.
-CaseFolding Latin1Folding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.lower[0xC9] = 0xE9;
-  return folding;
-}
-
-// 0x81 leads a double-byte character, whose second byte may be a letter's byte.
-CaseFolding DoubleByteFolding() {
-  CaseFolding folding = CaseFolding::AsciiOnly();
-  folding.leadsPair[0x81] = true;
-  return folding;
-}
 
 TEST(TypeAheadSearch, FindsTheFirstEntryAtOrAfterTheCaretWrappingRound) {
   const std::vector<std::string> names{"anna", "bob", "Bert", "carl", "Ann"};
@@ -61,13 +51,13 @@ TEST(TypeAheadSearch, FindsTheFirstEntryAtOrAfterTheCaretWrappingRound) {
       {"a repeated letter searches that letter, not the prefix", names, 0, "aa", true, CaseFolding::AsciiOnly(), 4},
       {"a repeated letter without a caret: the first", names, std::nullopt, "bb", true, CaseFolding::AsciiOnly(), 1},
       {"a repeated letter without a match", names, 0, "xx", true, CaseFolding::AsciiOnly(), std::nullopt},
-      {"code page letters fold by the table", latin, 0, "\xC9", false, Latin1Folding(), 1},
-      {"code page letters fold both ways", latin, 0, "\xE9v", false, Latin1Folding(), 2},
+      {"code page letters fold by the table", latin, 0, "\xC9", false, WesternFolding(), 1},
+      {"code page letters fold both ways", latin, 0, "\xE9v", false, WesternFolding(), 2},
       {"ASCII folding leaves them apart", latin, 0, "\xC9", false, CaseFolding::AsciiOnly(), 2},
-      {"a double-byte character's second byte is no letter", doubleByte, 0, "\x81\x61", false, DoubleByteFolding(), 1},
-      {"a double-byte character matches as it is", doubleByte, 1, "\x81\x41", false, DoubleByteFolding(), 3},
-      {"a lead byte alone matches the characters it leads", doubleByte, 2, "\x81", false, DoubleByteFolding(), 3},
-      {"a repeated double-byte character", doubleByte, 0, "\x81\x41\x81\x41", true, DoubleByteFolding(), 3},
+      {"a double-byte character's second byte is no letter", doubleByte, 0, "\x81\x61", false, DoubleByteFolding(0x81), 1},
+      {"a double-byte character matches as it is", doubleByte, 1, "\x81\x41", false, DoubleByteFolding(0x81), 3},
+      {"a lead byte alone matches the characters it leads", doubleByte, 2, "\x81", false, DoubleByteFolding(0x81), 3},
+      {"a repeated double-byte character", doubleByte, 0, "\x81\x41\x81\x41", true, DoubleByteFolding(0x81), 3},
   };
   for (const auto& c : cases) {
     const VectorItems items(c.entries);
@@ -114,7 +104,7 @@ TEST(TypeAheadPrefix, QuickKeysBuildOnePrefixAndAPauseOfASecondStartsANewOne) {
     TypeAhead typeAhead;
     for (const Key& key : c.keys) {
       if (key.character)
-        typeAhead.Type(key.character, key.time, DoubleByteFolding());
+        typeAhead.Type(key.character, key.time, DoubleByteFolding(0x81));
       else
         typeAhead.Reset();
     }

@@ -12,8 +12,11 @@
 #include "member_file.h"
 #include "start_process.h"
 #include "unit_Common.h"
+#include "system_text.h"
 
 namespace {
+
+using tarq::test::SystemText;
 
 using tarq::test::ErrorOf;
 
@@ -32,14 +35,6 @@ const std::string kNews = "news";
 const std::string kOldBytes = "old@example.org\r\nolder@example.org\r\n";
 
 
-// The system's text for an error, as a message box shows it.
-std::string SystemText(DWORD code) {
-  std::array<char, 512> text{};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                                text.data(), static_cast<DWORD>(text.size()), nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n')) --length;
-  return std::string(text.data(), length);
-}
 
 // Splits "<action> "<path>". <reason>" and checks the reason is the system's text
 // for one of the codes.
