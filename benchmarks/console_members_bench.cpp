@@ -53,8 +53,14 @@ std::string BuiltTool() {
 double RunTool(const std::string& arguments, DWORD expectedCode = 0) {
   const std::string outputPath = WorkFolder() + "output.txt";
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable, CREATE_ALWAYS,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Under Wine the last run's handle on the file can outlive its process for a moment:
+  // the file is shared, and a start without it is reported, never timed.
+  const HANDLE output = CreateFileA(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    &inheritable, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (output == INVALID_HANDLE_VALUE) {
+    std::printf("cannot create %s (error %lu)\n", outputPath.c_str(), GetLastError());
+    return 0;
+  }
   const HANDLE input = CreateFileA("NUL", GENERIC_READ, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;

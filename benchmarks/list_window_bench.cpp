@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -193,6 +194,14 @@ void RemoveWork() {
   RemoveFolder(WorkFolder() + "Archive\\");
   RemoveFolder(WorkFolder());
   for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
+  // "Lists" names no list that is gone: a later run of the console tool reads every list.
+  tarq::store::GlobalSettings settings;
+  tarq::store::LoadSettings(settings);
+  std::vector<std::string> names;
+  for (const std::string& name : settings.lists)
+    if (std::none_of(std::begin(kCounts), std::end(kCounts), [&](std::size_t count) { return name == ListName(count); }))
+      names.push_back(name);
+  tarq::store::WriteListNames(names);
 }
 
 // The two lists, stored as the window would store them, and listed.
