@@ -21,10 +21,11 @@ function(tarq_use_file_holder target)
   target_compile_definitions(${target} PRIVATE FILE_HOLDER="$<TARGET_FILE:file_holder>")
 endfunction()
 
-# The headers every test program includes, compiled once for all of them.
+# The headers every test program includes, compiled once for all of them; the JSON
+# library too, which the console's tests parse output with.
 add_library(tarq_test_headers STATIC ${CMAKE_CURRENT_LIST_DIR}/test_headers.cpp)
-target_link_libraries(tarq_test_headers PUBLIC GTest::gtest)
+target_link_libraries(tarq_test_headers PUBLIC GTest::gtest tarq_json)
 target_precompile_headers(tarq_test_headers PRIVATE
   <gtest/gtest.h> <algorithm> <functional> <map> <memory> <optional> <string> <string_view> <vector>
-  "$<$<BOOL:${WIN32}>:windows.h>")
+  <nlohmann/json.hpp> "$<$<BOOL:${WIN32}>:windows.h>")
 tarq_warnings(tarq_test_headers)
