@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <utility>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -160,40 +161,40 @@ bool ForceDirectories(const std::string& path) {
 
 namespace tarq {
 
-std::wstring WideFromAnsi(std::string_view text) {
+namespace {
+
+std::wstring Widen(UINT codePage, std::string_view text) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
+  const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), length);
+  if (length > 0) MultiByteToWideChar(codePage, 0, text.data(), size, wide.data(), length);
   return wide;
 }
 
-std::string AnsiFromWide(std::wstring_view text) {
+// The text in the code page; `usedDefault`, when given, tells whether a character
+// had no form there (best fit is then off: no look-alike stands in for it).
+std::string Narrow(UINT codePage, std::wstring_view text, BOOL* usedDefault = nullptr) {
   if (text.empty()) return {};
   const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  if (length > 0) WideCharToMultiByte(CP_ACP, 0, text.data(), size, ansi.data(), length, nullptr, nullptr);
-  return ansi;
+  const DWORD flags = usedDefault ? WC_NO_BEST_FIT_CHARS : 0;
+  const int length = WideCharToMultiByte(codePage, flags, text.data(), size, nullptr, 0, nullptr, usedDefault);
+  std::string narrow(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  if (length > 0) WideCharToMultiByte(codePage, flags, text.data(), size, narrow.data(), length, nullptr, nullptr);
+  return narrow;
 }
 
-std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(std::max(length, 0)), '\0');
-  if (length > 0) WideCharToMultiByte(CP_UTF8, 0, text.data(), size, utf8.data(), length, nullptr, nullptr);
-  return utf8;
-}
+}  // namespace
 
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
-  if (length > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-  return wide;
+std::wstring WideFromAnsi(std::string_view text) { return Widen(CP_ACP, text); }
+std::string AnsiFromWide(std::wstring_view text) { return Narrow(CP_ACP, text); }
+std::string Utf8FromWide(std::wstring_view text) { return Narrow(CP_UTF8, text); }
+std::wstring WideFromUtf8(std::string_view text) { return Widen(CP_UTF8, text); }
+
+ExactAnsi AnsiFromWideWithoutBestFit(std::wstring_view text) {
+  BOOL usedDefault = FALSE;
+  std::string ansi = Narrow(CP_ACP, text, &usedDefault);
+  return {std::move(ansi), !usedDefault};
 }
 
 std::string Utf8FromAnsi(std::string_view text) {

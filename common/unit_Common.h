@@ -50,6 +50,14 @@ namespace tarq {
 std::wstring WideFromAnsi(std::string_view text);
 // And back: a character the code page has no byte for becomes its default character.
 std::string AnsiFromWide(std::wstring_view text);
+// The same without best fit: a character with no form in the code page becomes the
+// default character ('?'), not a look-alike ("L" for "Ł"), and the text is marked
+// incomplete.
+struct ExactAnsi {
+  std::string text;
+  bool complete = true;
+};
+ExactAnsi AnsiFromWideWithoutBestFit(std::wstring_view text);
 // UTF-16 to UTF-8 and back; a malformed sequence in UTF-8 becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);

@@ -7,13 +7,13 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "change_session.h"
@@ -55,18 +55,9 @@ Arguments AnsiArguments() {
   const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
   for (int i = 1; wide && i < count; ++i) {
     const std::wstring_view argument(wide.get()[i]);
-    std::string ansi;
-    if (!argument.empty()) {
-      const int size = static_cast<int>(argument.size());
-      BOOL usedDefault = FALSE;
-      const int length =
-          WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(), size, nullptr, 0, nullptr, &usedDefault);
-      ansi.assign(static_cast<std::size_t>(std::max(length, 0)), '\0');
-      if (length > 0)
-        WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, argument.data(), size, ansi.data(), length, nullptr, nullptr);
-      if ((usedDefault || length <= 0) && arguments.unmappable == 0) arguments.unmappable = static_cast<std::size_t>(i);
-    }
-    arguments.texts.push_back(std::move(ansi));
+    tarq::ExactAnsi ansi = tarq::AnsiFromWideWithoutBestFit(argument);
+    if (!ansi.complete && arguments.unmappable == 0) arguments.unmappable = static_cast<std::size_t>(i);
+    arguments.texts.push_back(std::move(ansi.text));
   }
   return arguments;
 }

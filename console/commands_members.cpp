@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "change_session.h"
+#include "every_list.h"
 #include "command.h"
 #include "global_settings.h"
 #include "input_conversion.h"
@@ -203,50 +204,19 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
   const std::vector<std::string_view> input{address};
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);
-  std::optional<ChangeSession> session;
-  if (!dryRun) session.emplace(invocation);
-
-  // Every list is read before any is written, so that a list that cannot be read
-  // stops the command with nothing changed. Only the lists that change are kept.
-  struct Affected {
-    std::string name;
-    store::MailingList list;
-    MemberChanges changes;
-  };
-  const store::GlobalSettings settings = ReadSettings();
-  std::vector<Affected> affected;
-  std::vector<std::size_t> counts;
-  for (const std::string& name : settings.lists) {
-    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change);
-    MemberChanges changes = PlanRemove(list.members, input, folding);
-    counts.push_back(changes.removed.size());
-    if (!changes.Empty()) affected.push_back({name, std::move(list), std::move(changes)});
-  }
 
   std::size_t total = 0;
-  std::size_t written = 0;
-  const auto report = [&](std::size_t listIndex) {
-    streams.out << settings.lists[listIndex] << ": " << counts[listIndex] << (dryRun ? " to remove" : " removed")
-                << "\n";
-    total += counts[listIndex];
-  };
-  // Each list is one step: a break stops the command between two lists, and the
-  // change signal still follows the lists written so far.
-  for (std::size_t i = 0; i < settings.lists.size(); ++i) {
-    if (counts[i] > 0 && !dryRun) {
-      session->Checkpoint();
-      Affected& next = affected[written];
-      ApplyChanges(next.list.members, next.changes);
-      StoreList(next.name, next.list);
-      session->Wrote();
-      ++written;
-    }
-    report(i);
-  }
-  if (session) session->Finish();
+  const EveryListResult result = ChangeEveryList<MemberChanges>(
+      invocation, dryRun, [&](const store::MemberList& members) { return PlanRemove(members, input, folding); },
+      [](const MemberChanges& changes) { return !changes.Empty(); },
+      [](store::MemberList& members, const MemberChanges& changes) { ApplyChanges(members, changes); },
+      [&](const std::string& list, const MemberChanges& changes) {
+        streams.out << list << ": " << changes.removed.size() << (dryRun ? " to remove" : " removed") << "\n";
+        total += changes.removed.size();
+      });
   streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << " of "
-              << Quoted(address) << " from " << (dryRun ? std::to_string(affected.size()) : std::to_string(written))
-              << " of " << Counted(settings.lists.size(), "list", "lists") << ".\n";
+              << Quoted(address) << " from " << result.changed << " of " << Counted(result.lists, "list", "lists")
+              << ".\n";
   return kSuccess;
 }
 

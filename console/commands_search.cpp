@@ -2,7 +2,6 @@
 // or a pattern, and change one member's address on every list. Both read every list
 // before they print or write anything, so a list that cannot be read stops them
 // with nothing half done.
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -11,7 +10,7 @@
 
 #include "address_pattern.h"
 #include "address_replacement.h"
-#include "change_session.h"
+#include "every_list.h"
 #include "command.h"
 #include "global_settings.h"
 #include "json_output.h"
@@ -89,58 +88,33 @@ int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
   if (oldAddress == newAddress) throw UsageError("The old and the new address are the same");
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);
-  std::optional<ChangeSession> session;
-  if (!dryRun) session.emplace(invocation);
-
-  // Every list is read before any is written; only the lists that change are kept.
-  struct Affected {
-    std::string name;
-    store::MailingList list;
-  };
-  const store::GlobalSettings settings = ReadSettings();
-  std::vector<Replacement> plans;
-  std::vector<Affected> affected;
-  bool oldFound = false;
-  for (const std::string& name : settings.lists) {
-    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change);
-    plans.push_back(PlanReplacement(list.members, oldAddress, newAddress, folding));
-    oldFound = oldFound || plans.back().oldEntries > 0;
-    if (!plans.back().Empty()) affected.push_back({name, std::move(list)});
-  }
 
   std::size_t replaced = 0;
   std::size_t removed = 0;
-  std::size_t written = 0;
-  // Each list is one step: a break stops the command between two lists, and the
-  // change signal still follows the lists written so far.
-  for (std::size_t i = 0; i < settings.lists.size(); ++i) {
-    const Replacement& plan = plans[i];
-    if (!plan.Empty() && !dryRun) {
-      session->Checkpoint();
-      Affected& next = affected[written];
-      ApplyReplacement(next.list.members, plan, newAddress);
-      StoreList(next.name, next.list);
-      session->Wrote();
-      ++written;
-    }
-    const std::size_t replacedHere = plan.rewritten ? 1 : 0;
-    streams.out << settings.lists[i] << ": " << replacedHere << (dryRun ? " to replace, " : " replaced, ")
-                << plan.removed.size() << (dryRun ? " to remove" : " removed");
-    if (plan.newAlreadyOnList)
-      streams.out << " (" << Quoted(newAddress) << (dryRun ? " is" : " was") << " already on it)";
-    streams.out << "\n";
-    replaced += replacedHere;
-    removed += plan.removed.size();
-  }
-  if (session) session->Finish();
+  bool oldFound = false;
+  const EveryListResult result = ChangeEveryList<Replacement>(
+      invocation, dryRun,
+      [&](const store::MemberList& members) { return PlanReplacement(members, oldAddress, newAddress, folding); },
+      [](const Replacement& plan) { return !plan.Empty(); },
+      [&](store::MemberList& members, const Replacement& plan) { ApplyReplacement(members, plan, newAddress); },
+      [&](const std::string& list, const Replacement& plan) {
+        const std::size_t replacedHere = plan.rewritten ? 1 : 0;
+        streams.out << list << ": " << replacedHere << (dryRun ? " to replace, " : " replaced, ")
+                    << plan.removed.size() << (dryRun ? " to remove" : " removed");
+        if (plan.newAlreadyOnList)
+          streams.out << " (" << Quoted(newAddress) << (dryRun ? " is" : " was") << " already on it)";
+        streams.out << "\n";
+        replaced += replacedHere;
+        removed += plan.removed.size();
+        oldFound = oldFound || plan.oldEntries > 0;
+      });
   if (!oldFound) {
     streams.out << Quoted(oldAddress) << " is on no list; nothing " << (dryRun ? "would change" : "was changed")
                 << ".\n";
     return kSuccess;
   }
   streams.out << (dryRun ? "Would replace " : "Replaced ") << Quoted(oldAddress) << " by " << Quoted(newAddress)
-              << " on " << (dryRun ? affected.size() : written) << " of "
-              << Counted(settings.lists.size(), "list", "lists") << ": " << Counted(replaced, "entry", "entries")
+              << " on " << result.changed << " of " << Counted(result.lists, "list", "lists") << ": " << Counted(replaced, "entry", "entries")
               << (dryRun ? " to replace, " : " replaced, ") << removed << (dryRun ? " to remove" : " removed")
               << ".\n";
   return kSuccess;

@@ -3,6 +3,9 @@
 #include <windows.h>
 
 #include <string_view>
+#include <utility>
+
+#include "unit_Common.h"
 
 namespace tarq::console {
 namespace {
@@ -16,18 +19,11 @@ std::string UnmappableLineError(std::wstring_view text) {
     std::size_t end = text.find_first_of(L"\r\n", start);
     if (end == std::wstring_view::npos) end = text.size();
     const std::wstring_view piece = text.substr(start, end - start);
-    BOOL usedDefault = FALSE;
-    const int size = static_cast<int>(piece.size());
-    const int length = piece.empty() ? 0
-                                     : WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, piece.data(), size, nullptr,
-                                                           0, nullptr, &usedDefault);
-    if (usedDefault) {
-      std::string shown(static_cast<std::size_t>(length), '\0');
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, piece.data(), size, shown.data(), length, nullptr, nullptr);
-      return "holds on line " + std::to_string(line) + " (\"" + shown +
+    const ExactAnsi shown = AnsiFromWideWithoutBestFit(piece);
+    if (!shown.complete)
+      return "holds on line " + std::to_string(line) + " (\"" + shown.text +
              "\") a character that the ANSI code page " + std::to_string(GetACP()) +
              " cannot hold: the address cannot be stored as it is written";
-    }
     if (end == text.size()) break;
     // CR LF ends one line.
     start = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
@@ -36,29 +32,17 @@ std::string UnmappableLineError(std::wstring_view text) {
   return "holds a character that the ANSI code page cannot hold";
 }
 
-std::string AnsiFromWideExactly(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  BOOL usedDefault = FALSE;
-  // Without best fit, "Ł" does not quietly become "L": it is refused.
-  const int length =
-      WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, nullptr, 0, nullptr, &usedDefault);
-  if (usedDefault || length <= 0) throw InputTextError(UnmappableLineError(text));
-  std::string ansi(static_cast<std::size_t>(length), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), size, ansi.data(), length, nullptr, nullptr);
-  return ansi;
+// Without best fit, "Ł" does not quietly become "L": it is refused.
+std::string AnsiFromWideOrRefuse(std::wstring_view text) {
+  ExactAnsi ansi = AnsiFromWideWithoutBestFit(text);
+  if (!ansi.complete) throw InputTextError(UnmappableLineError(text));
+  return std::move(ansi.text);
 }
 
 std::wstring WideFromValidUtf8(std::string_view text) {
   if (const auto line = FirstInvalidUtf8Line(text))
     throw InputTextError("is not valid UTF-8 on line " + std::to_string(*line));
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-  if (length <= 0) throw InputTextError("is not valid UTF-8");
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-  return wide;
+  return WideFromUtf8(text);
 }
 
 }  // namespace
@@ -70,12 +54,12 @@ std::string AnsiInputText(const std::string& bytes, InputEncoding given) {
     case TextForm::Ansi:
       return std::string(text);
     case TextForm::Utf8:
-      return AnsiFromWideExactly(WideFromValidUtf8(text));
+      return AnsiFromWideOrRefuse(WideFromValidUtf8(text));
     case TextForm::Utf16LE:
     case TextForm::Utf16BE: {
       const std::u16string units = Utf16Units(text, form.form == TextForm::Utf16BE);
       static_assert(sizeof(wchar_t) == sizeof(char16_t));
-      return AnsiFromWideExactly(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
+      return AnsiFromWideOrRefuse(std::wstring_view(reinterpret_cast<const wchar_t*>(units.data()), units.size()));
     }
   }
   return std::string(text);

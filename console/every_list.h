@@ -1,0 +1,66 @@
+// A change of the members of every list named in "Lists", as remove-everywhere and
+// replace-everywhere make it: every list is read and planned before any is written,
+// so a list that cannot be read stops the command with nothing changed; then each
+// changed list is written as one step (its member file replaced whole), so that a
+// break stops the command between two lists and the change signal still follows the
+// lists written so far. A dry run plans and reports, and writes nothing.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "change_session.h"
+#include "command.h"
+#include "global_settings.h"
+#include "mailing_list.h"
+#include "tool_support.h"
+
+namespace tarq::console {
+
+struct EveryListResult {
+  std::size_t lists = 0;    // named in "Lists"
+  std::size_t changed = 0;  // written, or in a dry run to be written
+};
+
+// `plan` gives a list's plan; `changes` whether it changes the list; `apply` makes
+// the change; `report` is called for every list in order, after its step.
+template <typename Plan>
+EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
+                                const std::function<Plan(const store::MemberList&)>& plan,
+                                const std::function<bool(const Plan&)>& changes,
+                                const std::function<void(store::MemberList&, const Plan&)>& apply,
+                                const std::function<void(const std::string& list, const Plan&)>& report) {
+  std::optional<ChangeSession> session;
+  if (!dryRun) session.emplace(invocation);
+
+  // Only the lists that change are kept in memory.
+  const store::GlobalSettings settings = ReadSettings();
+  std::vector<Plan> plans;
+  std::vector<store::MailingList> changed;
+  for (const std::string& name : settings.lists) {
+    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change);
+    plans.push_back(plan(list.members));
+    if (changes(plans.back())) changed.push_back(std::move(list));
+  }
+
+  std::size_t written = 0;
+  for (std::size_t i = 0; i < settings.lists.size(); ++i) {
+    if (changes(plans[i]) && !dryRun) {
+      session->Checkpoint();
+      store::MailingList& list = changed[written];
+      apply(list.members, plans[i]);
+      StoreList(settings.lists[i], list);
+      session->Wrote();
+      ++written;
+    }
+    report(settings.lists[i], plans[i]);
+  }
+  if (session) session->Finish();
+  return {settings.lists.size(), dryRun ? changed.size() : written};
+}
+
+}  // namespace tarq::console
