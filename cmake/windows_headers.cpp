@@ -1,0 +1,1 @@
+// Gives the library of the Windows sources' precompiled header something to compile.
