@@ -1,8 +1,10 @@
 # The project's test programs. One CTest test per test program. On the Windows
 # presets the programs run under wine64 through the cross-compiling emulator. Tests
-# that touch the registry share one prefix and take LOCKS registry; tests that show
-# windows, take the focus or send input take LOCKS visible-desktop, so no two of
-# them run at the same time.
+# that touch the registry take LOCKS registry; tests that show windows, take the focus
+# or send input take LOCKS visible-desktop. Under Wine a test with locks runs alone in
+# a Wine slot, a prefix and a display of its own (cmake/wine-env), so two such tests
+# can run at once in two slots; elsewhere the locks are CTest resource locks. The
+# locks are also the test's labels: ctest -L registry runs the tests of the registry.
 function(tarq_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -11,7 +13,16 @@ function(tarq_test name)
   tarq_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(ARG_LOCKS)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${ARG_LOCKS}")
+    tarq_test_locks(${name} ${ARG_LOCKS})
+  endif()
+endfunction()
+
+function(tarq_test_locks name)
+  set_property(TEST ${name} APPEND PROPERTY LABELS ${ARGN})
+  if(CMAKE_CROSSCOMPILING)
+    set_property(TEST ${name} PROPERTY ENVIRONMENT TARQ_OWN_WINE_SLOT=1)
+  else()
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK ${ARGN})
   endif()
 endfunction()
 
