@@ -4,10 +4,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <utility>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "resource_owners.h"

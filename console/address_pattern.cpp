@@ -18,19 +18,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t index, const Case
   return leads && index + 1 < text.size() ? 2 : 1;
 }
 
-// Whether the characters at the two indices compare equal, as EqualFolded compares
-// them: a single byte by its lower case, the bytes of a double-byte character as
-// they are.
-bool SameCharacter(std::string_view a, std::size_t indexA, std::size_t lengthA, std::string_view b,
-                   std::size_t indexB, std::size_t lengthB, const CaseFolding& folding) {
-  if (lengthA != lengthB) return false;
-  bool trailA = false;
-  bool trailB = false;
-  for (std::size_t i = 0; i < lengthA; ++i)
-    if (FoldedByte(a[indexA + i], trailA, folding) != FoldedByte(b[indexB + i], trailB, folding)) return false;
-  return true;
-}
-
 }  // namespace
 
 AddressPattern::AddressPattern(std::string_view pattern, const CaseFolding& folding)
@@ -60,7 +47,7 @@ bool AddressPattern::Matches(std::string_view entry) const {
     if (p < pattern.size()) {
       const std::size_t patternLength = CharacterLength(pattern, p, folding_);
       if ((patternLength == 1 && pattern[p] == kAnyCharacter) ||
-          SameCharacter(text, t, textLength, pattern, p, patternLength, folding_)) {
+          EqualFolded(text.substr(t, textLength), pattern.substr(p, patternLength), folding_)) {
         t += textLength;
         p += patternLength;
         continue;

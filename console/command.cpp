@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <utility>
 

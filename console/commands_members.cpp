@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "change_session.h"
-#include "every_list.h"
 #include "command.h"
+#include "every_list.h"
 #include "global_settings.h"
 #include "input_conversion.h"
 #include "json_output.h"
@@ -46,11 +46,9 @@ std::string ReadStreamBytes(std::istream& in) {
   return bytes;
 }
 
-constexpr char kEncoding[] = "--encoding";
-
 // How the input is written: what --encoding says, else what its bytes show.
 InputEncoding GivenInputEncoding(const Invocation& invocation) {
-  const std::string* text = invocation.Value(kEncoding);
+  const std::string* text = invocation.Value(kEncodingOption);
   if (!text) return InputEncoding::Detect;
   const auto encoding = ParseInputEncoding(*text);
   if (!encoding) throw UsageError("--encoding takes ansi, utf8 or utf16, not " + Quoted(*text));
@@ -271,7 +269,7 @@ const std::string kSyncDetails =
     InputHelp(false);
 
 const Option kDryRunOption{kDryRun, nullptr, "Print what would change, and change nothing"};
-const Option kEncodingOption{kEncoding, "ansi|utf8|utf16", "How the input is written; without it, told from its bytes"};
+const Option kInputEncodingOption{kEncodingOption, "ansi|utf8|utf16", "How the input is written; without it, told from its bytes"};
 const Option kMaxRemoveOption{kMaxRemove, "N", "Refuse, changing nothing, when more than N entries would go"};
 
 const CommandGroup kMemberCommands{
@@ -287,12 +285,12 @@ const CommandGroup kMemberCommands{
          "fails, or Ctrl+C, can leave the document cut off: the exit code is then not 0.\n",
          1, 1, {kJsonOutputOption, kOutputEncodingOption}, ShowMembers},
         {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,
-         {kDryRunOption, kEncodingOption}, AddMembers, true},
+         {kDryRunOption, kInputEncodingOption}, AddMembers, true},
         {"remove-members", "LIST [FILE|-]", "Remove the addresses of a file from a list", kRemoveDetails.c_str(), 1, 2,
-         {kDryRunOption, kMaxRemoveOption, kEncodingOption}, RemoveMembers, true},
+         {kDryRunOption, kMaxRemoveOption, kInputEncodingOption}, RemoveMembers, true},
         {"sync-members", "LIST FILE|-", "Make a list's members exactly the addresses of a file", kSyncDetails.c_str(),
          2, 2,
-         {kDryRunOption, kMaxRemoveOption, kEncodingOption,
+         {kDryRunOption, kMaxRemoveOption, kInputEncodingOption,
           {kAllowEmpty, nullptr, "Take an input without addresses, and empty the list"}},
          SyncMembers, true},
         {"remove-everywhere", "ADDRESS", "Remove an address from every list",

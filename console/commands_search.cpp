@@ -10,8 +10,8 @@
 
 #include "address_pattern.h"
 #include "address_replacement.h"
-#include "every_list.h"
 #include "command.h"
+#include "every_list.h"
 #include "global_settings.h"
 #include "json_output.h"
 #include "mailing_list.h"

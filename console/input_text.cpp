@@ -52,22 +52,6 @@ bool IsUtf8BeyondAscii(std::string_view text) {
   return beyondAscii;
 }
 
-template <typename Char>
-std::size_t LineOf(std::basic_string_view<Char> text, std::size_t offset) {
-  std::size_t line = 1;
-  offset = std::min(offset, text.size());
-  for (std::size_t i = 0; i < offset; ++i) {
-    if (text[i] == Char('\n')) {
-      ++line;
-    } else if (text[i] == Char('\r')) {
-      // CR LF ends one line, at its LF.
-      if (i + 1 < text.size() && text[i + 1] == Char('\n')) continue;
-      ++line;
-    }
-  }
-  return line;
-}
-
 }  // namespace
 
 std::optional<InputEncoding> ParseInputEncoding(std::string_view text) {
@@ -122,7 +106,19 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian) {
   return units;
 }
 
-std::size_t LineAt(std::string_view text, std::size_t offset) { return LineOf(text, offset); }
-std::size_t LineAt(std::u16string_view text, std::size_t offset) { return LineOf(text, offset); }
+std::size_t LineAt(std::string_view text, std::size_t offset) {
+  std::size_t line = 1;
+  offset = std::min(offset, text.size());
+  for (std::size_t i = 0; i < offset; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+    } else if (text[i] == '\r') {
+      // CR LF ends one line, at its LF.
+      if (i + 1 < text.size() && text[i + 1] == '\n') continue;
+      ++line;
+    }
+  }
+  return line;
+}
 
 }  // namespace tarq::console

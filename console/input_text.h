@@ -49,7 +49,5 @@ std::u16string Utf16Units(std::string_view bytes, bool bigEndian);
 
 // The 1-based line holding the byte at the offset.
 std::size_t LineAt(std::string_view text, std::size_t offset);
-// The same for 16-bit units.
-std::size_t LineAt(std::u16string_view text, std::size_t offset);
 
 }  // namespace tarq::console

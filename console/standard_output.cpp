@@ -22,24 +22,18 @@ bool ConsoleInput::IsConsole(HANDLE handle) {
 
 ConsoleInput::int_type ConsoleInput::underflow() {
   if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
-  while (!ended_) {
-    wchar_t typed[4096];
-    DWORD read = 0;
-    if (!ReadConsoleW(handle_, typed, static_cast<DWORD>(std::size(typed)), &read, nullptr) || read == 0) {
-      ended_ = true;
-      break;
-    }
-    std::wstring_view text(typed, read);
-    // Ctrl+Z at the start of a line ends the input; the console reads a line at a time.
-    if (text.front() == L'\x1A') {
-      ended_ = true;
-      break;
-    }
-    buffer_ = Utf8FromWide(text);
-    setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
-    return traits_type::to_int_type(*gptr());
+  if (ended_) return traits_type::eof();
+  wchar_t typed[4096];
+  DWORD read = 0;
+  // Ctrl+Z at the start of a line ends the input; the console reads a line at a time.
+  if (!ReadConsoleW(handle_, typed, static_cast<DWORD>(std::size(typed)), &read, nullptr) || read == 0 ||
+      typed[0] == L'\x1A') {
+    ended_ = true;
+    return traits_type::eof();
   }
-  return traits_type::eof();
+  buffer_ = Utf8FromWide(std::wstring_view(typed, read));
+  setg(buffer_.data(), buffer_.data(), buffer_.data() + buffer_.size());
+  return traits_type::to_int_type(*gptr());
 }
 
 HandleOutput::HandleOutput(HANDLE handle) : handle_(handle), console_(ConsoleInput::IsConsole(handle)) {
@@ -95,13 +89,13 @@ bool HandleOutput::Flush(bool all) {
   } else if (text_ == OutputText::AnsiToUtf8) {
     written = Write(Utf8FromAnsi(piece));
   } else {
-    written = Write(std::string(piece));
+    written = Write(piece);
   }
   buffer_.erase(0, end);
   return written;
 }
 
-bool HandleOutput::Write(const std::string& bytes) {
+bool HandleOutput::Write(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     DWORD written = 0;

@@ -13,6 +13,7 @@
 
 #include <streambuf>
 #include <string>
+#include <string_view>
 
 #include "command.h"
 
@@ -42,7 +43,7 @@ class HandleOutput : public std::streambuf {
   // Writes the buffer up to its last line end, or all of it: text is converted a
   // line at a time, so that no character is split between two writes.
   bool Flush(bool all);
-  bool Write(const std::string& bytes);
+  bool Write(std::string_view bytes);
   bool WriteToConsole(const std::wstring& text);
   bool Failed(DWORD code);
 

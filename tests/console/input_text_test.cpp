@@ -81,7 +81,6 @@ TEST(InputText, ReadsUtf16UnitsInEitherOrderAndRefusesAnOddByte) {
 
 TEST(InputText, CountsLinesAsTheMemberCommandsEndThem) {
   EXPECT_EQ(LineAt(std::string_view("a\r\nb\rc\nd"), 7), 4u);
-  EXPECT_EQ(LineAt(std::u16string_view(u"a\r\nb\rc\nd"), 7), 4u);
   EXPECT_EQ(LineAt(std::string_view("a\r\nb"), 2), 1u);  // the LF of CR LF is still line 1
 }
 

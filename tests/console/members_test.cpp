@@ -12,10 +12,9 @@
 
 namespace {
 
-using tarq::test::SystemText;
-
 using tarq::test::ChangeSignalled;
 using tarq::test::MembersTest;
+using tarq::test::SystemText;
 using tarq::test::ToolRun;
 using Lines = std::vector<std::string>;
 
@@ -29,7 +28,6 @@ std::vector<std::string> Arguments(const std::string& command, const std::string
   if (via == Via::Dash) arguments.push_back("-");
   return arguments;
 }
-
 
 TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
   struct Case {

@@ -5,40 +5,22 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "file_holder.h"
 #include "members_fixture.h"
 #include "system_text.h"
 
 namespace {
 
-using tarq::test::SystemText;
-
 using tarq::test::ChangeSignalled;
+using tarq::test::HeldFile;
+using tarq::test::SystemText;
 using tarq::test::ToolRun;
 using Lines = std::vector<std::string>;
-
-class SearchTest : public tarq::test::MembersTest {
- protected:
-  // The member file of the list, opened with no sharing while the object lives.
-  class HeldOpen {
-   public:
-    explicit HeldOpen(const std::string& path)
-        : handle_(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr)) {
-      EXPECT_NE(handle_, INVALID_HANDLE_VALUE) << path;
-    }
-    ~HeldOpen() {
-      if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    HeldOpen(const HeldOpen&) = delete;
-    HeldOpen& operator=(const HeldOpen&) = delete;
-
-   private:
-    HANDLE handle_;
-  };
-};
-
+using SearchTest = tarq::test::MembersTest;
 
 // ---- find ----
 
@@ -110,13 +92,10 @@ TEST_F(SearchTest, FindThatCannotSearchEveryListFailsWith2AndPrintsNothing) {
     StartAgain();
     MakeList("news", "ann@x.org\r\n");
     c.configure();
-    ToolRun run;
-    if (c.holdSport) {
-      const HeldOpen held(sportFile);
-      run = Run(c.arguments);
-    } else {
-      run = Run(c.arguments);
-    }
+    std::optional<HeldFile> held;
+    if (c.holdSport) held.emplace(sportFile, HeldFile::Mode::Exclusive);
+    const ToolRun run = Run(c.arguments);
+    held.reset();
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.out, "");
     ASSERT_FALSE(run.ErrLines().empty());
@@ -252,13 +231,10 @@ TEST_F(SearchTest, RefusedReplacementsChangeNothing) {
     MakeList("news", "old@x.org\r\n");
     c.configure();
     const std::string sport = MemberBytes("sport");
-    ToolRun run;
-    if (c.holdSport) {
-      const HeldOpen held(sportFile);
-      run = Run(c.arguments);
-    } else {
-      run = Run(c.arguments);
-    }
+    std::optional<HeldFile> held;
+    if (c.holdSport) held.emplace(sportFile, HeldFile::Mode::Exclusive);
+    const ToolRun run = Run(c.arguments);
+    held.reset();
     EXPECT_EQ(run.exitCode, c.exitCode);
     EXPECT_EQ(run.out, "");
     ASSERT_FALSE(run.ErrLines().empty());

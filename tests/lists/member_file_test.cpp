@@ -16,9 +16,8 @@
 
 namespace {
 
-using tarq::test::SystemText;
-
 using tarq::test::ErrorOf;
+using tarq::test::SystemText;
 
 using namespace tarq::store;
 using tarq::test::FileBytes;
@@ -33,8 +32,6 @@ using Entries = std::vector<std::string>;
 
 const std::string kNews = "news";
 const std::string kOldBytes = "old@example.org\r\nolder@example.org\r\n";
-
-
 
 // Splits "<action> "<path>". <reason>" and checks the reason is the system's text
 // for one of the codes.
