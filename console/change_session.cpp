@@ -51,6 +51,8 @@ void InstallBreakHandling() { SetConsoleCtrlHandler(OnBreak, TRUE); }
 
 ChangeSession::ChangeSession(const Invocation& invocation) {
   const DWORD wait = WaitMilliseconds(invocation);
+  // A change the service cannot be told of would wait unseen for the next one.
+  store::CheckChangeSignalWritable();
   if (!invocation.Has(kForceOption) && !RunningInterfaceWindows().empty())
     throw CommandError(
         "The configuration window \"Vardel Quorin\" is open: its OK would write its own copy of the settings back "
@@ -88,7 +90,7 @@ void ChangeSession::Checkpoint() const {
 }
 
 void ChangeSession::Finish() {
-  if (wrote_ && !signalled_) store::SignalChange();
+  if (wrote_ && !signalled_) store::WriteChangeSignal();
   signalled_ = true;
 }
 

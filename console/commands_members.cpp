@@ -1,7 +1,9 @@
 // The member commands: show a list's members, add, remove or sync them from a file
-// or standard input, and remove one address from every list. A changed list is
-// written whole through the store (its member file replaced in one step), and the
-// change signal follows once at the end; nothing is written when nothing changes.
+// or standard input, and remove one address from every list. A changed list's member
+// file is replaced in one step, and nothing else of the list is written; the change
+// signal follows once at the end; nothing is written when nothing changes. When the
+// service changes a member file between the read and the swap, the change is made
+// again on what the service wrote.
 #include <istream>
 #include <limits>
 #include <optional>
@@ -145,26 +147,43 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
   std::optional<ChangeSession> session;
   if (!dryRun) session.emplace(invocation);
   const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
-  store::MailingList list = LoadExistingList(name, ListUse::Change);
   const CaseFolding folding = AnsiCaseFolding();
-  const MemberChanges changes = change == Change::Add      ? PlanAdd(list.members, input.addresses, folding)
-                                : change == Change::Remove ? PlanRemove(list.members, input.addresses, folding)
-                                                           : PlanSync(list.members, input.addresses, folding);
-  if (changes.removed.size() > maxRemove)
-    throw CommandError(std::string("It would remove ") +
-                       Counted(changes.removed.size(), "member", "members") + " from " + Quoted(name) +
-                       ", more than --max-remove " + std::to_string(maxRemove) + " allows; nothing was changed");
-  const std::string summary = Summary(change, name, list.members.size(), changes, dryRun);
+
+  MemberChanges changes;
+  std::size_t entriesBefore = 0;
+  // Plans the change on the members as they are; refuses what --max-remove forbids.
+  const auto plan = [&](const store::MemberList& members) {
+    changes = change == Change::Add      ? PlanAdd(members, input.addresses, folding)
+              : change == Change::Remove ? PlanRemove(members, input.addresses, folding)
+                                         : PlanSync(members, input.addresses, folding);
+    entriesBefore = members.size();
+    if (changes.removed.size() > maxRemove)
+      throw CommandError(std::string("It would remove ") + Counted(changes.removed.size(), "member", "members") +
+                         " from " + Quoted(name) + ", more than --max-remove " + std::to_string(maxRemove) +
+                         " allows; nothing was changed");
+  };
+
   if (dryRun) {
+    const store::MailingList list = LoadExistingList(name, ListUse::Change);
+    plan(list.members);
     PrintChanges(list.members, changes, streams.out);
-  } else if (!changes.Empty()) {
-    ApplyChanges(list.members, changes);
-    session->Checkpoint();
-    StoreList(name, list);
-    session->Wrote();
+  } else {
+    // The change is planned on the member file as it is when it is replaced: when
+    // the service changes it between the read and the swap, it is planned again on
+    // what the service wrote, so that no join or leave of the service's is lost.
+    store::MailingList list = LoadExistingListValues(name);
+    const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
+      if (now.nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, now.nulLine);
+      plan(now.members);
+      if (changes.Empty()) return nullptr;
+      session->Checkpoint();
+      ApplyChanges(now.members, changes);
+      return &now.members;
+    };
+    if (ReplaceMembers(name, list, decide).written) session->Wrote();
     session->Finish();
   }
-  streams.out << summary << "\n";
+  streams.out << Summary(change, name, entriesBefore, changes, dryRun) << "\n";
   return kSuccess;
 }
 

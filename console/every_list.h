@@ -1,9 +1,11 @@
 // A change of the members of every list named in "Lists", as remove-everywhere and
 // replace-everywhere make it: every list is read and planned before any is written,
 // so a list that cannot be read stops the command with nothing changed; then each
-// changed list is written as one step (its member file replaced whole), so that a
-// break stops the command between two lists and the change signal still follows the
-// lists written so far. A dry run plans and reports, and writes nothing.
+// changed list is written as one step (its member file replaced whole, nothing else
+// of the list written), so that a break stops the command between two lists and the
+// change signal still follows the lists written so far. A member file the service
+// changed since it was read is planned again on what it holds then. A dry run plans
+// and reports, and writes nothing.
 #pragma once
 
 #include <cstddef>
@@ -37,25 +39,47 @@ EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
   std::optional<ChangeSession> session;
   if (!dryRun) session.emplace(invocation);
 
-  // Only the lists that change are kept in memory.
+  // Only the lists that change are kept in memory, with the stamp of their member
+  // file as it was read.
   const store::GlobalSettings settings = ReadSettings();
   std::vector<Plan> plans;
   std::vector<store::MailingList> changed;
+  std::vector<store::MemberFileStamp> stamps;
   for (const std::string& name : settings.lists) {
-    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change);
+    store::MemberFileStamp stamp;
+    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change, nullptr, &stamp);
     plans.push_back(plan(list.members));
-    if (changes(plans.back())) changed.push_back(std::move(list));
+    if (changes(plans.back())) {
+      changed.push_back(std::move(list));
+      stamps.push_back(stamp);
+    }
   }
 
   std::size_t written = 0;
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < settings.lists.size(); ++i) {
     if (changes(plans[i]) && !dryRun) {
       session->Checkpoint();
-      store::MailingList& list = changed[written];
-      apply(list.members, plans[i]);
-      StoreList(settings.lists[i], list);
-      session->Wrote();
-      ++written;
+      const std::string& name = settings.lists[i];
+      store::MailingList& list = changed[kept];
+      const store::MemberFileStamp& stamp = stamps[kept];
+      ++kept;
+      // A member file the service changed since it was read is planned again on
+      // what the service wrote; one that is as it was read takes the plan made.
+      const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
+        if (now.stamp != stamp) {
+          if (now.nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, now.nulLine);
+          list.members = std::move(now.members);
+          plans[i] = plan(list.members);
+          if (!changes(plans[i])) return nullptr;
+        }
+        apply(list.members, plans[i]);
+        return &list.members;
+      };
+      if (ReplaceMembers(name, list, decide, &stamp).written) {
+        session->Wrote();
+        ++written;
+      }
     }
     report(settings.lists[i], plans[i]);
   }

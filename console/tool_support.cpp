@@ -43,10 +43,13 @@ std::string MadeListsDirectory() {
   return directory;
 }
 
-void StoreList(const std::string& name, store::MailingList& list) {
+store::MembersReplaced ReplaceMembers(const std::string& name, store::MailingList& list,
+                                      const store::MembersDecision& decide,
+                                      const store::MemberFileStamp* unchangedSince) {
   // A list without a member file gets a new one in the folder, as when the window
   // saves it.
-  store::WriteList(name, list, list.membersFile.empty() ? MadeListsDirectory() : ListsDirectory());
+  const std::string directory = list.membersFile.empty() ? MadeListsDirectory() : ListsDirectory();
+  return store::ReplaceListMembers(name, list, directory, decide, unchangedSince);
 }
 
 std::optional<store::RegistryKey> OpenSettingsForReading() {
@@ -88,7 +91,9 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
   throw CommandError("There is no list named \"" + asked + "\"");
 }
 
-store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine) {
+namespace {
+
+store::MailingList ReadExistingList(const std::string& name, store::MembersReading reading, store::MembersRead& read) {
   const std::string path = store::ListKeyPath(name);
   long status = ERROR_FILE_NOT_FOUND;
   const auto key = store::NamesOneListKey(name) ? store::RegistryKey::Open(path, KEY_READ, &status) : std::nullopt;
@@ -98,15 +103,29 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, std::s
   }
   store::MailingList list;
   store::ResetList(list);
-  std::size_t nul = 0;
   try {
-    nul = store::ReadListKey(*key, list, store::MembersReading::Read);
+    read = store::ReadListKey(*key, list, reading);
   } catch (const store::ValueError& error) {
     throw UnreadableValue(error, path);
   }
-  if (nul != 0 && use == ListUse::Change) throw NulByteInMemberFile(name, list.membersFile, nul);
-  if (nulLine) *nulLine = nul;
   return list;
+}
+
+}  // namespace
+
+store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine,
+                                    store::MemberFileStamp* stamp) {
+  store::MembersRead read;
+  store::MailingList list = ReadExistingList(name, store::MembersReading::Read, read);
+  if (read.nulLine != 0 && use == ListUse::Change) throw NulByteInMemberFile(name, list.membersFile, read.nulLine);
+  if (nulLine) *nulLine = read.nulLine;
+  if (stamp) *stamp = read.stamp;
+  return list;
+}
+
+store::MailingList LoadExistingListValues(const std::string& name) {
+  store::MembersRead read;
+  return ReadExistingList(name, store::MembersReading::Skip, read);
 }
 
 }  // namespace tarq::console

@@ -35,9 +35,14 @@ std::string ListsDirectory();
 // ListsDirectory, created when missing. Throws CommandError when it cannot be.
 std::string MadeListsDirectory();
 
-// Writes the list's values and member file, without the change signal; a list
-// without a member file is given a new one.
-void StoreList(const std::string& name, store::MailingList& list);
+// Replaces the list's member file by what `decide` makes of the members it holds at
+// that moment, through the store's checked replacement (never over a change the
+// decision has not seen), and writes nothing else of the list: its other values, the
+// stored password among them, stay as they are. A list without a member file is
+// given a new one, as when the window saves it. No change signal.
+store::MembersReplaced ReplaceMembers(const std::string& name, store::MailingList& list,
+                                      const store::MembersDecision& decide,
+                                      const store::MemberFileStamp* unchangedSince = nullptr);
 
 // The global settings as the window loads them, read through a key opened for
 // reading only. When the settings key is missing the defaults come back and, unlike
@@ -63,8 +68,13 @@ enum class ListUse { Show, Change };
 // opened for reading only. Unlike the window, which creates a missing key, throws
 // CommandError when the list has no key, so that reading never writes; for a change,
 // also when a NUL byte cuts its member file short. For showing, nulLine (when given)
-// tells the line of such a NUL byte, 0 when there is none.
-store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine = nullptr);
+// tells the line of such a NUL byte, 0 when there is none. The member file's stamp
+// goes to `stamp` when given.
+store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine = nullptr,
+                                    store::MemberFileStamp* stamp = nullptr);
+
+// The same without reading the member file: the values, its path among them.
+store::MailingList LoadExistingListValues(const std::string& name);
 
 // The error for a member file cut short by a NUL byte on the line.
 CommandError NulByteInMemberFile(const std::string& listName, const std::string& path, std::size_t line);

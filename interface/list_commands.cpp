@@ -2,6 +2,9 @@
 // members of the shown list and the banned addresses), and the binding of the list
 // pages to the MailingList of the shown list.
 #include <array>
+#include <optional>
+
+#include "member_merge.h"
 
 #include "unit_Common_Custom.h"
 #include "unit_Interface_Main.h"
@@ -57,22 +60,37 @@ constexpr std::array kListLinesBindings{
     ListLinesBinding{&Tform_MainForm::m_Signature, &MailingList::signature},
 };
 
-// The member box draws the members straight from the shown list's record.
+// The member box draws the members straight from the shown list's record, and notes
+// every change made through it: at Save they are what the person changed, to be
+// merged into what the service wrote to the member file meanwhile.
 class MemberItems : public ListItems {
  public:
-  explicit MemberItems(store::MemberList& members) : members_(members) {}
+  MemberItems(store::MemberList& members, store::MemberEdits& edits) : members_(members), edits_(edits) {}
   std::size_t Count() const override { return members_.size(); }
   std::string_view At(std::size_t index) const override { return members_[index]; }
   void Assign(std::vector<std::string> items) override {
+    for (std::size_t i = 0; i < members_.size(); ++i) edits_.Removed(members_[i]);
     members_.Clear();
-    for (const std::string& item : items) members_.Append(item);
+    for (const std::string& item : items) Append(item);
   }
-  void Append(std::string_view item) override { members_.Append(item); }
-  void Replace(std::size_t index, std::string_view item) override { members_.Replace(index, item); }
-  void Erase(const std::vector<std::size_t>& indices) override { members_.Erase(indices); }
+  void Append(std::string_view item) override {
+    edits_.Added(item);
+    members_.Append(item);
+  }
+  void Replace(std::size_t index, std::string_view item) override {
+    edits_.Removed(members_[index]);
+    edits_.Added(item);
+    members_.Replace(index, item);
+  }
+  void Erase(const std::vector<std::size_t>& indices) override {
+    for (const std::size_t index : indices)
+      if (index < members_.size()) edits_.Removed(members_[index]);
+    members_.Erase(indices);
+  }
 
  private:
   store::MemberList& members_;
+  store::MemberEdits& edits_;
 };
 
 // Blanks and control characters only, or nothing at all.
@@ -89,7 +107,7 @@ std::string CountHint(const char* format, int count) { return FillIn(format, {st
 // ---- The shown list ----
 
 void Tform_MainForm::BindListFields() {
-  memberItems_ = std::make_unique<MemberItems>(list_.members);
+  memberItems_ = std::make_unique<MemberItems>(list_.members, memberEdits_);
   lb_Members->ShowItemsOf(*memberItems_);
 }
 
@@ -116,8 +134,14 @@ void Tform_MainForm::ShowMembers() { lb_Members->ItemsReplaced(); }
 
 void Tform_MainForm::ResetList() {
   store::ResetList(list_);
+  ForgetReadMembers({});
   ShowListFields();
   ShowMembers();
+}
+
+void Tform_MainForm::ForgetReadMembers(const store::MemberFileStamp& stamp) {
+  membersStamp_ = stamp;
+  memberEdits_.Clear();
 }
 
 void Tform_MainForm::ApplyNewListTexts() {
@@ -130,7 +154,7 @@ void Tform_MainForm::LoadList(const std::string& name) {
   // A value the key lacks leaves what its control holds.
   TakeListFromControls();
   try {
-    store::LoadList(name, list_);
+    ForgetReadMembers(store::LoadList(name, list_).stamp);
   } catch (...) {
     ShowListFields();
     ShowMembers();
@@ -140,16 +164,38 @@ void Tform_MainForm::LoadList(const std::string& name) {
   ShowMembers();
 }
 
-void Tform_MainForm::SaveList(const std::string& name) {
+std::string Tform_MainForm::SaveList(const std::string& name) {
   TakeListFromControls();
+  // The member file as it is at the save: when another program (the service, taking
+  // joins and leaves by mail) changed it since it was read, the person's own changes
+  // are merged into it instead of the member box being written over it.
+  std::optional<store::MemberMerge> merge;
+  const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
+    if (now.nulLine != 0)
+      throw store::StoreError(store::NulByteInMembersFile(store::FullPath(list_.membersFile), now.nulLine));
+    if (now.stamp == membersStamp_) {
+      merge.reset();
+      return &list_.members;
+    }
+    merge = store::MergeMembers(list_.members, memberEdits_, now.members);
+    // Without an edit of the person's, the file is left as the service wrote it.
+    return memberEdits_.Empty() ? nullptr : &merge->members;
+  };
   // The member file is named before it is written, so a failed write has named it.
+  std::optional<store::MembersReplaced> replaced;
   try {
-    store::SaveList(name, list_, ListsDirectory);
+    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_);
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;
   }
   MembersFile = list_.membersFile;
+  if (!replaced) return {};
+  ForgetReadMembers(replaced->stamp);
+  if (!merge) return {};
+  list_.members = std::move(merge->members);
+  ShowMembers();
+  return store::MergeReport(*merge);
 }
 
 // ---- Lists ----
@@ -186,6 +232,7 @@ void Tform_MainForm::b_AddListClick() {
   ApplyNewListTexts();
   store::SaveListNames(lb_Lists->Items());
   lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
+  // A new list's member file is new: nobody else can have changed it.
   SaveList(*name);
   ListEditMode = true;
   UpdateControls();

@@ -301,12 +301,15 @@ void Tform_MainForm::lb_MembersClick() { UpdateMemberButtons(); }
 
 void Tform_MainForm::lb_BannedClick() { UpdateBannedButtons(); }
 
-// A failed SaveList ends Save here: the window stays in list-edit mode.
+// A failed SaveList ends Save here: the window stays in list-edit mode. What the
+// service changed in the member file meanwhile is told once the save is done.
 void Tform_MainForm::Save() {
-  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) SaveList(lb_Lists->Item(selected));
+  std::string merged;
+  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) merged = SaveList(lb_Lists->Item(selected));
   ListEditMode = false;
   UpdateControls();
   store::SignalChange();
+  if (!merged.empty()) dialogs_->ShowMessage(merged);
 }
 
 // Nothing is saved or reloaded: the typed values stay in the controls.

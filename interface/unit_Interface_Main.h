@@ -17,6 +17,7 @@
 #include "form.h"
 #include "global_settings.h"
 #include "mailing_list.h"
+#include "member_merge.h"
 
 namespace tarq::ui {
 
@@ -169,11 +170,14 @@ class Tform_MainForm : public Form {
   void Discard();
 
   // The shown list between the store and the controls (the list pages, the member
-  // box and MembersFile). LoadList shows what it read also when it fails.
+  // box and MembersFile). LoadList shows what it read also when it fails. SaveList
+  // merges the member box into a member file that the service changed meanwhile and
+  // then shows the merged list; it gives what the person is to be told of that, or
+  // nothing.
   void ResetList();
   void ApplyNewListTexts();
   void LoadList(const std::string& name);
-  void SaveList(const std::string& name);
+  std::string SaveList(const std::string& name);
 
   // The global settings between the store and the controls.
   void ResetSettings();
@@ -200,8 +204,12 @@ class Tform_MainForm : public Form {
   void TakeListFromControls();
   void ShowListFields();
   void ShowMembers();
+  // The member file as it was read or last written, and no edits since.
+  void ForgetReadMembers(const store::MemberFileStamp& stamp);
 
   store::MailingList list_;
+  store::MemberFileStamp membersStamp_;  // of the member file as read or last written
+  store::MemberEdits memberEdits_;       // the person's changes in the member box since
   std::unique_ptr<ListItems> memberItems_;
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs* dialogs_;

@@ -129,4 +129,12 @@ void SignalChange() {
   key->WriteInteger("IPC", 999);
 }
 
+void WriteChangeSignal() { OpenForWriting(ProductKeyPath(), WhenRefused::Throw)->WriteInteger("IPC", 999); }
+
+void CheckChangeSignalWritable() {
+  long status = ERROR_SUCCESS;
+  if (RegistryKey::Open(ProductKeyPath(), KEY_SET_VALUE, &status) || status == ERROR_FILE_NOT_FOUND) return;
+  throw KeyError("write", ProductKeyPath(), status);
+}
+
 }  // namespace tarq::store

@@ -76,7 +76,16 @@ void SaveListNames(const std::vector<std::string>& listNames);
 void WriteSettings(const GlobalSettings& settings);
 void WriteListNames(const std::vector<std::string>& listNames);
 
-// Writes "IPC" = 999 under the product key for the service to notice.
+// Writes "IPC" = 999 under the product key for the service to notice; nothing when
+// the key cannot be opened, as the window's saves end.
 void SignalChange();
+
+// The same for a writer that must not leave a change unsignalled: throws KeyError
+// when the product key cannot be opened for writing.
+void WriteChangeSignal();
+
+// Throws KeyError when the product key exists and refuses writing, so that a writer
+// that could not signal its change finds out before it makes one.
+void CheckChangeSignalWritable();
 
 }  // namespace tarq::store

@@ -73,61 +73,96 @@ void ApplyNewListTexts(MailingList& list) {
              {"#REGISTER#", "#UNREGISTER#"}));
 }
 
-void LoadList(const std::string& name, MailingList& list) {
+MembersRead LoadList(const std::string& name, MailingList& list) {
   const std::string keyPath = ListKeyOf(name);
-  if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return;
+  if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return {};
   const auto key = RegistryKey::OpenOrCreate(keyPath);
-  if (!key) return;
-  ReadListKey(*key, list, MembersReading::Read);
+  if (!key) return {};
+  return ReadListKey(*key, list, MembersReading::Read);
 }
 
-std::size_t ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members) {
+MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members) {
   ReadExistingValues(key, kValuesBeforeMembers, list);
   list.membersFile.clear();
-  std::size_t nulLine = 0;
+  MembersRead read;
   if (key.ValueExists(kMembersValueName)) {
     list.membersFile = key.ReadText(kMembersValueName);
     if (members == MembersReading::Read) {
       MembersFileContent content = ReadMembersFileContent(list.membersFile);
       list.members = std::move(content.members);
-      nulLine = content.nulLine;
+      read.nulLine = content.nulLine;
+      read.stamp = content.stamp;
     }
   }
   ReadExistingValues(key, kValuesAfterMembers, list);
-  return nulLine;
+  return read;
 }
 
 namespace {
 
+// Names a member file for a list that has none, and stores its path.
+void NameMembersFile(RegistryKey& key, const std::string& name, MailingList& list, const std::string& listsDirectory) {
+  if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
+  key.WriteText(kMembersValueName, list.membersFile);
+}
+
 // Every value is encoded before the first is written, so a password that cannot be
 // stored leaves the key as it was.
-void WriteListTo(RegistryKey& key, const std::string& name, MailingList& list, const std::string& listsDirectory) {
+MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingList& list,
+                            const std::string& listsDirectory, const MembersDecision* decide,
+                            const MemberFileStamp* unchangedSince) {
   const auto before = EncodeValues(kValuesBeforeMembers, list);
   const auto after = EncodeValues(kValuesAfterMembers, list);
   WriteEncoded(key, before);
-  if (list.membersFile.empty()) list.membersFile = NewMembersFileName(listsDirectory, name);
-  key.WriteText(kMembersValueName, list.membersFile);
-  WriteMembersFile(list.membersFile, list.members);
+  NameMembersFile(key, name, list, listsDirectory);
+  const MembersReplaced replaced = decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince)
+                                          : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members)};
   WriteEncoded(key, after);
+  return replaced;
 }
 
-// Writes the list into its key; false when the key could not be opened.
-bool StoreList(const std::string& name, MailingList& list, const std::string& listsDirectory,
-               WhenRefused whenRefused) {
+// Writes the list into its key; nothing when the key could not be opened.
+std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
+                                         const std::string& listsDirectory, WhenRefused whenRefused,
+                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince) {
   auto key = OpenForWriting(ListKeyOf(name), whenRefused);
-  if (!key) return false;
-  WriteListTo(*key, name, list, listsDirectory);
-  return true;
+  if (!key) return std::nullopt;
+  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince);
 }
 
 }  // namespace
 
-void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  if (StoreList(name, list, listsDirectory, WhenRefused::EndSilently)) SignalChange();
+std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
+                                        const std::string& listsDirectory, const MembersDecision* decide,
+                                        const MemberFileStamp* unchangedSince) {
+  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince);
+  if (replaced) SignalChange();
+  return replaced;
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw);
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr);
+}
+
+MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
+                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince) {
+  if (!list.membersFile.empty()) return ReplaceMembersFile(list.membersFile, decide, unchangedSince);
+  // A new member file is named now, and its path stored only once there is
+  // something to write into it.
+  auto key = OpenForWriting(ListKeyOf(name), WhenRefused::Throw);
+  list.membersFile = NewMembersFileName(listsDirectory, name);
+  bool named = false;
+  const MembersDecision nameFirst = [&](MembersFileContent& now) -> const MemberList* {
+    const MemberList* members = decide(now);
+    if (members && !named) {
+      key->WriteText(kMembersValueName, list.membersFile);
+      named = true;
+    }
+    return members;
+  };
+  MembersReplaced replaced = ReplaceMembersFile(list.membersFile, nameFirst, unchangedSince);
+  if (!named) list.membersFile.clear();
+  return replaced;
 }
 
 void DeleteListKey(const std::string& name) {

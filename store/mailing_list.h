@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "member_file.h"
 #include "member_list.h"
 
 namespace tarq::store {
@@ -45,34 +46,53 @@ void ResetList(MailingList& list);
 // signature and registration lines; the other fields stay.
 void ApplyNewListTexts(MailingList& list);
 
+// What reading a list saw of its member file: the line on which a NUL byte stopped
+// the reading (0: none; the members after it were not read), and the file's stamp,
+// against which a later save tells whether another program changed the file.
+struct MembersRead {
+  std::size_t nulLine = 0;
+  MemberFileStamp stamp;
+};
+
 // Reads the values of Lists\<name> that exist, in order, creating the key when it is
 // missing; a missing value leaves its field, so callers reset the list first. The
 // member file's path is emptied on the way to "Members"; when that value exists it
 // names the member file, whose lines replace the members. A value of the wrong type
 // or a member file that cannot be read throws StoreError; the fields read before
 // keep what they got. A key that cannot be opened leaves the fields.
-void LoadList(const std::string& name, MailingList& list);
-
-class RegistryKey;
+MembersRead LoadList(const std::string& name, MailingList& list);
 
 // Reads the values of an open list key that exist, in order, and empties and sets
 // the member file's path as LoadList does; with MembersReading::Read also the
-// members. Gives the line on which a NUL byte stopped reading the member file (0:
-// none): the members after it were not read.
+// members.
 enum class MembersReading { Read, Skip };
-std::size_t ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members);
+MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members);
 
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
 // (after "Members", before the values that follow it), then writes the change
 // signal. A refused write or a member file that cannot be written throws StoreError
 // and writes no signal; the values before it stay written. A key that cannot be
-// opened writes nothing.
-void SaveList(const std::string& name, MailingList& list, const std::string& listsDirectory);
+// opened writes nothing (and gives nothing back).
+// With `decide`, the member file is replaced through ReplaceMembersFile, which hands
+// `decide` the file as it is at that moment (not parsed when it is still as
+// `unchangedSince` says), so that a caller can merge into what another program wrote
+// meanwhile; without it, by the record's members. Gives how the file was left.
+std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
+                                        const std::string& listsDirectory, const MembersDecision* decide = nullptr,
+                                        const MemberFileStamp* unchangedSince = nullptr);
 
-// As SaveList without the change signal, for callers that signal once after several
-// changes. A key that cannot be opened throws KeyError instead of writing nothing.
+// As SaveList without the change signal and without a decision, for callers that
+// signal once after several changes. A key that cannot be opened throws KeyError
+// instead of writing nothing.
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory);
+
+// Replaces the member file of the list through ReplaceMembersFile and writes nothing
+// else of the list: its other values, the stored password among them, stay byte for
+// byte. A list without a member file is first given one in the lists directory, and
+// "Members" is written for it (a key that cannot be opened throws KeyError).
+MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
+                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince = nullptr);
 
 // Removes Lists\<name> with everything below it, if it exists. The member file, the
 // list names and the change signal are left alone.

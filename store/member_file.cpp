@@ -52,6 +52,18 @@ class TemporaryFile {
   ThrowFileError("Cannot create file", fullPath, code);
 }
 
+// Size and last write time of an open file; the hash is the reader's to fill in.
+MemberFileStamp StampOf(HANDLE file) {
+  MemberFileStamp stamp;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) return stamp;
+  stamp.exists = true;
+  stamp.size = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+  stamp.lastWriteTime =
+      (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) | information.ftLastWriteTime.dwLowDateTime;
+  return stamp;
+}
+
 std::string DirectoryOf(const std::string& fullPath) {
   const std::size_t separator = fullPath.find_last_of("\\/");
   return separator == std::string::npos ? std::string(".") : fullPath.substr(0, separator + 1);
@@ -96,59 +108,165 @@ MembersFileContent ReadMembersFileContent(const std::string& path) {
   UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
+  content.stamp = StampOf(file.Get());
 
   // The pool never needs more than the file's bytes, so it is sized once.
-  LARGE_INTEGER size{};
-  if (GetFileSizeEx(file.Get(), &size) && size.QuadPart > 0 &&
-      static_cast<std::uint64_t>(size.QuadPart) < std::numeric_limits<std::size_t>::max() / 2)
-    members.ReserveBytes(static_cast<std::size_t>(size.QuadPart));
+  if (content.stamp.size > 0 && content.stamp.size < std::numeric_limits<std::size_t>::max() / 2)
+    members.ReserveBytes(static_cast<std::size_t>(content.stamp.size));
 
+  // Every byte goes into the hash, those after a NUL too: the stamp is of the file.
   std::vector<char> piece(kPieceBytes);
   MemberTextReader reader(members);
+  ContentHash hash;
+  bool reading = true;
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr))
       ThrowCannotOpen(FullPath(path), GetLastError());
-    if (got == 0 || !reader.Feed(std::string_view(piece.data(), got))) break;
+    if (got == 0) break;
+    const std::string_view bytes(piece.data(), got);
+    hash.Feed(bytes);
+    if (reading) reading = reader.Feed(bytes);
   }
   reader.Finish();
   content.nulLine = reader.NulLine();
+  content.stamp.contentHash = hash.Value();
   return content;
 }
 
 MemberList ReadMembersFile(const std::string& path) { return ReadMembersFileContent(path).members; }
 
-void WriteMembersFile(const std::string& path, const MemberList& members) {
-  const std::string fullPath = FullPath(path);
-  // Windows refuses to replace a read-only file; Wine's rename does not, so the
-  // refusal is made here for both.
+namespace {
+
+// Windows refuses to replace a read-only file; Wine's rename does not, so the
+// refusal is made here for both. The temporary file would only report an "invalid
+// directory" for a missing one.
+void CheckReplaceable(const std::string& fullPath) {
   const DWORD attributes = GetFileAttributesA(fullPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     ThrowCannotCreate(fullPath, ERROR_ACCESS_DENIED);
+  if (!DirectoryExists(DirectoryOf(fullPath))) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
+}
 
-  // The temporary file would only report an "invalid directory" for a missing one.
-  const std::string directory = DirectoryOf(fullPath);
-  if (!DirectoryExists(directory)) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
-  std::array<char, MAX_PATH> temporaryName{};
-  if (!GetTempFileNameA(directory.c_str(), "tqm", 0, temporaryName.data()))
-    ThrowCannotCreate(fullPath, GetLastError());
-  TemporaryFile temporary(temporaryName.data());
-
+// The members written to a new temporary file beside the target; the stamp the
+// target will have once the file is swapped in, but for its write time.
+MemberFileStamp WriteTemporary(const TemporaryFile& temporary, const MemberList& members,
+                               const std::string& fullPath) {
   UniqueHandle file(
       CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) ThrowCannotCreate(fullPath, GetLastError());
+  MemberFileStamp stamp;
+  stamp.exists = true;
+  ContentHash hash;
   WriteMemberText(members, kPieceBytes, [&](std::string_view text) {
     DWORD written = 0;
     if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
       ThrowCannotCreate(fullPath, GetLastError());
     // A file write that returns early without failing has run out of room.
     if (written != text.size()) ThrowCannotCreate(fullPath, ERROR_DISK_FULL);
+    hash.Feed(text);
+    stamp.size += text.size();
   });
   if (!FlushFileBuffers(file.Get()) || !file.Close()) ThrowCannotCreate(fullPath, GetLastError());
+  stamp.contentHash = hash.Value();
+  return stamp;
+}
 
+void SwapIn(TemporaryFile& temporary, const std::string& fullPath) {
   if (!MoveFileExA(temporary.Path().c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     ThrowCannotCreate(fullPath, GetLastError());
   temporary.Keep();
+}
+
+std::uint64_t LastWriteTimeOf(const std::string& fullPath) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExA(fullPath.c_str(), GetFileExInfoStandard, &data)) return 0;
+  return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// True when the file is still what the stamp says was read. A file another program
+// is writing at this moment cannot be opened for the check, and counts as changed.
+bool StillAsRead(const std::string& fullPath, const MemberFileStamp& read) {
+  UniqueHandle file(CreateFileA(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) {
+    const DWORD error = GetLastError();
+    return !read.exists && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+  }
+  const MemberFileStamp now = StampOf(file.Get());
+  if (!read.exists || now.size != read.size || now.lastWriteTime != read.lastWriteTime) return false;
+  // Size and time can stay while the bytes change (a rewrite within the clock's
+  // step): the bytes decide.
+  std::vector<char> piece(kPieceBytes);
+  ContentHash hash;
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return false;
+    if (got == 0) break;
+    hash.Feed(std::string_view(piece.data(), got));
+  }
+  return hash.Value() == read.contentHash;
+}
+
+std::string TemporaryNameBeside(const std::string& fullPath, const char* prefix) {
+  std::array<char, MAX_PATH> temporaryName{};
+  if (!GetTempFileNameA(DirectoryOf(fullPath).c_str(), prefix, 0, temporaryName.data()))
+    ThrowCannotCreate(fullPath, GetLastError());
+  return temporaryName.data();
+}
+
+// How often a replacement is tried while other programs keep changing the file,
+// and the pause after the first try that met a change (doubled each time after).
+constexpr int kReplaceAttempts = 5;
+constexpr DWORD kFirstPauseMs = 20;
+
+}  // namespace
+
+MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& members) {
+  const std::string fullPath = FullPath(path);
+  CheckReplaceable(fullPath);
+  TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqm"));
+  MemberFileStamp written = WriteTemporary(temporary, members, fullPath);
+  SwapIn(temporary, fullPath);
+  written.lastWriteTime = LastWriteTimeOf(fullPath);
+  return written;
+}
+
+std::string NulByteInMembersFile(const std::string& fullPath, std::size_t line) {
+  return "The member file \"" + fullPath + "\" holds a NUL byte on line " + std::to_string(line) +
+         ": it reads only up to there, so writing it back would lose the members after it. The member file was "
+         "not written; repair it first.";
+}
+
+MembersFileChanged::MembersFileChanged(const std::string& fullPath)
+    : StoreError("The member file \"" + fullPath + "\" kept changing while it was being replaced: another program " +
+                 "(the service, taking joins and leaves by mail) wrote it " + std::to_string(kReplaceAttempts) +
+                 " times in a row. Nothing was written; try again.") {}
+
+MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
+                                   const MemberFileStamp* unchangedSince) {
+  const std::string fullPath = FullPath(path);
+  CheckReplaceable(fullPath);
+  DWORD pause = kFirstPauseMs;
+  for (int attempt = 1;; ++attempt) {
+    MembersFileContent now;
+    if (unchangedSince && StillAsRead(fullPath, *unchangedSince))
+      now.stamp = *unchangedSince;
+    else
+      now = ReadMembersFileContent(fullPath);
+    const MemberList* members = decide(now);
+    if (!members) return {false, now.stamp};
+    TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqm"));
+    MemberFileStamp written = WriteTemporary(temporary, *members, fullPath);
+    if (StillAsRead(fullPath, now.stamp)) {
+      SwapIn(temporary, fullPath);
+      written.lastWriteTime = LastWriteTimeOf(fullPath);
+      return {true, written};
+    }
+    if (attempt == kReplaceAttempts) throw MembersFileChanged(fullPath);
+    Sleep(pause);
+    pause *= 2;
+  }
 }
 
 unsigned long CopyFileWhole(const std::string& from, const std::string& to) {

@@ -6,10 +6,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "member_list.h"
+#include "registry.h"
 
 namespace tarq::store {
 
@@ -24,16 +26,64 @@ std::string ReadFileBytes(const std::string& path);
 // does not count). Reading stops at a NUL byte.
 MemberList ReadMembersFile(const std::string& path);
 
-// The same, telling on which line (counted from 1) a NUL byte stopped the reading;
-// 0 when none did. Writing such a list back would lose every line after it.
+// What a read of a member file saw, so that a writer can tell, just before it swaps
+// its result in, whether another program (the service, taking a join by mail) has
+// changed the file since: whether it existed, its size, last write time and a hash
+// of all its bytes.
+struct MemberFileStamp {
+  bool exists = false;
+  std::uint64_t size = 0;
+  std::uint64_t lastWriteTime = 0;  // as a FILETIME counts
+  std::uint64_t contentHash = 0;
+  bool operator==(const MemberFileStamp&) const = default;
+};
+
+// The same, telling on which line (counted from 1) a NUL byte stopped the reading
+// (0 when none did: writing such a list back would lose every line after it), and
+// the file's stamp.
 struct MembersFileContent {
   MemberList members;
   std::size_t nulLine = 0;
+  MemberFileStamp stamp;
 };
 MembersFileContent ReadMembersFileContent(const std::string& path);
 
-// Replaces the file at the path by the members, one a line.
-void WriteMembersFile(const std::string& path, const MemberList& members);
+// Why a member file that a NUL byte cuts short on the line is not written back: it
+// reads only up to the NUL, and writing the rest back would lose the members after.
+std::string NulByteInMembersFile(const std::string& fullPath, std::size_t line);
+
+// Replaces the file at the path by the members, one a line; the stamp of the file
+// written.
+MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& members);
+
+// The member file kept changing under a replacement: another program wrote it
+// between every read and the swap that was to follow. Nothing was written.
+class MembersFileChanged : public StoreError {
+ public:
+  explicit MembersFileChanged(const std::string& fullPath);
+};
+
+// Given the file as it is now, the members to write (valid until the call returns
+// to ReplaceMembersFile's next step), or nullptr to leave the file as it is. May
+// throw to give up, leaving the file; may be called again with newer content.
+using MembersDecision = std::function<const MemberList*(MembersFileContent& now)>;
+
+struct MembersReplaced {
+  bool written = false;
+  MemberFileStamp stamp;  // of the file as written, or as it was left
+};
+
+// Replaces the file by what `decide` makes of the members it holds now, and never
+// over a change it has not seen: the file is read with other writers shut out, the
+// result goes to a temporary file, and just before the swap the file is checked to be
+// still what was read (size, last write time, content). When another program changed
+// it meanwhile, the decision is made again on the new content, a few times, then
+// MembersFileChanged is thrown with nothing written. A file that cannot be read
+// (another program writing it) throws StoreError, as reading does.
+// With `unchangedSince`, a file that is still as that stamp says is not parsed:
+// `decide` then gets no members and that stamp, which tells it so.
+MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
+                                   const MemberFileStamp* unchangedSince = nullptr);
 
 // Copies the file over the target in one step: the copy goes to a temporary file
 // beside the target, which is then swapped in, so the target is always the old file

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -37,6 +38,24 @@ class MemberTextReader {
   bool ended_ = false;
   std::size_t lines_ = 0;
   std::size_t nulLine_ = 0;
+};
+
+// A 64-bit hash of a file's bytes, fed piece by piece (the same bytes give the same
+// value however they are cut), so that a writer can tell whether a member file still
+// holds what it read without keeping a second copy of it. Not for adversaries: it
+// tells apart the texts that programs write, fast enough to run beside the reading.
+class ContentHash {
+ public:
+  void Feed(std::string_view piece);
+  std::uint64_t Value() const;
+
+ private:
+  void Mix(std::uint64_t word);
+
+  std::uint64_t state_ = 0x243F6A8885A308D3ull;
+  std::uint64_t length_ = 0;
+  unsigned char carry_[8] = {};  // the bytes of a word begun in an earlier piece
+  std::size_t carried_ = 0;
 };
 
 // Hands the text of the entries to the sink in pieces of about pieceBytes (a piece

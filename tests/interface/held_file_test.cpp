@@ -78,8 +78,10 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
     PressKey(VK_RETURN);
     PressKey('S', {VK_MENU});
   }
+  // The save reads the member file first, to merge into what the service changed:
+  // a file nobody else may open cannot be read.
   ASSERT_EQ(errors.texts.size(), 2u);
-  for (const std::string& text : errors.texts) EXPECT_TRUE(StartsWith(text, "Cannot create file \"" + file)) << text;
+  for (const std::string& text : errors.texts) EXPECT_TRUE(StartsWith(text, "Cannot open file \"" + file)) << text;
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
   EXPECT_TRUE(f.ListEditMode);
   EXPECT_EQ(f.b_OK->Text(), "&Save");

@@ -475,7 +475,10 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   dialogs.inputAnswers.push_back("a@example.org");
   f.b_Add->Click();
   const std::string file = ListsDirectory() + "news (0).txt";
-  HANDLE held = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A reader that lets others read but not replace the file (a backup, say): the
+  // save reads the file, and only the swap fails.
+  HANDLE held =
+      CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ClearChangeSignal();
   SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);  // through the window procedure, as a user's click
