@@ -26,10 +26,12 @@ function(tarq_test_locks name)
   endif()
 endfunction()
 
-# A test that holds files open from a second program (tests/windows/file_holder.h).
-function(tarq_use_file_holder target)
-  add_dependencies(${target} file_holder)
-  target_compile_definitions(${target} PRIVATE FILE_HOLDER="$<TARGET_FILE:file_holder>")
+# A test that holds files open from a second program (tests/windows/file_holder.h),
+# and changes member files from one as the service does (tests/windows/mail_joins.h).
+function(tarq_use_second_programs target)
+  add_dependencies(${target} file_holder mail_joins)
+  target_compile_definitions(${target} PRIVATE FILE_HOLDER="$<TARGET_FILE:file_holder>"
+                                                MAIL_JOINS="$<TARGET_FILE:mail_joins>")
 endfunction()
 
 # The headers every test program includes, compiled once for all of them; the JSON

@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -101,13 +103,24 @@ std::string ReadFileBytes(const std::string& path) {
   return bytes;
 }
 
-MembersFileContent ReadMembersFileContent(const std::string& path) {
+namespace {
+
+// The file's members and stamp; nothing when another program is writing it at this
+// moment (a sharing violation) and `busy` asks to be told instead of an error.
+std::optional<MembersFileContent> ReadContent(const std::string& path, bool* busy) {
   MembersFileContent content;
   MemberList& members = content.members;
   if (!FileExists(path)) return content;
   UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-  if (!file) ThrowCannotOpen(FullPath(path), GetLastError());
+  if (!file) {
+    const DWORD error = GetLastError();
+    if (busy && error == ERROR_SHARING_VIOLATION) {
+      *busy = true;
+      return std::nullopt;
+    }
+    ThrowCannotOpen(FullPath(path), error);
+  }
   content.stamp = StampOf(file.Get());
 
   // The pool never needs more than the file's bytes, so it is sized once.
@@ -133,6 +146,10 @@ MembersFileContent ReadMembersFileContent(const std::string& path) {
   content.stamp.contentHash = hash.Value();
   return content;
 }
+
+}  // namespace
+
+MembersFileContent ReadMembersFileContent(const std::string& path) { return *ReadContent(path, nullptr); }
 
 MemberList ReadMembersFile(const std::string& path) { return ReadMembersFileContent(path).members; }
 
@@ -184,28 +201,32 @@ std::uint64_t LastWriteTimeOf(const std::string& fullPath) {
   return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-// True when the file is still what the stamp says was read. A file another program
-// is writing at this moment cannot be opened for the check, and counts as changed.
-bool StillAsRead(const std::string& fullPath, const MemberFileStamp& read) {
+enum class FileNow { AsRead, Changed, Busy };
+
+// Whether the file is still what the stamp says was read. A file another program
+// has open for writing at this moment cannot be opened for the check: busy.
+FileNow CompareWithRead(const std::string& fullPath, const MemberFileStamp& read) {
   UniqueHandle file(CreateFileA(fullPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) {
     const DWORD error = GetLastError();
-    return !read.exists && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND);
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return read.exists ? FileNow::Changed : FileNow::AsRead;
+    return error == ERROR_SHARING_VIOLATION ? FileNow::Busy : FileNow::Changed;
   }
   const MemberFileStamp now = StampOf(file.Get());
-  if (!read.exists || now.size != read.size || now.lastWriteTime != read.lastWriteTime) return false;
+  if (!read.exists || now.size != read.size || now.lastWriteTime != read.lastWriteTime) return FileNow::Changed;
   // Size and time can stay while the bytes change (a rewrite within the clock's
   // step): the bytes decide.
   std::vector<char> piece(kPieceBytes);
   ContentHash hash;
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return false;
+    if (!ReadFile(file.Get(), piece.data(), static_cast<DWORD>(piece.size()), &got, nullptr)) return FileNow::Changed;
     if (got == 0) break;
     hash.Feed(std::string_view(piece.data(), got));
   }
-  return hash.Value() == read.contentHash;
+  return hash.Value() == read.contentHash ? FileNow::AsRead : FileNow::Changed;
 }
 
 std::string TemporaryNameBeside(const std::string& fullPath, const char* prefix) {
@@ -215,10 +236,14 @@ std::string TemporaryNameBeside(const std::string& fullPath, const char* prefix)
   return temporaryName.data();
 }
 
-// How often a replacement is tried while other programs keep changing the file,
-// and the pause after the first try that met a change (doubled each time after).
+// How often a replacement is tried while other programs keep changing the file;
+// how long it waits for a file that another program has open (the service holds a
+// member file for as long as it takes to add a member), before that counts as an
+// error; and the pauses between tries, which grow from the first to the longest.
 constexpr int kReplaceAttempts = 5;
+constexpr ULONGLONG kBusyPatienceMs = 3000;
 constexpr DWORD kFirstPauseMs = 20;
+constexpr DWORD kLongestPauseMs = 200;
 
 }  // namespace
 
@@ -247,25 +272,49 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
                                    const MemberFileStamp* unchangedSince) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
+  const ULONGLONG started = GetTickCount64();
   DWORD pause = kFirstPauseMs;
-  for (int attempt = 1;; ++attempt) {
+  const auto wait = [&] {
+    Sleep(pause);
+    pause = std::min(pause * 2, kLongestPauseMs);
+  };
+  int changes = 0;
+  for (;;) {
+    // Past its patience a busy file is an error: reading or swapping reports it.
+    const bool patient = GetTickCount64() - started < kBusyPatienceMs;
     MembersFileContent now;
-    if (unchangedSince && StillAsRead(fullPath, *unchangedSince))
+    if (unchangedSince && CompareWithRead(fullPath, *unchangedSince) == FileNow::AsRead) {
       now.stamp = *unchangedSince;
-    else
-      now = ReadMembersFileContent(fullPath);
+    } else {
+      bool busy = false;
+      auto content = ReadContent(fullPath, patient ? &busy : nullptr);
+      if (busy) {
+        wait();
+        continue;
+      }
+      now = std::move(*content);
+    }
     const MemberList* members = decide(now);
     if (!members) return {false, now.stamp};
     TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqm"));
     MemberFileStamp written = WriteTemporary(temporary, *members, fullPath);
-    if (StillAsRead(fullPath, now.stamp)) {
-      SwapIn(temporary, fullPath);
-      written.lastWriteTime = LastWriteTimeOf(fullPath);
-      return {true, written};
+    const FileNow check = CompareWithRead(fullPath, now.stamp);
+    if (check == FileNow::AsRead) {
+      if (MoveFileExA(temporary.Path().c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        temporary.Keep();
+        written.lastWriteTime = LastWriteTimeOf(fullPath);
+        return {true, written};
+      }
+      // Another program opened the file right after the check: it may change it.
+      const DWORD error = GetLastError();
+      if (!patient || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
+        ThrowCannotCreate(fullPath, error);
+    } else if (check == FileNow::Changed && ++changes == kReplaceAttempts) {
+      throw MembersFileChanged(fullPath);
+    } else if (check == FileNow::Busy && !patient) {
+      ThrowCannotOpen(fullPath, ERROR_SHARING_VIOLATION);
     }
-    if (attempt == kReplaceAttempts) throw MembersFileChanged(fullPath);
-    Sleep(pause);
-    pause *= 2;
+    wait();
   }
 }
 

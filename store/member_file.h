@@ -78,8 +78,10 @@ struct MembersReplaced {
 // result goes to a temporary file, and just before the swap the file is checked to be
 // still what was read (size, last write time, content). When another program changed
 // it meanwhile, the decision is made again on the new content, a few times, then
-// MembersFileChanged is thrown with nothing written. A file that cannot be read
-// (another program writing it) throws StoreError, as reading does.
+// MembersFileChanged is thrown with nothing written. A file another program has open
+// (the service adding a member) is waited for, up to a few seconds; then it throws
+// StoreError, as reading does ("Cannot open file") or as writing does ("Cannot
+// create file").
 // With `unchangedSince`, a file that is still as that stamp says is not parsed:
 // `decide` then gets no members and that stamp, which tells it so.
 MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_holder.h"
+#include "mail_joins.h"
 #include "member_file.h"
 #include "registry_fixture.h"
 #include "scripts_fixture.h"
@@ -279,6 +280,60 @@ TEST_F(ToolInScriptsTest, SyncRefusesAnEmptyInputAndMoreRemovalsThanAllowed) {
   EXPECT_EQ(emptied.exitCode, 0) << emptied.err;
   EXPECT_EQ(MemberBytes("news"), "");
   EXPECT_TRUE(ChangeSignalled());
+}
+
+// A big add-members while the service takes joins by mail: every join stays, and the
+// addresses the tool adds are there too, or the tool says it gave up and wrote
+// nothing of its own.
+TEST_F(ToolInScriptsTest, JoinsByMailDuringABigAddAreKept) {
+  std::string members;
+  for (int i = 0; i < 400000; ++i) members += "member" + std::to_string(i) + "@example.org\r\n";
+  const std::string added = "new1@x.org\r\nnew2@x.org\r\n";
+  const std::string input = InputFile(added, "new.txt");
+  int keptWhileRunning = 0;
+  for (const DWORD delay : {100, 300, 500, 800}) {
+    SCOPED_TRACE("joins from " + std::to_string(delay) + " ms");
+    StartAgain();
+    MakeList("news", members);
+    std::vector<std::string> joins;
+    int joinedWhileRunning = 0;
+    tarq::test::RunOptions options;
+    options.whileRunning = [&](const PROCESS_INFORMATION& process) {
+      Sleep(delay);
+      for (int k = 0; k < 4 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; ++k) {
+        joins.push_back("join" + std::to_string(k) + "@x.org");
+        // The service finds the file busy while the tool reads it, and tries again.
+        DWORD code = 0;
+        for (int tries = 0; (code = tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+" + joins.back()})) == 3 &&
+                            tries < 100;
+             ++tries)
+          Sleep(20);
+        EXPECT_EQ(code, 0u);
+        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) ++joinedWhileRunning;
+        Sleep(100);
+      }
+    };
+    const ToolRun run = Run({"add-members", "news", input}, {}, options);
+    const std::string bytes = MemberBytes("news");
+    std::string joined;
+    for (const std::string& join : joins) joined += join + "\r\n";
+    // Compared as booleans: a failed comparison of two files of this size would
+    // have the test framework print their difference line by line.
+    EXPECT_TRUE(bytes.rfind(members, 0) == 0) << "the members before stay first";
+    if (run.exitCode == 0) {
+      EXPECT_EQ(bytes.size(), members.size() + joined.size() + added.size());
+      for (const std::string& address : joins) EXPECT_NE(bytes.find(address + "\r\n"), std::string::npos) << address;
+      EXPECT_NE(bytes.find(added), std::string::npos);
+      keptWhileRunning += joinedWhileRunning;
+    } else {
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_NE(FirstErrorLine(run).find("kept changing while it was being replaced"), std::string::npos) << run.err;
+      EXPECT_TRUE(bytes == members + joined) << "nothing of the tool's was written";
+    }
+    std::printf("[ figures  ] joins from %lu ms: exit code %d, %zu joins, %d while the tool ran\n",
+                static_cast<unsigned long>(delay), run.exitCode, joins.size(), joinedWhileRunning);
+  }
+  EXPECT_GT(keptWhileRunning, 0) << "no join came while the tool ran";
 }
 
 // ---- Output that could not be written ----

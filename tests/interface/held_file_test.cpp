@@ -1,6 +1,8 @@
 // The main window while a second program holds a list's member file open, as the
-// service does while it adds a subscriber: the error shows, the window goes on,
-// and nothing typed or stored is lost. Driven with the real keyboard and mouse.
+// service does while it adds a subscriber, or changes it, as the service does for
+// joins and leaves by mail: the error shows, or the changes are merged, the window
+// goes on, and nothing typed or stored is lost. Driven with the real keyboard and
+// mouse.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 #include "file_holder.h"
 #include "global_settings.h"
 #include "list_fixture.h"
+#include "mail_joins.h"
 #include "mailing_list.h"
 #include "main_form_fixture.h"
 #include "registry.h"
@@ -144,6 +147,66 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
   PressKey(VK_RETURN);
   EXPECT_FALSE(f.ListEditMode);
   EXPECT_EQ(FileBytes(file), storedMembers);
+}
+
+struct MergeCase {
+  const char* what;
+  bool byEnter;                   // else by a click on Save
+  std::vector<std::string> mail;  // what the service does meanwhile: "+address" joins, "-address" leaves
+  std::string file;               // the member file after Save
+  std::string message;            // what the person is told; nothing when nothing changed underneath
+};
+
+TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePersonIsTold) {
+  const MergeCase cases[] = {
+      {"a join and a leave, saved by mouse", false, {"-b@example.org", "+joined@example.org"},
+       "a@example.org\r\nc@example.org\r\njoined@example.org\r\n",
+       "While you edited, 1 member joined and 1 left by mail; the list keeps them."},
+      {"two joins, saved by Enter", true, {"+j1@example.org", "+j2@example.org"},
+       "a@example.org\r\nb@example.org\r\nc@example.org\r\nj1@example.org\r\nj2@example.org\r\n",
+       "While you edited, 2 members joined by mail; the list keeps them."},
+      {"the same address joined by mail: it stands once", false, {"+c@example.org"},
+       "a@example.org\r\nb@example.org\r\nc@example.org\r\n", ""},
+      {"nothing changed underneath", true, {}, "a@example.org\r\nb@example.org\r\nc@example.org\r\n", ""},
+  };
+  for (const MergeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    const std::string file = StoreList("news", {"a@example.org", "b@example.org"});
+    tarq::store::SaveListNames({"news"});
+    dialogs.calls.clear();
+    auto& f = OpenOnLists();
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    ClickCentre(f.b_EditList->Handle());
+    ASSERT_TRUE(f.ListEditMode);
+    dialogs.inputAnswers.push_back("c@example.org");
+    f.pc_List->SelectPage(2);
+    ClickCentre(f.b_Add->Handle());
+    if (!c.mail.empty()) {
+      ASSERT_EQ(tarq::test::MailJoinsAndLeaves(file, c.mail), 0u);
+    }
+
+    if (c.byEnter) {
+      f.pc_List->SelectPage(0);
+      f.e_From->Focus();
+      PressKey(VK_RETURN);
+    } else {
+      ClickCentre(f.b_OK->Handle());
+    }
+    EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(FileBytes(file), c.file);
+    // The box shows what was stored.
+    std::string shown;
+    for (const std::string& member : f.lb_Members->Items()) shown += member + "\r\n";
+    EXPECT_EQ(shown, c.file);
+    const std::vector<std::string> told = dialogs.Messages();
+    if (c.message.empty()) {
+      EXPECT_TRUE(told.empty()) << told.front();
+    } else {
+      EXPECT_EQ(told, std::vector<std::string>{c.message});
+    }
+  }
 }
 
 }  // namespace

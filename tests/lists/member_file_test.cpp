@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "list_fixture.h"
+#include "mail_joins.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "start_process.h"
@@ -250,6 +251,108 @@ TEST_F(ListStoreTest, AProcessKilledWhileSavingLeavesOneWholeVersionOfTheFile) {
     outcomes += " " + std::to_string(delay) + " ms: " + outcome + ";";
   }
   std::printf("file found after each kill:%s\n", outcomes.c_str());
+}
+
+// ---- Replacing a member file that another program changes meanwhile ----
+
+std::string LinesOf(const Entries& entries) {
+  std::string text;
+  for (const std::string& entry : entries) text += entry + "\r\n";
+  return text;
+}
+
+TEST_F(ListStoreTest, AChangeBetweenTheReadAndTheSwapIsSeenAndTheDecisionMadeAgainOnIt) {
+  const std::string path = ListsDirectory() + "news (0).txt";
+  WriteFileBytes(path, "a@x.org\r\nb@x.org\r\n");
+  std::vector<Entries> seen;
+  MemberList decided;
+  const MembersReplaced replaced = ReplaceMembersFile(path, [&](MembersFileContent& now) -> const MemberList* {
+    seen.push_back(now.members.ToVector());
+    // The first time, the service takes a join and a leave after the read.
+    if (seen.size() == 1) {
+      EXPECT_EQ(tarq::test::MailJoinsAndLeaves(path, {"+joined@x.org", "-b@x.org"}), 0u);
+    }
+    decided = now.members;
+    decided.Append("c@x.org");
+    return &decided;
+  });
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], (Entries{"a@x.org", "b@x.org"}));
+  EXPECT_EQ(seen[1], (Entries{"a@x.org", "joined@x.org"}));
+  EXPECT_TRUE(replaced.written);
+  const std::string expected = "a@x.org\r\njoined@x.org\r\nc@x.org\r\n";
+  EXPECT_EQ(FileBytes(path), expected);
+  // The stamp is of the file as written: a later replacement that expects it
+  // need not read the file.
+  EXPECT_EQ(replaced.stamp.size, expected.size());
+  EXPECT_EQ(ReadMembersFileContent(path).stamp, replaced.stamp);
+  EXPECT_EQ(FolderEntries(ListsDirectory()), (Entries{"news (0).txt"}));
+}
+
+TEST_F(ListStoreTest, AFileRewrittenWithTheSameSizeAndTimeIsToldApartByItsBytes) {
+  const std::string path = ListsDirectory() + "news (0).txt";
+  WriteFileBytes(path, "ann@x.org\r\n");
+  int calls = 0;
+  const MemberList keep{"kept@x.org"};
+  ReplaceMembersFile(path, [&](MembersFileContent& now) -> const MemberList* {
+    if (++calls == 1) {
+      // Another program's rewrite within the clock's step: same size, same time.
+      EXPECT_EQ(tarq::test::MailJoinsAndLeaves(path, {"-ann@x.org", "+bob@x.org"}), 0u);
+      HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      FILETIME time{static_cast<DWORD>(now.stamp.lastWriteTime), static_cast<DWORD>(now.stamp.lastWriteTime >> 32)};
+      EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &time));
+      CloseHandle(file);
+    } else {
+      EXPECT_EQ(now.members.ToVector(), Entries{"bob@x.org"});
+    }
+    return &keep;
+  });
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(FileBytes(path), "kept@x.org\r\n");
+}
+
+TEST_F(ListStoreTest, AFileThatKeepsChangingIsLeftAsTheOtherProgramWroteIt) {
+  const std::string path = ListsDirectory() + "news (0).txt";
+  WriteFileBytes(path, "a@x.org\r\n");
+  int calls = 0;
+  const MemberList mine{"mine@x.org"};
+  const std::string error = ErrorOf([&] {
+    ReplaceMembersFile(path, [&](MembersFileContent&) -> const MemberList* {
+      ++calls;
+      EXPECT_EQ(tarq::test::MailJoinsAndLeaves(path, {"+j" + std::to_string(calls) + "@x.org"}), 0u);
+      return &mine;
+    });
+  });
+  EXPECT_GE(calls, 2);
+  EXPECT_EQ(error, "The member file \"" + path + "\" kept changing while it was being replaced: another program (the "
+                   "service, taking joins and leaves by mail) wrote it " + std::to_string(calls) +
+                   " times in a row. Nothing was written; try again.");
+  Entries joins{"a@x.org"};
+  for (int i = 1; i <= calls; ++i) joins.push_back("j" + std::to_string(i) + "@x.org");
+  EXPECT_EQ(FileBytes(path), LinesOf(joins));
+  EXPECT_EQ(FolderEntries(ListsDirectory()), (Entries{"news (0).txt"}));
+}
+
+TEST_F(ListStoreTest, AFileStillAsItsStampSaysIsNotParsedAgain) {
+  const std::string path = ListsDirectory() + "news (0).txt";
+  WriteFileBytes(path, "a@x.org\r\n");
+  const MemberFileStamp read = ReadMembersFileContent(path).stamp;
+  const MemberList mine{"b@x.org"};
+  std::vector<std::pair<MemberFileStamp, Entries>> seen;
+  const auto decide = [&](MembersFileContent& now) -> const MemberList* {
+    seen.push_back({now.stamp, now.members.ToVector()});
+    return &mine;
+  };
+  const MembersReplaced first = ReplaceMembersFile(path, decide, &read);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, read);
+  EXPECT_TRUE(seen[0].second.empty()) << "not parsed";
+  // A stamp the file no longer matches: the file is read whole.
+  ReplaceMembersFile(path, decide, &read);
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[1].first, first.stamp);
+  EXPECT_EQ(seen[1].second, Entries{"b@x.org"});
 }
 
 }  // namespace
