@@ -1,12 +1,15 @@
 #include "change_session.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "global_settings.h"
 #include "running_interface.h"
 #include "tool_support.h"
+#include "unit_Common.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {
@@ -15,16 +18,87 @@ namespace {
 std::atomic<int> activeSessions{0};
 std::atomic<bool> breakCame{false};
 
-BOOL WINAPI OnBreak(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+// The system ends the process this long after it tells of a closed console, a log-off
+// or a shut-down (5 s for a closed console); the command's step is to be finished,
+// or undone, and the process ended by then.
+constexpr DWORD kEndingGraceMs = 4500;
+
+// A break, or the end of the console, the session or the system: the command stops
+// at its next checkpoint, where nothing is half done; outside a session it ends at
+// once, since nothing has been written.
+void StopTheCommand() {
   breakCame = true;
   if (activeSessions == 0) {
-    // Nothing has been written: nothing to finish or undo.
     std::fputs("TarqQuorinCmd: interrupted; nothing was changed\n", stderr);
     std::fflush(stderr);
     ExitProcess(kInterrupted);
   }
-  return TRUE;
+}
+
+// For an ending the system carries out once it has told of it: holds the system off
+// while the command reaches its checkpoint, unwinds (temporary files go, the change
+// signal follows what was written) and ends the process itself.
+void StopTheCommandBeforeTheEnd() {
+  StopTheCommand();
+  Sleep(kEndingGraceMs);
+}
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      StopTheCommand();
+      return TRUE;
+    case CTRL_LOGOFF_EVENT: {
+      // In session 0 (a scheduled task, a service) this is another user logging off.
+      DWORD session = 0;
+      if (ProcessIdToSessionId(GetCurrentProcessId(), &session) && session == 0) return TRUE;
+      StopTheCommandBeforeTheEnd();
+      return TRUE;
+    }
+    case CTRL_CLOSE_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      StopTheCommandBeforeTheEnd();
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+// A program that uses windows hears of a log-off or a shut-down as the end of its
+// session, through a top-level window, not through the console: a hidden one on a
+// thread of its own.
+LRESULT CALLBACK EndingWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_QUERYENDSESSION) return TRUE;
+  if (message == WM_ENDSESSION) {
+    if (wParam) StopTheCommandBeforeTheEnd();
+    return 0;
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI WatchTheSessionsEndThread(void*) {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = EndingWindowProcedure;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = kSessionEndWindowClass;
+  if (!RegisterClassA(&windowClass)) return 1;
+  if (!CreateWindowExA(0, kSessionEndWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance,
+                       nullptr))
+    return 1;
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+  return 0;
+}
+
+// Only a run that changes the configuration needs to hear of it: one that reads has
+// nothing to finish, and a window of its own costs a program start its time.
+void WatchForTheSessionsEnd() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    if (const HANDLE watcher = CreateThread(nullptr, 0, WatchTheSessionsEndThread, nullptr, 0, nullptr))
+      CloseHandle(watcher);
+  });
 }
 
 DWORD WaitMilliseconds(const Invocation& invocation) {
@@ -38,25 +112,32 @@ DWORD WaitMilliseconds(const Invocation& invocation) {
 
 UniqueHandle OpenChangeMutex() {
   // A global name reaches the runs of every session (a scheduled task, another
-  // administrator); creating one needs a right that an elevated run has.
-  if (UniqueHandle mutex{CreateMutexA(nullptr, FALSE, kChangeMutexName)}) return mutex;
-  if (UniqueHandle mutex{CreateMutexA(nullptr, FALSE, kLocalChangeMutexName)}) return mutex;
-  throw CommandError("Cannot create the mutex that keeps two runs of the tool apart: " +
-                     std::to_string(GetLastError()));
+  // administrator); creating one needs a right that an elevated run has. Its
+  // security lets a run as SYSTEM and an elevated run open each other's.
+  AdministratorsAndSystemOnly security;
+  if (UniqueHandle mutex{CreateMutexA(security.Attributes(), FALSE, kChangeMutexName)}) return mutex;
+  const DWORD createError = GetLastError();
+  // One made by a run with other rights may still be waited on and released.
+  if (UniqueHandle mutex{OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, kChangeMutexName)}) return mutex;
+  if (UniqueHandle mutex{OpenMutexA(SYNCHRONIZE, FALSE, kChangeMutexName)}) return mutex;
+  // Only where there is no global one, and none can be made, a local one.
+  if (GetLastError() == ERROR_FILE_NOT_FOUND) {
+    if (UniqueHandle mutex{CreateMutexA(security.Attributes(), FALSE, kLocalChangeMutexName)}) return mutex;
+  }
+  throw CommandError("Cannot create the mutex that keeps two runs of the tool apart: " + SystemErrorText(createError));
 }
+
+DWORD Elapsed(ULONGLONG since) { return static_cast<DWORD>(GetTickCount64() - since); }
 
 }  // namespace
 
-void InstallBreakHandling() { SetConsoleCtrlHandler(OnBreak, TRUE); }
+void InstallBreakHandling() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 ChangeSession::ChangeSession(const Invocation& invocation) {
   const DWORD wait = WaitMilliseconds(invocation);
+  const ULONGLONG started = GetTickCount64();
   // A change the service cannot be told of would wait unseen for the next one.
   store::CheckChangeSignalWritable();
-  if (!invocation.Has(kForceOption) && !RunningInterfaceWindows().empty())
-    throw CommandError(
-        "The configuration window \"Vardel Quorin\" is open: its OK would write its own copy of the settings back "
-        "over this change. Close it first, or give --force; nothing was changed");
   mutex_ = OpenChangeMutex();
   const DWORD outcome = WaitForSingleObject(mutex_.Get(), wait);
   // An abandoned mutex means the other run died: its changes stand as they are.
@@ -67,6 +148,19 @@ ChangeSession::ChangeSession(const Invocation& invocation) {
                        "; nothing was changed (--wait SECONDS waits for it)");
   }
   ++activeSessions;
+  WatchForTheSessionsEnd();
+  // The window of any session, looked for once this run has its turn, within what
+  // is left of --wait.
+  if (invocation.Has(kForceOption) || WaitUntilNoInterface(wait - std::min(wait, Elapsed(started)))) return;
+  const ClaimState window = LookAtInterfaceClaim();
+  if (!window.held) return;  // closed in the meantime
+  ReleaseMutex(mutex_.Get());
+  mutex_.Close();
+  --activeSessions;
+  throw CommandError("The configuration window \"Vardel Quorin\" is open (" + DescribeOwner(window.owner) + ")" +
+                     (wait > 0 ? " and was not closed in time" : "") +
+                     ": its OK would write its own copy of the settings back over this change. Close it first, "
+                     "or give --force; nothing was changed");
 }
 
 ChangeSession::~ChangeSession() {

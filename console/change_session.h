@@ -1,11 +1,14 @@
 // A changing command's hold on the configuration, from its first write to its end:
-//   - it refuses while the configuration window is open, whose OK would write its
-//     own copy of the settings back over the change (--force goes on all the same);
 //   - it takes the tool's named mutex, so two runs never change the configuration
 //     at once (--wait SECONDS waits for the other run, else it refuses at once);
+//   - then it refuses while a configuration window is open, in any session, whose OK
+//     would write its own copy of the settings back over the change (--wait waits,
+//     within the same time, for the window to close; --force goes on all the same);
+//   - it refuses before anything when it could not write the change signal;
 //   - a Ctrl+C or Ctrl+Break that comes while it lasts takes effect at the next
 //     checkpoint, where nothing is half done; outside a session it ends the tool at
-//     once, since nothing has been written;
+//     once, since nothing has been written. Closing the console, logging off and
+//     shutting down are taken the same way, within the seconds the system gives;
 //   - the change signal is written once, when anything was written: at Finish, or
 //     when an error or a break ends the command early.
 #pragma once
@@ -17,17 +20,23 @@
 
 namespace tarq::console {
 
-// The mutex every run of the tool that changes the configuration holds.
+// The mutex every run of the tool that changes the configuration holds; the local
+// one only where no global one exists or can be made.
 inline constexpr char kChangeMutexName[] = "Global\\Vardel Quorin configuration tool";
 inline constexpr char kLocalChangeMutexName[] = "Local\\Vardel Quorin configuration tool";
 
-// Installs the tool's handling of Ctrl+C and Ctrl+Break; main calls it first.
+// Installs the tool's handling of Ctrl+C, Ctrl+Break, the console's closing, log-off
+// and shut-down; main calls it first.
 void InstallBreakHandling();
+
+// The hidden window's class through which the tool hears of a log-off or shut-down.
+inline constexpr char kSessionEndWindowClass[] = "TarqQuorinCmdSessionEnd";
 
 class ChangeSession {
  public:
-  // Throws CommandError when the window is open (without --force) or another run
-  // holds the configuration (past --wait); UsageError for a bad --wait.
+  // Throws CommandError when another run holds the configuration or a window is open
+  // (without --force), past --wait; KeyError when the change signal could not be
+  // written; UsageError for a bad --wait.
   explicit ChangeSession(const Invocation& invocation);
   ~ChangeSession();
   ChangeSession(const ChangeSession&) = delete;

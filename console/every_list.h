@@ -59,7 +59,6 @@ EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
   std::size_t kept = 0;
   for (std::size_t i = 0; i < settings.lists.size(); ++i) {
     if (changes(plans[i]) && !dryRun) {
-      session->Checkpoint();
       const std::string& name = settings.lists[i];
       store::MailingList& list = changed[kept];
       const store::MemberFileStamp& stamp = stamps[kept];
@@ -67,6 +66,9 @@ EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
       // A member file the service changed since it was read is planned again on
       // what the service wrote; one that is as it was read takes the plan made.
       const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
+        // Made again while another program holds the file: a break meanwhile
+        // leaves this list as it is.
+        session->Checkpoint();
         if (now.stamp != stamp) {
           if (now.nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, now.nulLine);
           list.members = std::move(now.members);

@@ -8,6 +8,8 @@
 #include <sddl.h>
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,24 @@ class OtherRun {
   std::thread thread_;
 };
 
+// How a run is ended from outside.
+enum class Ending {
+  CtrlC,         // a person presses Ctrl+C at the console
+  ConsoleClosed, // a person closes the console window
+  LogOff,        // the user logs off (or the system shuts down)
+};
+
+inline BOOL WINAPI IgnoreBreak(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
+
+inline const char* Named(Ending ending) {
+  switch (ending) {
+    case Ending::CtrlC: return "Ctrl+C";
+    case Ending::ConsoleClosed: return "the console closed";
+    case Ending::LogOff: return "log-off";
+  }
+  return "";
+}
+
 class ScriptsTest : public MembersTest {
  protected:
   static std::optional<std::vector<store::RegistrySection>> ProductTree() { return store::ReadProductKeyTree(); }
@@ -131,19 +151,52 @@ class ScriptsTest : public MembersTest {
     return Run(arguments, {}, options);
   }
 
-  // Runs the tool in a console of its own and sends it Ctrl+C after the delay, as a
-  // person at the console does.
-  ToolRun RunAndPressCtrlC(const std::vector<std::string>& arguments, DWORD delayMs) const {
+  // Runs the tool in a console of its own and ends it once `moment` returns, as a
+  // person or the system does.
+  ToolRun RunAndEnd(const std::vector<std::string>& arguments, Ending ending, std::function<void()> moment) const {
     RunOptions options;
     options.ownConsole = true;
-    options.whileRunning = [delayMs](const PROCESS_INFORMATION& process) {
-      Sleep(delayMs);
-      // Into the tool's console for the key press; this test ignores it itself.
-      FreeConsole();
-      if (AttachConsole(process.dwProcessId)) {
-        SetConsoleCtrlHandler(nullptr, TRUE);
-        GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-        FreeConsole();
+    options.whileRunning = [ending, moment](const PROCESS_INFORMATION& process) {
+      moment();
+      switch (ending) {
+        case Ending::CtrlC:
+          // Into the tool's console for the key press; this test ignores it itself.
+          // Into the tool's console for the key press. This test takes it with a
+          // handler of its own: ignoring Ctrl+C outright would be inherited by every
+          // tool it starts later, which would then never hear of one.
+          FreeConsole();
+          if (AttachConsole(process.dwProcessId)) {
+            SetConsoleCtrlHandler(IgnoreBreak, TRUE);
+            GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+            FreeConsole();
+          }
+          break;
+        case Ending::ConsoleClosed: {
+          // As the system tells a program that its console was closed: a thread
+          // started in it at kernel32's CtrlRoutine (at one address in every process)
+          // with CTRL_CLOSE_EVENT. Wine's console does not send it itself.
+          const auto routine = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+              reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "CtrlRoutine")));
+          ASSERT_NE(routine, nullptr);
+          const HANDLE thread = CreateRemoteThread(process.hProcess, nullptr, 0, routine,
+                                                   reinterpret_cast<void*>(std::uintptr_t{CTRL_CLOSE_EVENT}), 0, nullptr);
+          if (thread) CloseHandle(thread);
+          break;
+        }
+        case Ending::LogOff:
+          // As the system tells a program with windows: WM_QUERYENDSESSION, then
+          // WM_ENDSESSION, to its top-level windows.
+          for (HWND window = nullptr;
+               (window = FindWindowExA(nullptr, window, console::kSessionEndWindowClass, nullptr));) {
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != process.dwProcessId) continue;
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutA(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 5000, &answer);
+            EXPECT_NE(answer, 0u) << "the tool must not hold up the log-off";
+            SendMessageTimeoutA(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &answer);
+          }
+          break;
       }
     };
     return Run(arguments, {}, options);

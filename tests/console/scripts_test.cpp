@@ -17,6 +17,7 @@
 #include "mail_joins.h"
 #include "member_file.h"
 #include "registry_fixture.h"
+#include "running_interface.h"
 #include "scripts_fixture.h"
 
 namespace {
@@ -32,6 +33,8 @@ using tarq::test::KeySecurity;
 using tarq::test::OtherRun;
 using tarq::test::ReadRaw;
 using tarq::test::RunningWindow;
+using tarq::test::Ending;
+using tarq::test::Named;
 using tarq::test::StoredInteger;
 using tarq::test::StoredText;
 using tarq::test::SzData;
@@ -179,9 +182,11 @@ TEST_F(ToolInScriptsTest, ChangingCommandsRefuseWhileTheConfigurationWindowIsOpe
     RunningWindow window;
     for (const Lines& arguments : ChangingCommands()) {
       const ToolRun run = ExpectNothingChanged(arguments, 1);
-      EXPECT_EQ(FirstErrorLine(run),
-                "TarqQuorinCmd: The configuration window \"Vardel Quorin\" is open: its OK would write its own copy of "
-                "the settings back over this change. Close it first, or give --force; nothing was changed");
+      // The window's record names its user and session: the test's own here.
+      EXPECT_EQ(FirstErrorLine(run), "TarqQuorinCmd: The configuration window \"Vardel Quorin\" is open (" +
+                                         tarq::DescribeOwner(tarq::ThisProcessAsOwner()) +
+                                         "): its OK would write its own copy of the settings back over this change. "
+                                         "Close it first, or give --force; nothing was changed");
     }
     // Reading and dry runs change nothing: they go on.
     ExpectNothingChanged({"members", "news"}, 0);
@@ -198,6 +203,35 @@ TEST_F(ToolInScriptsTest, ChangingCommandsRefuseWhileTheConfigurationWindowIsOpe
   const ToolRun run = Run({"unban", "bad@x.org"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "spam@example.net");
+}
+
+// The window's claim is seen whatever session holds it, and --wait waits for it to go.
+TEST_F(ToolInScriptsTest, AWindowOfAnotherSessionIsSeenAndWaitedFor) {
+  MakeConfiguration();
+  std::optional<tarq::InterfaceClaim> claim = tarq::InterfaceClaim::Take();
+  ASSERT_TRUE(claim);
+  tarq::InterfaceOwner other;
+  other.processId = 4242;
+  other.sessionId = 0;
+  other.user = "NT AUTHORITY\\SYSTEM";
+  claim->SetOwner(other);
+  const std::string open = "TarqQuorinCmd: The configuration window \"Vardel Quorin\" is open (NT AUTHORITY\\SYSTEM in "
+                           "session 0)";
+  const std::string overwrite = ": its OK would write its own copy of the settings back over this change. Close it "
+                                "first, or give --force; nothing was changed";
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"ban", "bad@x.org"}, 1)), open + overwrite);
+  EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"ban", "bad@x.org", "--wait", "1"}, 1)),
+            open + " and was not closed in time" + overwrite);
+
+  // The window closes while the tool waits: the tool goes on. A claim is let go by
+  // the thread that took it, this one; the tool waits on a thread of its own.
+  ToolRun waited;
+  std::thread run([&] { waited = Run({"ban", "bad@x.org", "--wait", "30"}); });
+  Sleep(1500);
+  claim.reset();
+  run.join();
+  EXPECT_EQ(waited.exitCode, 0) << waited.err;
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Banned addresses"), "spam@example.net,bad@x.org");
 }
 
 TEST_F(ToolInScriptsTest, TwoRunsNeverChangeTheConfigurationAtOnce) {
@@ -357,46 +391,72 @@ TEST_F(ToolInScriptsTest, OutputThatCannotBeWrittenFailsTheRun) {
 
 // ---- Ctrl+C ----
 
-TEST_F(ToolInScriptsTest, CtrlCStopsBetweenWholeStepsAndTheServiceHearsOfWhatChanged) {
+TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndTheServiceHearsOfWhatChanged) {
   // Lists big enough that removing an address from all of them takes a while.
   const int lists = 6;
   std::string members;
   for (int i = 0; i < 150000; ++i) members += "member" + std::to_string(i) + "@example.org\r\n";
   const std::string withLeaver = members + "leaver@x.org\r\n";
-  int interrupted = 0;
-  for (const DWORD delay : {450, 550, 700, 1500}) {
-    SCOPED_TRACE("Ctrl+C after " + std::to_string(delay) + " ms");
-    tarq::store::DeleteKeyTree(ProductKeyPath());
-    listNames.clear();
-    for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
-    ClearChangeSignal();
+  // The ending comes after a delay, or while a backup program holds the fourth list's
+  // member file, so that the tool waits for it: then certainly while the command runs,
+  // in the middle of its steps.
+  constexpr DWORD kWhileAFileIsHeld = 0;
+  struct EndingCase {
+    Ending ending;
+    std::vector<DWORD> delays;
+  };
+  const EndingCase cases[] = {
+      {Ending::CtrlC, {450, 550, 700, 1500, kWhileAFileIsHeld}},
+      {Ending::ConsoleClosed, {kWhileAFileIsHeld, 1500}},
+      {Ending::LogOff, {kWhileAFileIsHeld, 1500}},
+  };
+  for (const EndingCase& c : cases) {
+    int interrupted = 0;
+    for (const DWORD delay : c.delays) {
+      const bool held = delay == kWhileAFileIsHeld;
+      const std::string when = held ? "while a file is held" : "after " + std::to_string(delay) + " ms";
+      SCOPED_TRACE(std::string(Named(c.ending)) + " " + when);
+      tarq::store::DeleteKeyTree(ProductKeyPath());
+      listNames.clear();
+      for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
+      ClearChangeSignal();
 
-    const ToolRun run = RunAndPressCtrlC({"remove-everywhere", "leaver@x.org"}, delay);
-    // Before the tool has set up its handling, the system's ends it (0xC000013A).
-    constexpr int kEndedBySystem = static_cast<int>(0xC000013A);
-    ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 130 || run.exitCode == kEndedBySystem)
-        << run.exitCode << "\n" << run.err;
-    int changed = 0;
-    for (int i = 0; i < lists; ++i) {
-      const std::string bytes = MemberBytes("list" + std::to_string(i));
-      EXPECT_TRUE(bytes == withLeaver || bytes == members) << "list" << i << " is neither the old nor the new file";
-      changed += bytes == members;
+      std::optional<tarq::test::HeldFile> backup;
+      if (held) backup.emplace(MemberFile("list3"), tarq::test::HeldFile::Mode::Reader);
+      const ULONGLONG started = GetTickCount64();
+      const ToolRun run = RunAndEnd({"remove-everywhere", "leaver@x.org"}, c.ending, [&] { Sleep(held ? 1200 : delay); });
+      const ULONGLONG took = GetTickCount64() - started;
+      backup.reset();
+      // Before the tool has set up its handling, the system's ends it (0xC000013A).
+      constexpr int kEndedBySystem = static_cast<int>(0xC000013A);
+      ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 130 || run.exitCode == kEndedBySystem)
+          << run.exitCode << "\n" << run.err;
+      int changed = 0;
+      for (int i = 0; i < lists; ++i) {
+        const std::string bytes = MemberBytes("list" + std::to_string(i));
+        EXPECT_TRUE(bytes == withLeaver || bytes == members) << "list" << i << " is neither the old nor the new file";
+        changed += bytes == members;
+      }
+      EXPECT_EQ(ChangeSignalled(), changed > 0) << changed << " lists changed";
+      for (const std::string& entry : FileNames(ListsDirectory()))
+        EXPECT_FALSE(entry.ends_with(".tmp")) << "a temporary file stayed: " << entry;
+      std::printf("[ figures  ] %s %s: exit code %d, %d of %d lists changed, in %llu ms\n", Named(c.ending),
+                  when.c_str(), run.exitCode, changed, lists, took);
+      if (held) {
+        EXPECT_EQ(run.exitCode, 130) << run.err;
+        EXPECT_LE(changed, 3) << "the held list and those after it stay";
+      }
+      if (run.exitCode == 130) {
+        ++interrupted;
+        EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
+      } else if (run.exitCode == 0) {
+        EXPECT_EQ(changed, lists);
+      } else {
+        EXPECT_EQ(changed, 0);
+      }
     }
-    EXPECT_EQ(ChangeSignalled(), changed > 0) << changed << " lists changed";
-    for (const std::string& entry : FileNames(ListsDirectory()))
-      EXPECT_FALSE(entry.ends_with(".tmp")) << "a temporary file stayed: " << entry;
-    std::printf("[ figures  ] Ctrl+C after %lu ms: exit code %d, %d of %d lists changed\n",
-                static_cast<unsigned long>(delay), run.exitCode, changed, lists);
-    if (run.exitCode == 130) {
-      ++interrupted;
-      EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
-    } else if (run.exitCode == 0) {
-      EXPECT_EQ(changed, lists);
-    } else {
-      EXPECT_EQ(changed, 0);
-    }
+    EXPECT_GT(interrupted, 0) << Named(c.ending) << " never came while the command ran";
   }
-  EXPECT_GT(interrupted, 0) << "no Ctrl+C came while the command ran";
 }
 
 // ---- Smaller traps ----

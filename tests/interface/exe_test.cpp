@@ -4,9 +4,12 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "registry_fixture.h"
+#include "running_interface.h"
 #include "start_process.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
@@ -59,12 +62,33 @@ class ProgramTest : public tarq::test::CleanRegistryTest {
     CleanRegistryTest::TearDown();
   }
   HWND Start() {
+    if (!StartAnother(process)) return nullptr;
+    return WaitForWindowOf(process.dwProcessId, 15000);
+  }
+
+  // Starts the program once more, as a person does with its icon.
+  bool StartAnother(PROCESS_INFORMATION& started) const {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + program + "\"";
-    if (!tarq::test::StartProcess(program.c_str(), commandLine, FALSE, 0, folder.Path().c_str(), startup, process))
-      return nullptr;
-    return WaitForWindowOf(process.dwProcessId, 15000);
+    return tarq::test::StartProcess(program.c_str(), commandLine, FALSE, 0, folder.Path().c_str(), startup, started);
+  }
+
+  // The exit code of a process that ends within the time; nothing when it does not.
+  static std::optional<DWORD> Ended(PROCESS_INFORMATION& started, DWORD timeoutMs) {
+    std::optional<DWORD> code;
+    if (WaitForSingleObject(started.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+      DWORD exitCode = 0;
+      GetExitCodeProcess(started.hProcess, &exitCode);
+      code = exitCode;
+    } else {
+      TerminateProcess(started.hProcess, 1);
+      WaitForSingleObject(started.hProcess, 5000);
+    }
+    CloseHandle(started.hProcess);
+    CloseHandle(started.hThread);
+    started = {};
+    return code;
   }
 
   tarq::test::TempFolder folder;
@@ -121,6 +145,100 @@ TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {
   // virtualised where the service never looks.
   EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
   FreeLibrary(image);
+}
+
+// ---- One window at a time ----
+
+// A top-level window of the test's own, to hold the activation.
+class OtherActiveWindow {
+ public:
+  OtherActiveWindow()
+      : window_(CreateWindowExA(0, "STATIC", "another program", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100,
+                                nullptr, nullptr, nullptr, nullptr)) {
+    SetForegroundWindow(window_);
+    for (int waited = 0; waited < 3000 && GetForegroundWindow() != window_; waited += 20) Pump(20);
+  }
+  ~OtherActiveWindow() { DestroyWindow(window_); }
+  OtherActiveWindow(const OtherActiveWindow&) = delete;
+  OtherActiveWindow& operator=(const OtherActiveWindow&) = delete;
+  HWND Handle() const { return window_; }
+
+  static void Pump(DWORD ms) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    Sleep(ms);
+  }
+
+ private:
+  HWND window_;
+};
+
+TEST_F(ProgramTest, ASecondStartBringsTheRunningWindowToTheFrontAndEnds) {
+  const HWND window = Start();
+  ASSERT_NE(window, nullptr);
+  OtherActiveWindow other;
+  ASSERT_EQ(GetForegroundWindow(), other.Handle()) << "the test could not take the activation";
+
+  PROCESS_INFORMATION second{};
+  ASSERT_TRUE(StartAnother(second));
+  const DWORD secondId = second.dwProcessId;
+  EXPECT_EQ(Ended(second, 15000), std::optional<DWORD>(0));
+  EXPECT_EQ(WaitForWindowOf(secondId, 300), nullptr) << "the second start opened a window";
+  EXPECT_EQ(tarq::RunningInterfaceWindows(), std::vector<HWND>{window}) << "one window";
+  for (int waited = 0; waited < 3000 && GetForegroundWindow() != window; waited += 20) OtherActiveWindow::Pump(20);
+  EXPECT_EQ(GetForegroundWindow(), window) << "the running window is the active one";
+  EXPECT_FALSE(IsIconic(window));
+
+  // Once it has ended, a start opens a window again.
+  ASSERT_TRUE(PostMessageA(window, WM_QUIT, 0, 0));
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  process = {};
+  EXPECT_NE(Start(), nullptr);
+}
+
+TEST_F(ProgramTest, AStartWhileAWindowOfAnotherSessionIsOpenSaysWhoseItIsAndEnds) {
+  // The claim of a window that another administrator has open in session 7.
+  auto claim = tarq::InterfaceClaim::Take();
+  ASSERT_TRUE(claim);
+  tarq::InterfaceOwner other;
+  other.processId = 4242;
+  other.sessionId = 7;
+  other.user = "OTHERPC\\ann";
+  claim->SetOwner(other);
+
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(StartAnother(started));
+  HWND box = nullptr;
+  for (int waited = 0; waited < 15000 && !box; waited += 20) {
+    for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(top, &owner);
+      char className[16] = {};
+      GetClassNameA(top, className, sizeof className);
+      if (owner == started.dwProcessId && IsWindowVisible(top) && std::string(className) == "#32770") box = top;
+    }
+    Sleep(20);
+  }
+  ASSERT_NE(box, nullptr) << "no message box";
+  std::string text;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    char part[512] = {};
+    GetWindowTextA(child, part, sizeof part);
+    text += part;
+  }
+  EXPECT_NE(text.find("The Vardel Quorin configuration window is already open for OTHERPC\\ann in session 7."),
+            std::string::npos)
+      << text;
+  // The box bears the title too; no window of the configuration's class opened.
+  for (HWND window : tarq::RunningInterfaceWindows()) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    EXPECT_NE(owner, started.dwProcessId) << "a configuration window opened";
+  }
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(Ended(started, 10000), std::optional<DWORD>(1));
 }
 
 }  // namespace
