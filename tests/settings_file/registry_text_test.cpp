@@ -340,6 +340,8 @@ TEST(SettingsText, RefusesAFileWithoutItsEndLineOrWithOtherCounts) {
       {"bad end line", body + "; end: four keys\r\n", "line 14: bad end line (\"; end: N keys, N values\" expected)"},
       {"wrong singular", body + "; end: 4 keys, 4 value\r\n",
        "line 14: bad end line (\"; end: N keys, N values\" expected)"},
+      {"more text after the counts", body + "; end: 4 keys, 4 values, 2 lists\r\n",
+       "line 14: bad end line (\"; end: N keys, N values\" expected)"},
       {"a line after the end line", body + "; end: 4 keys, 4 values\r\n\"a\"=dword:00000001\r\n",
        "line 14: the line is neither a key line nor a value"},
       {"a format error before it is named first", "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\"a\"=dword:1\r\n; end: 1 key, 1 value\r\n",
