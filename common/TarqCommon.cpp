@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -135,6 +136,14 @@ class PrefixDigitRule {
     }
   }
 
+  // Whether the number has this length and every digit of it is allowed.
+  bool Allows(std::uint32_t number) const {
+    if (!possible_) return false;
+    for (int place = digitCount_ - 1; place >= 0; --place, number /= 10)
+      if (!allowed_[place][number % 10]) return false;
+    return number == 0;
+  }
+
   // The smallest number of this length from `from` on whose every digit is
   // allowed; nothing when there is none of this length.
   std::optional<std::uint32_t> NextFrom(std::uint32_t from) const {
@@ -182,6 +191,115 @@ class PrefixDigitRule {
 
 int DigitCount(std::uint32_t number) { return static_cast<int>(std::to_string(number).size()); }
 
+// The prefix numbers of one length.
+struct NumberRange {
+  std::uint32_t lowest;
+  std::uint32_t highest;
+};
+
+NumberRange RangeOfLength(int length) {
+  std::uint32_t lowest = 1;
+  for (int i = 1; i < length; ++i) lowest *= 10;
+  return {std::max(lowest, kFirstPrefixNumber), std::min<std::uint32_t>(lowest * 10 - 1, kLastPrefixNumber)};
+}
+
+// The first number's length, then the others.
+std::vector<int> LengthsFrom(std::uint32_t firstNumber) {
+  std::vector<int> lengths{DigitCount(firstNumber)};
+  for (int length = DigitCount(kFirstPrefixNumber); length <= DigitCount(kLastPrefixNumber); ++length)
+    if (length != lengths.front()) lengths.push_back(length);
+  return lengths;
+}
+
+struct SearchInput {
+  std::string_view plain;
+  std::string_view key;
+  std::uint32_t firstNumber;
+  const CipherStorage& storage;
+  const std::bitset<256>& refused;
+  unsigned char offset;
+};
+
+// Where a byte carries or not on its own, the digit rule decides exactly: the
+// numbers in order, from the first one.
+std::optional<std::string> SearchInOrder(const SearchInput& in) {
+  const std::vector<int> lengths = LengthsFrom(in.firstNumber);
+  int tries = 0;
+  for (const int length : lengths) {
+    const PrefixDigitRule rule(in.plain, in.key, length, in.refused, in.offset);
+    const auto [lowest, highest] = RangeOfLength(length);
+    const std::uint32_t start = length == lengths.front() ? in.firstNumber : lowest;
+    // From the start to the highest number, then from the lowest up to the start.
+    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> ranges{{{start, highest}, {lowest, start - 1}}};
+    for (const auto& [from, to] : ranges) {
+      for (auto number = rule.NextFrom(from); number && *number <= to && from <= to; number = rule.NextFrom(*number + 1)) {
+        std::string cipher = EncryptStringWithPrefix(in.plain, in.key, *number, in.offset);
+        if (!in.storage.carriesWhole || in.storage.carriesWhole(cipher)) return cipher;
+        if (++tries >= kCipherSearchLimit) return std::nullopt;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A step through the numbers of a range that visits each once, in about 0.618 of
+// the range at a time (the golden ratio spreads the visits most evenly), so that
+// the leading digits change from one step to the next.
+std::uint64_t SpreadingStride(std::uint64_t count) {
+  if (count <= 2) return 1;
+  auto stride = static_cast<std::uint64_t>(static_cast<double>(count) * 0.6180339887498949);
+  while (std::gcd(stride, count) != 1) ++stride;  // count - 1 is always coprime
+  return stride;
+}
+
+// Where the whole text decides, neighbouring numbers fail alike: each try takes
+// the next length in turn, and within it the next number by the spreading stride
+// that the digit rule allows.
+std::optional<std::string> SearchSpread(const SearchInput& in) {
+  struct Walk {
+    PrefixDigitRule rule;
+    std::uint32_t lowest;
+    std::uint64_t count;
+    std::uint64_t start;
+    std::uint64_t stride;
+    std::uint64_t step = 0;
+  };
+  std::vector<Walk> walks;
+  for (const int length : LengthsFrom(in.firstNumber)) {
+    const auto [lowest, highest] = RangeOfLength(length);
+    const std::uint64_t count = highest - lowest + 1;
+    const PrefixDigitRule rule(in.plain, in.key, length, in.refused, in.offset);
+    const auto allowed = rule.NextFrom(lowest);
+    if (!allowed || *allowed > highest) continue;
+    // The first number's own length starts from it; the others from a place that
+    // varies with it, as the first number does from one encipherment to the next.
+    const std::uint64_t start = length == DigitCount(in.firstNumber) ? in.firstNumber - lowest : in.firstNumber % count;
+    walks.push_back({rule, lowest, count, start, SpreadingStride(count)});
+  }
+  int tries = 0;
+  while (!walks.empty()) {
+    for (auto walk = walks.begin(); walk != walks.end();) {
+      // The next number of this length that the digit rule allows.
+      std::optional<std::uint32_t> number;
+      while (!number && walk->step < walk->count) {
+        const auto candidate =
+            static_cast<std::uint32_t>(walk->lowest + (walk->start + walk->step * walk->stride) % walk->count);
+        ++walk->step;
+        if (walk->rule.Allows(candidate)) number = candidate;
+      }
+      if (!number) {
+        walk = walks.erase(walk);  // every number of this length visited
+        continue;
+      }
+      ++walk;
+      std::string cipher = EncryptStringWithPrefix(in.plain, in.key, *number, in.offset);
+      if (!in.storage.carriesWhole || in.storage.carriesWhole(cipher)) return cipher;
+      if (++tries >= kCipherSearchLimit) return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string> EncryptForStorage(std::string_view plain, std::string_view key, std::uint32_t firstNumber,
@@ -195,30 +313,8 @@ std::optional<std::string> EncryptForStorage(std::string_view plain, std::string
   std::bitset<256> refused = storage.refusedBytes;
   refused.set(0);
   firstNumber = std::clamp(firstNumber, kFirstPrefixNumber, kLastPrefixNumber);
-
-  std::vector<int> lengths{DigitCount(firstNumber)};
-  for (int length = DigitCount(kFirstPrefixNumber); length <= DigitCount(kLastPrefixNumber); ++length)
-    if (length != lengths.front()) lengths.push_back(length);
-
-  int tries = 0;
-  for (const int length : lengths) {
-    const PrefixDigitRule rule(plain, key, length, refused, offset);
-    std::uint32_t lowest = 1;
-    for (int i = 1; i < length; ++i) lowest *= 10;
-    const std::uint32_t highest = std::min<std::uint32_t>(lowest * 10 - 1, kLastPrefixNumber);
-    lowest = std::max(lowest, kFirstPrefixNumber);
-    const std::uint32_t start = length == lengths.front() ? firstNumber : lowest;
-    // From the start to the highest number, then from the lowest up to the start.
-    const std::array<std::pair<std::uint32_t, std::uint32_t>, 2> ranges{{{start, highest}, {lowest, start - 1}}};
-    for (const auto& [from, to] : ranges) {
-      for (auto number = rule.NextFrom(from); number && *number <= to && from <= to; number = rule.NextFrom(*number + 1)) {
-        std::string cipher = EncryptStringWithPrefix(plain, key, *number, offset);
-        if (!storage.carriesWhole || storage.carriesWhole(cipher)) return cipher;
-        if (++tries >= kCipherSearchLimit) return std::nullopt;
-      }
-    }
-  }
-  return std::nullopt;
+  const SearchInput in{plain, key, firstNumber, storage, refused, offset};
+  return storage.doubleByte ? SearchSpread(in) : SearchInOrder(in);
 }
 
 }  // namespace tarq

@@ -201,6 +201,9 @@ std::string Utf8FromAnsi(std::string_view text) {
   return Utf8FromWide(WideFromAnsi(text));
 }
 
+std::wstring WideFromCodePage(unsigned codePage, std::string_view text) { return Widen(codePage, text); }
+std::string CodePageFromWide(unsigned codePage, std::wstring_view text) { return Narrow(codePage, text); }
+
 std::string SystemErrorText(unsigned long code) {
   char* text = nullptr;
   const DWORD length =

@@ -63,6 +63,10 @@ std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);
 // An ANSI text in UTF-8, as JSON and UTF-8 output carry it.
 std::string Utf8FromAnsi(std::string_view text);
+// The same conversions for a given code page, for a text judged as a program with
+// that ANSI code page would store it.
+std::wstring WideFromCodePage(unsigned codePage, std::string_view text);
+std::string CodePageFromWide(unsigned codePage, std::wstring_view text);
 
 // The system's text for an error code, without the line end it comes with
 // ("Access denied."); "System error <code>" when the system has none.

@@ -79,8 +79,9 @@ int main() {
   const HANDLE standardInput = GetStdHandle(STD_INPUT_HANDLE);
   tarq::console::ConsoleInput consoleInput(standardInput);
   std::istream typedInput(&consoleInput);
-  std::istream& in = tarq::console::ConsoleInput::IsConsole(standardInput) ? typedInput : std::cin;
-  tarq::console::Streams streams{in, out, err, [&output](tarq::console::OutputText text) { output.Carry(text); }};
+  const bool typed = tarq::console::ConsoleInput::IsConsole(standardInput);
+  tarq::console::Streams streams{typed ? typedInput : std::cin, out, err,
+                                 [&output](tarq::console::OutputText text) { output.Carry(text); }, typed};
 
   const Arguments arguments = AnsiArguments();
   int code = tarq::console::kUsage;

@@ -83,6 +83,10 @@ struct Streams {
   // Told before the command runs what its standard output will carry, so that the
   // output can show it on a console or convert it; may be empty (tests).
   std::function<void(OutputText)> declareOutput = {};
+  // Standard input is a console: what a person types there comes as characters
+  // (ConsoleInput hands them on in UTF-8), so --encoding, which says how a file or
+  // a pipe is written, does not apply to it.
+  bool typedInput = false;
 };
 
 // The option of the commands that can print one JSON document instead of text.

@@ -58,11 +58,13 @@ InputEncoding GivenInputEncoding(const Invocation& invocation) {
 }
 
 // The addresses of the file, or of standard input for "-", in the ANSI code page.
-Input ReadInput(const std::string& source, const Invocation& invocation, std::istream& in) {
-  const InputEncoding encoding = GivenInputEncoding(invocation);
+// Typed at a console, they come as typed, whatever --encoding says of files and pipes.
+Input ReadInput(const std::string& source, const Invocation& invocation, const Streams& streams) {
   const bool standardInput = source == "-";
+  const InputEncoding given = GivenInputEncoding(invocation);
+  const InputEncoding encoding = standardInput && streams.typedInput ? InputEncoding::Utf8 : given;
   const std::string named = standardInput ? std::string("Standard input") : "The file " + Quoted(store::FullPath(source));
-  const std::string bytes = standardInput ? ReadStreamBytes(in) : store::ReadFileBytes(source);
+  const std::string bytes = standardInput ? ReadStreamBytes(streams.in) : store::ReadFileBytes(source);
   Input input;
   try {
     input.text = AnsiInputText(bytes, encoding);
@@ -139,7 +141,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
   // An unknown list is named before the input is read.
   FindListName(ReadSettings(), invocation.arguments[0]);
   const Input input =
-      ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", invocation, streams.in);
+      ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", invocation, streams);
   // A failed export upstream (a zero-byte file, an empty pipe) must not empty a list.
   if (change == Change::Sync && input.addresses.empty() && !invocation.Has(kAllowEmpty))
     throw CommandError("The input holds no addresses: syncing would empty the list. Give --allow-empty to empty "

@@ -56,8 +56,9 @@ class HandleOutput : public std::streambuf {
 
 // Standard input read from a console through the wide console calls, handed on as
 // UTF-8: what a person types ("josé") arrives as typed whatever the console's code
-// page, and the address reader converts it to the ANSI code page as it does a UTF-8
-// file. Ctrl+Z at the start of a line ends the input, as it does for Windows tools.
+// page (and whatever --encoding says, which is for files and pipes), and the address
+// reader converts it to the ANSI code page as it does a UTF-8 file. Ctrl+Z at the
+// start of a line ends the input, as it does for Windows tools.
 class ConsoleInput : public std::streambuf {
  public:
   explicit ConsoleInput(HANDLE handle) : handle_(handle) {}

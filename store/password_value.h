@@ -11,11 +11,15 @@
 
 namespace tarq::store {
 
-// True when the text holds no zero byte and the code page carries it unchanged.
+// True when the text holds no zero byte and the code page carries it unchanged:
+// the system's ANSI code page, or the given one.
 bool SurvivesRegistryText(std::string_view text);
+bool SurvivesRegistryText(std::string_view text, unsigned codePage);
 
-// What a registry text carries under the system's ANSI code page.
+// What a registry text carries under the system's ANSI code page, or under the
+// given one (as a program running with that code page would store it).
 const CipherStorage& RegistryTextStorage();
+CipherStorage RegistryTextStorage(unsigned codePage);
 
 // A cipher text of the password under the system key that survives the registry,
 // searched from the given prefix number (EncryptForStorage). Throws StoreError

@@ -202,6 +202,14 @@ bool SameRegistryName(std::string_view a, std::string_view b) {
                               static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
 
+std::string FoldedRegistryName(std::string_view name) {
+  std::wstring wide = WideFromAnsi(name);
+  if (!wide.empty())
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()), wide.data(),
+                  static_cast<int>(wide.size()), nullptr, nullptr, 0);
+  return Utf8FromWide(wide);
+}
+
 bool KeyExists(const std::string& path) { return RegistryKey::Open(path, kKeyExistsRights).has_value(); }
 
 bool DeleteKeyTree(const std::string& path) {

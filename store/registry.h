@@ -114,6 +114,9 @@ std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused w
 // True when the registry takes the two names (of keys or of values) for one: equal
 // once every letter of the code page is upper-cased.
 bool SameRegistryName(std::string_view a, std::string_view b);
+// The name in the form it compares in: every letter upper-cased (in UTF-8), so that
+// names the registry takes for one fold to the same text.
+std::string FoldedRegistryName(std::string_view name);
 
 // True when the path opens for reading; creates nothing.
 bool KeyExists(const std::string& path);

@@ -1,6 +1,7 @@
 #include "registry_text.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 namespace tarq::store {
@@ -316,6 +317,79 @@ std::optional<Counts> ReadEndLine(std::string_view line) {
   return counts;
 }
 
+// The sections of a file with the line of each of their values.
+struct ParsedText {
+  std::vector<RegistrySection> sections;
+  std::vector<std::vector<std::size_t>> valueLines;
+};
+
+ParsedText ParseRegistryText(std::string_view rootKey, std::string_view text) {
+  std::size_t bodyStart = 0;
+  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
+    const std::string header = std::string(kHeader) + std::string(lineEnd);
+    if (text.starts_with(header)) bodyStart = header.size();
+  }
+  if (bodyStart == 0) throw RegistryTextError(1, "the file does not start with the line \"REGEDIT4\"");
+
+  ParsedText parsed;
+  std::vector<RegistrySection>& sections = parsed.sections;
+  LineReader lines(text, bodyStart);
+  while (const auto line = lines.Next()) {
+    if (IsBlank(*line)) continue;
+    if (line->front() == '[') {
+      sections.push_back({ReadKeyLine(lines, *line, rootKey), {}});
+      parsed.valueLines.emplace_back();
+    } else if (line->front() == '"' || line->front() == '@') {
+      if (sections.empty()) lines.Fail("a value comes before the first key line");
+      const std::size_t valueLine = lines.Number();
+      sections.back().values.push_back(ReadValueLine(lines, *line));
+      parsed.valueLines.back().push_back(valueLine);
+    } else {
+      lines.Fail("the line is neither a key line nor a value");
+    }
+  }
+  if (sections.empty()) throw RegistryTextError(lines.Number() + 1, "the file ends before its first key line");
+  return parsed;
+}
+
+// The key as its key line names it.
+std::string KeyLineText(std::string_view rootKey, const std::vector<std::string>& names) {
+  std::string text = "[" + std::string(rootKey);
+  for (const std::string& name : names) text += "\\" + EscapeName(name);
+  return text + "]";
+}
+
+// One section per key, the values of its later sections added to its first.
+std::vector<RegistrySection> GatherKeys(std::string_view rootKey, const ParsedText& parsed,
+                                        const RegistryNameFolding& fold) {
+  struct Gathered {
+    std::size_t index;                             // in keys
+    std::map<std::string, std::size_t> valueLines;  // folded value name -> its line
+  };
+  std::vector<RegistrySection> keys;
+  std::map<std::vector<std::string>, Gathered> byPath;
+  for (std::size_t i = 0; i < parsed.sections.size(); ++i) {
+    const RegistrySection& section = parsed.sections[i];
+    std::vector<std::string> folded;
+    for (const std::string& name : section.path) folded.push_back(fold(name));
+    auto [found, added] = byPath.try_emplace(std::move(folded), Gathered{keys.size(), {}});
+    if (added) keys.push_back({section.path, {}});
+    Gathered& key = found->second;
+    for (std::size_t j = 0; j < section.values.size(); ++j) {
+      const RegistryValue& value = section.values[j];
+      const std::size_t line = parsed.valueLines[i][j];
+      const auto [first, isNew] = key.valueLines.try_emplace(fold(value.name), line);
+      if (!isNew)
+        throw RegistryTextError(
+            line, "the key " + KeyLineText(rootKey, keys[key.index].path) + " is given the value " +
+                      (value.name.empty() ? std::string("@") : Quote(EscapeName(value.name))) + " a second time (first on line " +
+                      std::to_string(first->second) + "): only one of them could be stored");
+      keys[key.index].values.push_back(value);
+    }
+  }
+  return keys;
+}
+
 }  // namespace
 
 RegistryTextError::RegistryTextError(std::size_t line, const std::string& problem)
@@ -341,28 +415,7 @@ std::string WriteRegistryText(std::string_view rootKey, const std::vector<Regist
 }
 
 std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::string_view text) {
-  std::size_t bodyStart = 0;
-  for (std::string_view lineEnd : {std::string_view("\r\n"), std::string_view("\n")}) {
-    const std::string header = std::string(kHeader) + std::string(lineEnd);
-    if (text.starts_with(header)) bodyStart = header.size();
-  }
-  if (bodyStart == 0) throw RegistryTextError(1, "the file does not start with the line \"REGEDIT4\"");
-
-  std::vector<RegistrySection> sections;
-  LineReader lines(text, bodyStart);
-  while (const auto line = lines.Next()) {
-    if (IsBlank(*line)) continue;
-    if (line->front() == '[') {
-      sections.push_back({ReadKeyLine(lines, *line, rootKey), {}});
-    } else if (line->front() == '"' || line->front() == '@') {
-      if (sections.empty()) lines.Fail("a value comes before the first key line");
-      sections.back().values.push_back(ReadValueLine(lines, *line));
-    } else {
-      lines.Fail("the line is neither a key line nor a value");
-    }
-  }
-  if (sections.empty()) throw RegistryTextError(lines.Number() + 1, "the file ends before its first key line");
-  return sections;
+  return ParseRegistryText(rootKey, text).sections;
 }
 
 std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections) {
@@ -370,7 +423,8 @@ std::string WriteSettingsText(std::string_view rootKey, const std::vector<Regist
          std::string(kLineEnd);
 }
 
-std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text) {
+std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text,
+                                              const RegistryNameFolding& fold) {
   // Blank lines an editor may have added after the end line do not count.
   while (text.ends_with("\n\n") || text.ends_with("\n\r\n")) text.remove_suffix(text.ends_with("\n\n") ? 1 : 2);
   // The end line is the last line; the text before it is the registry text.
@@ -397,11 +451,11 @@ std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::str
     throw RegistryTextError(linesBefore(text.size()) + 1,
                             "the file has no end line: it is cut off, or was not written by an export");
   }
-  auto sections = ReadRegistryText(rootKey, text.substr(0, endLineStart));
-  if (const Counts held = CountsOf(sections); !(held == *stated))
+  const ParsedText parsed = ParseRegistryText(rootKey, text.substr(0, endLineStart));
+  if (const Counts held = CountsOf(parsed.sections); !(held == *stated))
     throw RegistryTextError(endLineNumber, "the end line counts " + CountsText(*stated) + " but the file holds " +
                                                CountsText(held) + ": it is cut off, or was changed");
-  return sections;
+  return GatherKeys(rootKey, parsed, fold);
 }
 
 }  // namespace tarq::store

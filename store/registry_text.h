@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -83,9 +84,19 @@ std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::str
 // The settings file: the registry text of the sections followed by its end line.
 std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections);
 
-// The sections of a whole settings file. Besides what ReadRegistryText refuses, a
-// file without its end line, or whose end line counts other keys or values than
-// the file holds, is refused (RegistryTextError naming the end line's place).
-std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text);
+// A name as the registry compares it: two names of keys or of values are one for
+// the registry when their folded forms are equal (letter case ignored).
+using RegistryNameFolding = std::function<std::string(std::string_view name)>;
+
+// The keys of a whole settings file, one section each, in the order of their first
+// key lines. Besides what ReadRegistryText refuses, a file without its end line,
+// or whose end line counts other key lines or values than the file holds, is
+// refused (RegistryTextError naming the end line's place). A key may come in
+// several sections, as the registry names it ("Settings", later "SETTINGS"): its
+// values are gathered in file order under its first key line. A value that a key
+// holds twice is refused, naming both lines, since only one of them could be
+// stored.
+std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text,
+                                              const RegistryNameFolding& fold);
 
 }  // namespace tarq::store

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
 #include "member_file.h"
@@ -90,11 +91,34 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
   }
 }
 
-// Makes the product key hold the tree, changing each key in place: the keys below
-// it first, parents before children, then what the tree lacks removed, and the
-// product key's own values last. So the service never finds Settings or Lists
+// The tree with every key that holds one of its keys: a file may name
+// "Lists\news" without a section of "Lists" itself. Such a key is wanted as well,
+// with no values of its own, and comes before its first sub-key.
+std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection>& sections) {
+  std::set<std::vector<std::string>> held;
+  const auto folded = [](const std::vector<std::string>& path, std::size_t length) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < length; ++i) names.push_back(FoldedRegistryName(path[i]));
+    return names;
+  };
+  for (const RegistrySection& section : sections) held.insert(folded(section.path, section.path.size()));
+  std::vector<RegistrySection> tree;
+  for (const RegistrySection& section : sections) {
+    for (std::size_t length = 1; length < section.path.size(); ++length) {
+      if (held.insert(folded(section.path, length)).second)
+        tree.push_back({std::vector<std::string>(section.path.begin(), section.path.begin() + length), {}});
+    }
+    tree.push_back(section);
+  }
+  return tree;
+}
+
+// Makes the product key hold the sections, changing each key in place: the keys
+// below it first, parents before children, then what the tree lacks removed, and
+// the product key's own values last. So the service never finds Settings or Lists
 // missing on the way, and the change signal stays as it is.
-void ApplyTree(const std::vector<RegistrySection>& tree) {
+void ApplyTree(const std::vector<RegistrySection>& sections) {
+  const std::vector<RegistrySection> tree = WithEveryAncestor(sections);
   const RegistrySection* root = nullptr;
   for (const RegistrySection& section : tree) {
     if (section.path.empty())
@@ -152,7 +176,7 @@ void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDire
 std::vector<RegistrySection> ReadSettingsFile(const std::string& path) {
   const std::string text = ReadWholeFile(path);
   try {
-    return ReadSettingsText(SettingsFileRootKey(), text);
+    return ReadSettingsText(SettingsFileRootKey(), text, FoldedRegistryName);
   } catch (const RegistryTextError& error) {
     throw StoreError("Cannot import \"" + path + "\", " + error.what() + ". Nothing was changed.");
   }

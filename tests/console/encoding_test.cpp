@@ -244,13 +244,18 @@ TEST_F(ConsoleTest, AConsoleShowsAccentsAsTypedAndArgumentsComeWide) {
   }
 }
 
-TEST_F(ConsoleTest, AddressesTypedAtTheConsoleArriveAsTyped) {
-  MakeList("news", "ann@x.org\r\n");
-  TypeIntoConsole(L"jos\u00E9@example.org\rbob@x.org\r\x1A\r");
-  const ConsoleRun run = RunInConsole(L"add-members news");
-  EXPECT_EQ(run.exitCode, 0);
-  EXPECT_NE(run.screen.find(L"Added 2 members to \"news\"."), std::wstring::npos) << run.screen;
-  EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + kAnsiJose + "\r\nbob@x.org\r\n");
+// --encoding says how a file or a pipe is written; what is typed comes as typed.
+TEST_F(ConsoleTest, AddressesTypedAtTheConsoleArriveAsTypedWhateverEncodingIsGiven) {
+  for (const std::wstring options : {L"", L" --encoding ansi", L" --encoding utf16", L" --encoding=utf8"}) {
+    SCOPED_TRACE(std::string(options.begin(), options.end()));
+    listNames.clear();
+    MakeList("news", "ann@x.org\r\n");
+    TypeIntoConsole(L"jos\u00E9@example.org\rbob@x.org\r\x1A\r");
+    const ConsoleRun run = RunInConsole(L"add-members news" + options);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.screen.find(L"Added 2 members to \"news\"."), std::wstring::npos) << run.screen;
+    EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + kAnsiJose + "\r\nbob@x.org\r\n");
+  }
 }
 
 }  // namespace

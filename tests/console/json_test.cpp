@@ -208,6 +208,7 @@ TEST_F(JsonTest, FindGivesTheMatchesWithTheExitCodesOfItsText) {
   MakeList("news", std::string("ann@x.org\r\ncaf") + kAnsiE + "@x.org\r\n");
   MakeListWithoutMemberFile("gone");
   MakeList("club", std::string("CAF") + kAnsiCapitalE + "@X.org\r\n");
+  MakeList(std::string("soir") + kAnsiE + "es", "zoe@x.org\r\n");
   struct Case {
     std::string pattern;
     std::string expected;  // the document's text
@@ -215,6 +216,9 @@ TEST_F(JsonTest, FindGivesTheMatchesWithTheExitCodesOfItsText) {
   };
   const std::string cafe = std::string("caf") + kUtf8E;
   const Case cases[] = {
+      {"zoe@*", R"({"pattern":"zoe@*","matches":[{"list":"soir)" + std::string(kUtf8E) +
+                    R"(es","position":1,"address":"zoe@x.org"}]})",
+       0},
       {std::string(" caf") + kAnsiE + "@* ",
        R"({"pattern":")" + cafe + R"(@*","matches":[{"list":"news","position":2,"address":")" + cafe +
            R"(@x.org"},{"list":"club","position":1,"address":"CAF)" + kUtf8CapitalE + R"(@X.org"}]})",

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "member_file.h"
@@ -155,6 +157,81 @@ TEST_F(TransferToolTest, AnImportThatCannotBeDoneChangesNothing) {
   EXPECT_FALSE(ChangeSignalled());
   EXPECT_EQ(FilesIn(folder.Path() + "\\Lists"), members);
   EXPECT_EQ(ProductTree(), tree);
+}
+
+// Key path below the product key ("" for the key itself) -> value name -> type and
+// data: a tree compared without regard to the order the registry lists it in.
+using TreeMap = std::map<std::string, std::map<std::string, std::pair<std::uint32_t, std::string>>>;
+
+TreeMap MapOf(const std::vector<tarq::store::RegistrySection>& tree) {
+  TreeMap map;
+  for (const auto& section : tree) {
+    std::string path;
+    for (const std::string& name : section.path) path += (path.empty() ? "" : "\\") + name;
+    auto& values = map[path];
+    for (const auto& value : section.values) values[value.name] = {value.type, value.data};
+  }
+  return map;
+}
+
+// Settings files edited by hand, with an end line that counts what they hold.
+TEST_F(TransferToolTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
+  const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin";
+  const auto text = [](std::uint32_t type, const std::string& data) { return std::make_pair(type, data); };
+  struct Case {
+    const char* what;
+    std::string file;
+    TreeMap expected;   // the product key afterwards, the change signal included
+    std::string error;  // or the refusal
+  };
+  const Case cases[] = {
+      {"a list key without the Lists key above it",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Lists\"=\"news\"\r\n\"SMTP Host\"=\"smtp.example.org\"\r\n\r\n" + key +
+           "\\Lists\\news]\r\n\"From\"=\"news@example.org\"\r\n\"POP Port\"=dword:0000006e\r\n; end: 2 keys, 4 values\r\n",
+       {{"", {{"IPC", text(REG_DWORD, Dword(999))}}},
+        {"Settings", {{"Lists", text(REG_SZ, SzData("news"))}, {"SMTP Host", text(REG_SZ, SzData("smtp.example.org"))}}},
+        {"Lists", {}},
+        {"Lists\\news", {{"From", text(REG_SZ, SzData("news@example.org"))}, {"POP Port", text(REG_DWORD, Dword(110))}}}},
+       ""},
+      {"the settings key in two sections, the second in capitals",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Administrators mail\"=\"admin@example.org\"\r\n\r\n" + key +
+           "\\Lists]\r\n\r\n" + key + "\\SETTINGS]\r\n\"Trash address\"=\"trash@example.org\"\r\n" +
+           "; end: 3 keys, 2 values\r\n",
+       {{"", {{"IPC", text(REG_DWORD, Dword(999))}}},
+        {"Settings",
+         {{"Administrators mail", text(REG_SZ, SzData("admin@example.org"))},
+          {"Trash address", text(REG_SZ, SzData("trash@example.org"))}}},
+        {"Lists", {}}},
+       ""},
+      {"a value given twice",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Log\"=dword:00000001\r\n\r\n" + key +
+           "\\SETTINGS]\r\n\"LOG\"=dword:00000000\r\n; end: 2 keys, 2 values\r\n",
+       {},
+       "line 7: the key " + key + "\\Settings] is given the value \"LOG\" a second time (first on line 4): only one of "
+       "them could be stored"},
+  };
+  const std::string settingsFile = ExportFolder() + "\\Vardel Quorin.reg";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    BuildConfiguration();
+    ClearChangeSignal();
+    const auto members = FilesIn(folder.Path() + "\\Lists");
+    ASSERT_TRUE(tarq::ForceDirectories(ExportFolder()));
+    WriteFileBytes(settingsFile, c.file);
+
+    if (c.error.empty()) {
+      EXPECT_EQ(RunOk({"import", ExportFolder()}).OutLines(),
+                Lines{"Imported the settings and 0 member files from \"" + ExportFolder() + "\"."});
+      const auto tree = ProductTree();
+      ASSERT_TRUE(tree);
+      EXPECT_EQ(MapOf(*tree), c.expected);
+    } else {
+      ExpectRefused({"import", ExportFolder()}, 1,
+                    "Cannot import \"" + settingsFile + "\", " + c.error + ". Nothing was changed.");
+    }
+    EXPECT_EQ(FilesIn(folder.Path() + "\\Lists"), members);
+  }
 }
 
 TEST_F(TransferToolTest, AnImportEndedByAMemberFileThatCannotBeCopiedStillSignalsWhatItChanged) {

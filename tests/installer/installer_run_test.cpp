@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "interface_window.h"
 #include "stand_in_log.h"
 #include "resource_owners.h"
 #include "start_process.h"
@@ -82,11 +83,23 @@ struct Scenario {
   Library library = Library::Present;
   ServiceProgram serviceProgram = ServiceProgram::Present;
   bool withInterface = false;
-  // Beside the interface: a second one, and a window of another class bearing the
-  // interface's title (as an Explorer window on the install folder does).
+  // Beside the interface: a second one, and the windows of kDecoys.
   bool withSecondInterfaceAndDecoy = false;
   bool onVisibleDesktop = false;       // the default desktop, where painting can be seen
   bool endOnceDirectionShows = false;  // argument cases need only the first step
+};
+
+// Windows that a removal must leave alone: another program's window bearing the
+// interface's title (as an Explorer window on the install folder does), and windows
+// of the interface's class whose title is not exactly the interface's.
+struct Decoy {
+  const char* windowClass;
+  const char* title;
+};
+const Decoy kDecoys[] = {
+    {"CabinetWClass", tarq::kInterfaceTitle},
+    {tarq::kInterfaceWindowClass, "vardel quorin"},
+    {tarq::kInterfaceWindowClass, "Vardel Quorin - news"},
 };
 
 // Full sequences: the install and remove directions with every kind of library.
@@ -224,7 +237,7 @@ struct Outcome {
   std::optional<std::int64_t> interfaceEndedAt;
   DWORD interfaceExitCode = STILL_ACTIVE;
   std::optional<std::int64_t> secondInterfaceEndedAt;
-  bool decoyRanToTheEnd = false;  // the window of another class was left alone
+  std::vector<bool> decoysRanToTheEnd;  // each of kDecoys was left alone
   bool interfaceSearchMatched = false;  // FindWindowA(nullptr, "Vardel Quorin") found a window
   bool installerSearchMatched = false;  // the same search for "Service Installer" did
   WindowFacts window;
@@ -502,23 +515,30 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
   }
 
   Process secondInterface;
-  Process decoy;
+  std::vector<std::unique_ptr<Process>> decoys;
   if (scenario.withSecondInterfaceAndDecoy) {
     const std::string program =
         "\"" + (paths.interfaceFolder / fs::path(WindowsPath(TARQ_INTERFACE_PROGRAM)).filename()).string() + "\"";
-    if (!secondInterface.Start(program, paths.interfaceFolder.string(), desktopForProcesses) ||
-        !decoy.Start(program + " CabinetWClass", paths.interfaceFolder.string(), desktopForProcesses)) {
-      outcome.problem = "cannot start the second interface or the decoy";
+    bool started = secondInterface.Start(program, paths.interfaceFolder.string(), desktopForProcesses);
+    for (const Decoy& decoy : kDecoys) {
+      decoys.push_back(std::make_unique<Process>());
+      started = started && decoys.back()->Start(program + " " + decoy.windowClass + " " + decoy.title,
+                                                paths.interfaceFolder.string(), desktopForProcesses);
+    }
+    if (!started) {
+      outcome.problem = "cannot start the second interface or a decoy";
       return outcome;
     }
     const std::int64_t limit = NowMilliseconds() + 20000;
     const auto shown = [&] {
-      return FindTopLevel("Vardel Quorin", secondInterface.Id()) != nullptr &&
-             FindTopLevel("Vardel Quorin", decoy.Id()) != nullptr;
+      bool all = FindTopLevel("Vardel Quorin", secondInterface.Id()) != nullptr;
+      for (std::size_t i = 0; i < decoys.size(); ++i)
+        all = all && FindTopLevel(kDecoys[i].title, decoys[i]->Id()) != nullptr;
+      return all;
     };
     while (!shown() && NowMilliseconds() < limit) Sleep(kPollInterval);
     if (!shown()) {
-      outcome.problem = "the second interface or the decoy shows no window";
+      outcome.problem = "the second interface or a decoy shows no window";
       return outcome;
     }
   }
@@ -605,7 +625,7 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
   }
   if (scenario.withSecondInterfaceAndDecoy) {
     if (secondInterface.WaitForEnd(500)) outcome.secondInterfaceEndedAt = NowMilliseconds();
-    outcome.decoyRanToTheEnd = decoy.Running();
+    for (const auto& decoy : decoys) outcome.decoysRanToTheEnd.push_back(decoy->Running());
   }
   outcome.serviceRuns = ReadLog(serviceLog);
   outcome.libraryEvents = ReadLog(paths.application / "TarqNT.log");
@@ -834,7 +854,10 @@ TEST_P(SequenceTest, RunsEachStepInOrderWithItsWait) {
 
     if (c.withInterface) {
       EXPECT_TRUE(outcome.secondInterfaceEndedAt.has_value()) << "a second running interface was not closed";
-      EXPECT_TRUE(outcome.decoyRanToTheEnd) << "a window of another class titled \"Vardel Quorin\" was ended";
+      ASSERT_EQ(outcome.decoysRanToTheEnd.size(), std::size(kDecoys));
+      for (std::size_t i = 0; i < std::size(kDecoys); ++i)
+        EXPECT_TRUE(outcome.decoysRanToTheEnd[i])
+            << "a window of the class " << kDecoys[i].windowClass << " titled \"" << kDecoys[i].title << "\" was ended";
       ASSERT_TRUE(outcome.interfaceEndedAt.has_value()) << "the interface was not closed";
       EXPECT_EQ(outcome.interfaceExitCode, 0u) << "the interface did not end through its message loop";
       EXPECT_GE(*outcome.interfaceEndedAt, closing - kPollSlack);

@@ -155,20 +155,43 @@ TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   EXPECT_TRUE(IsWindowVisible(form->Handle()));
 }
 
-// Enter, Esc and mnemonics run their handlers from the message loop, not from a
-// window procedure; an error there must end the same way.
+// Enter, Esc, mnemonics and the page keys run their handlers from the message loop,
+// not from a window procedure; an error there must end the same way.
 TEST_F(LayerTest, AnExceptionFromAKeyIsShownAndTheWindowGoesOn) {
+  auto& pages = form->Create<PageControl>(Place<ControlArgs>(*form, "pc_Pages", {220, 60, 190, 80}));
+  form->Create<Page>(Place<ControlArgs>(pages, "tab_One", {}, "One"));
+  form->Create<Page>(Place<ControlArgs>(pages, "tab_Two", {}, "Two"));
   ok->OnClick = [] { throw std::runtime_error("from Enter"); };
   cancel->OnClick = [] { throw std::runtime_error("from Esc"); };
   box->OnClick = [] { throw std::runtime_error("from Alt+F"); };
+  pages.OnChange = [] { throw std::runtime_error("from Ctrl+PgDn"); };
   name->SetText("typed");
-  name->EnterByKeyboard();
-  PressKey(VK_RETURN);
-  PressKey(VK_ESCAPE);
-  PressKey('F', {VK_MENU});
-  EXPECT_EQ(errors.texts, (std::vector<std::string>{"from Enter", "from Esc", "from Alt+F"}));
-  EXPECT_TRUE(IsWindowVisible(form->Handle()));
-  EXPECT_EQ(name->Text(), "typed") << "a key whose handler failed goes no further";
+  // Many lines, the caret on the first: a page key that reached the memo would move it.
+  memo->SetLines(std::vector<std::string>(40, "line"));
+  SendMessageA(memo->Handle(), EM_SETSEL, 0, 0);
+  const struct {
+    WORD key;
+    std::vector<WORD> modifiers;
+    Window* focused;
+    const char* error;
+  } cases[] = {
+      {VK_RETURN, {}, name, "from Enter"},
+      {VK_ESCAPE, {}, name, "from Esc"},
+      {'F', {VK_MENU}, name, "from Alt+F"},
+      {VK_NEXT, {VK_CONTROL}, memo, "from Ctrl+PgDn"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    errors.texts.clear();
+    c.focused->Focus();
+    PressKey(c.key, c.modifiers);
+    EXPECT_EQ(errors.texts, std::vector<std::string>{c.error});
+    EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  }
+  DWORD start = 1;
+  DWORD end = 1;
+  SendMessageA(memo->Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(std::make_pair(start, end), std::make_pair(DWORD{0}, DWORD{0})) << "a key whose handler failed goes no further";
   name->Focus();
   PressKey(VK_END);
   PressKey('X');

@@ -2,7 +2,9 @@
 
 #include <cctype>
 #include <random>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "TarqCommon.h"
 #include "cipher_settings.h"
@@ -243,6 +245,70 @@ TEST(CipherStorage, TheWholeTextTestDecidesAmongTheRemainingNumbers) {
   storage.carriesWhole = [&](std::string_view) { return ++asked, false; };
   EXPECT_FALSE(EncryptForStorage("secret", CipherKey(), 5000000, storage));
   EXPECT_EQ(asked, tarq::kCipherSearchLimit) << "a code page that carries nothing ends the search";
+}
+
+// A double-byte code page in the manner of 932: the whole text decides, and here
+// refuses every text, recording the prefix numbers it was asked about.
+CipherStorage DoubleByteRefusingAll(std::vector<std::uint32_t>& asked) {
+  CipherStorage storage = ZeroRefused();
+  storage.doubleByte = true;
+  storage.carriesWhole = [&asked](std::string_view cipher) {
+    asked.push_back(PrefixNumberOf(cipher));
+    return false;
+  };
+  return storage;
+}
+
+TEST(CipherStorage, ADoubleByteSearchReachesEveryLengthAndLeadingDigitEarly) {
+  for (const std::uint32_t first : {1970u, 4242424u, 10001968u}) {
+    SCOPED_TRACE(first);
+    std::vector<std::uint32_t> asked;
+    EXPECT_FALSE(EncryptForStorage("Summer2024", CipherKey(), first, DoubleByteRefusingAll(asked)));
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(tarq::kCipherSearchLimit));
+    EXPECT_EQ(asked.front(), first);
+    EXPECT_EQ(std::set<std::uint32_t>(asked.begin(), asked.end()).size(), asked.size()) << "no number twice";
+    // Length and leading digit of each number among the first tries.
+    std::set<std::pair<std::size_t, char>> early;
+    for (std::size_t i = 0; i < 100; ++i) {
+      const std::string digits = std::to_string(asked[i]);
+      early.insert({digits.size(), digits[0]});
+    }
+    for (std::size_t length = 4; length <= 7; ++length) {
+      for (char leading = length == 4 ? '2' : '1'; leading <= '9'; ++leading)
+        EXPECT_TRUE(early.count({length, leading})) << length << " digits from " << leading;
+    }
+    EXPECT_TRUE(early.count({8, '1'}));
+  }
+}
+
+TEST(CipherStorage, ADoubleByteSearchVisitsEveryNumberOfTheShortLengths) {
+  // Only one number serves: one of the 4-digit ones or of the few 8-digit ones,
+  // which the search reaches however far the first number lies from it.
+  for (const std::uint32_t only : {1970u, 5555u, 9999u, 10000000u, 10001968u}) {
+    SCOPED_TRACE(only);
+    CipherStorage storage = ZeroRefused();
+    storage.doubleByte = true;
+    storage.carriesWhole = [only](std::string_view cipher) { return PrefixNumberOf(cipher) == only; };
+    const auto cipher = EncryptForStorage("Summer2024", CipherKey(), 4242424, storage);
+    ASSERT_TRUE(cipher);
+    EXPECT_EQ(PrefixNumberOf(*cipher), only);
+    EXPECT_EQ(DecryptString(*cipher, CipherKey()), "Summer2024");
+  }
+}
+
+TEST(CipherStorage, ADoubleByteSearchStillRulesOutRefusedBytesDigitByDigit) {
+  // Under every number that starts with 1, the first body byte is zero.
+  const std::string plain = {ZeroingByte('1'), 'a', 'b'};
+  std::vector<std::uint32_t> asked;
+  EXPECT_FALSE(EncryptForStorage(plain, CipherKey(), 1000000, DoubleByteRefusingAll(asked)));
+  ASSERT_FALSE(asked.empty());
+  for (const std::uint32_t number : asked) ASSERT_NE(std::to_string(number)[0], '1') << number;
+  // No digit at all: nothing to try.
+  asked.clear();
+  CipherStorage noDigits = DoubleByteRefusingAll(asked);
+  for (char digit = '0'; digit <= '9'; ++digit) noDigits.refusedBytes.set(static_cast<unsigned char>(digit + kOffset));
+  EXPECT_FALSE(EncryptForStorage("x", CipherKey(), 1234567, noDigits));
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST(CipherStorage, TheOldOffsetLeftPasswordsUnstorableThatTheDefaultStores) {

@@ -296,8 +296,18 @@ TEST(RegistryText, RandomTreesSurviveWritingAndReading) {
 
 // ---- The settings file: the registry text and its end line ----
 
-using tarq::store::ReadSettingsText;
 using tarq::store::WriteSettingsText;
+
+// Names compared without regard to the case of ASCII letters.
+std::string FoldAscii(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  return folded;
+}
+
+std::vector<RegistrySection> ReadSettingsText(std::string_view root, std::string_view text) {
+  return tarq::store::ReadSettingsText(root, text, FoldAscii);
+}
 
 const std::vector<RegistrySection> kSmallTree{
     {{}, {{"IPC", kTypeDword, Bytes({0xE7, 3, 0, 0})}}},
@@ -330,10 +340,71 @@ TEST(SettingsText, RefusesAFileWithoutItsEndLineOrWithOtherCounts) {
       {"bad end line", body + "; end: four keys\r\n", "line 14: bad end line (\"; end: N keys, N values\" expected)"},
       {"wrong singular", body + "; end: 4 keys, 4 value\r\n",
        "line 14: bad end line (\"; end: N keys, N values\" expected)"},
+      {"more text after the counts", body + "; end: 4 keys, 4 values, 2 lists\r\n",
+       "line 14: bad end line (\"; end: N keys, N values\" expected)"},
       {"a line after the end line", body + "; end: 4 keys, 4 values\r\n\"a\"=dword:00000001\r\n",
        "line 14: the line is neither a key line nor a value"},
       {"a format error before it is named first", "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\"a\"=dword:1\r\n; end: 1 key, 1 value\r\n",
        "line 4: bad dword \"1\" (8 hexadecimal digits expected)"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ReadSettingsText(kRoot, c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const RegistryTextError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
+// A hand-edited file: a key may come in several sections, spelt in another letter
+// case, and a key may come without the keys above it.
+TEST(SettingsText, GathersTheSectionsOfOneKeyUnderItsFirst) {
+  const std::string dwordOne = Bytes({1, 0, 0, 0});
+  const std::string dwordTwo = Bytes({2, 0, 0, 0});
+  const std::string head = "REGEDIT4\r\n\r\n[" + kRoot;
+  const AcceptCase cases[] = {
+      {"a key twice, in other letter cases",
+       head + "\\Settings]\r\n\"Log\"=dword:00000001\r\n\r\n[" + kRoot + "\\Lists]\r\n\r\n[" + kRoot +
+           "\\SETTINGS]\r\n\"Interval\"=dword:00000002\r\n@=\"d\"\r\n; end: 3 keys, 3 values\r\n",
+       {{{"Settings"}, {{"Log", kTypeDword, dwordOne}, {"Interval", kTypeDword, dwordTwo},
+                        {"", kTypeText, std::string("d\0", 2)}}},
+        {{"Lists"}, {}}}},
+      {"a key below one given twice",
+       head + "\\Lists\\news]\r\n\"a\"=dword:00000001\r\n[" + kRoot + "\\lists\\NEWS]\r\n\"b\"=dword:00000002\r\n" +
+           "; end: 2 keys, 2 values\r\n",
+       {{{"Lists", "news"}, {{"a", kTypeDword, dwordOne}, {"b", kTypeDword, dwordTwo}}}}},
+      {"a key without the keys above it stays as it is",
+       head + "\\Lists\\news]\r\n\"a\"=dword:00000001\r\n; end: 1 key, 1 value\r\n",
+       {{{"Lists", "news"}, {{"a", kTypeDword, dwordOne}}}}},
+  };
+  for (const AcceptCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      EXPECT_EQ(ReadSettingsText(kRoot, c.text), c.tree);
+    } catch (const RegistryTextError& error) {
+      ADD_FAILURE() << error.what();
+    }
+  }
+}
+
+TEST(SettingsText, RefusesAValueThatAKeyIsGivenTwiceNamingBothLines) {
+  const std::string settings = "[" + kRoot + "\\Settings]\r\n";
+  const RefusalCase cases[] = {
+      {"in two sections of the key, in other letter cases",
+       "REGEDIT4\r\n" + settings + "\"Log\"=dword:00000001\r\n\r\n[" + kRoot + "\\SETTINGS]\r\n" +
+           "\"LOG\"=dword:00000000\r\n; end: 2 keys, 2 values\r\n",
+       "line 6: the key " + settings.substr(0, settings.size() - 2) +
+           " is given the value \"LOG\" a second time (first on line 3): only one of them could be stored"},
+      {"twice in one section",
+       "REGEDIT4\r\n" + settings + "\"a\\\\b\"=\"1\"\r\n\"x\"=\"2\"\r\n\"A\\\\B\"=\"3\"\r\n; end: 1 key, 3 values\r\n",
+       "line 5: the key " + settings.substr(0, settings.size() - 2) +
+           " is given the value \"A\\\\B\" a second time (first on line 3): only one of them could be stored"},
+      {"the default value, spelt both ways",
+       "REGEDIT4\r\n[" + kRoot + "]\r\n@=\"1\"\r\n\"\"=\"2\"\r\n; end: 1 key, 2 values\r\n",
+       "line 4: the key [" + kRoot + "] is given the value @ a second time (first on line 3): only one of them could "
+       "be stored"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -432,19 +432,32 @@ TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
 TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
   WriteConfiguration();
   WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, std::string("\xe7\x03\x00\x00", 4));
+  // A value of that name in a list key is the list's own, imported like any other.
+  const StoredValue listValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)};
+  WriteRaw(ListKeyPath("news"), "IPC", listValue.type, listValue.data);
   ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
-  ASSERT_NE(FileContent(settingsFile_).find("\"IPC\"=dword:000003e7"), std::string::npos);
+  const std::string exported = FileContent(settingsFile_);
+  const std::string signalLine = "\"IPC\"=dword:000003e7";
+  ASSERT_NE(exported.find(signalLine), std::string::npos);
   const struct {
     const char* what;
+    std::string fileName;  // of the product key's value in the file
     std::optional<StoredValue> signal;
   } cases[] = {
-      {"no signal", std::nullopt},
-      {"another number", StoredValue{REG_DWORD, std::string("\x05\x00\x00\x00", 4)}},
+      {"no signal", "IPC", std::nullopt},
+      {"another number", "IPC", StoredValue{REG_DWORD, std::string("\x05\x00\x00\x00", 4)}},
+      {"the file's signal in small letters, no signal", "ipc", std::nullopt},
+      {"the file's signal in small letters, another number", "ipc",
+       StoredValue{REG_DWORD, std::string("\x05\x00\x00\x00", 4)}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::string file = exported;
+    file.replace(file.find(signalLine), 5, "\"" + c.fileName + "\"");
+    PutFile(settingsFile_, file);
     RegDeleteValueA(RegistryKey::OpenOrCreate(ProductKeyPath())->Handle(), "IPC");
     if (c.signal) WriteRaw(ProductKeyPath(), "IPC", c.signal->type, c.signal->data);
+    WriteRaw(ListKeyPath("news"), "IPC", REG_DWORD, std::string(4, '\0'));
 
     ImportSettings(folder_, lists_);
 
@@ -452,9 +465,10 @@ TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
     ASSERT_TRUE(dump);
     const auto& productValues = dump->at("");
     if (c.signal)
-      EXPECT_EQ(productValues.at("IPC"), *c.signal);
+      EXPECT_EQ(productValues, (std::map<std::string, StoredValue>{{"IPC", *c.signal}}));
     else
-      EXPECT_FALSE(productValues.count("IPC")) << "the file's signal is not written";
+      EXPECT_TRUE(productValues.empty()) << "the file's signal is not written";
+    EXPECT_EQ(dump->at("Lists\\news").at("IPC"), listValue);
   }
 }
 

@@ -26,6 +26,7 @@ namespace {
 using namespace tarq::ui;
 using tarq::store::ListKeyPath;
 using tarq::store::ProductKeyPath;
+using tarq::test::ClickListEntry;
 using tarq::test::DeleteValue;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
@@ -295,6 +296,71 @@ TEST_F(TransferWindowTest, ABadSettingsFileShowsItsErrorChangesNothingAndReloads
     ExpectShows(FirstConfiguration());
     ExpectNothingSelected();
     EXPECT_TRUE(f.Visible()) << "the window goes on";
+  }
+}
+
+// Settings files edited by hand, with an end line that counts what they hold: the
+// window shows what the file holds, or the error, with nothing changed.
+TEST_F(TransferWindowTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
+  const std::string key = "[HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin";
+  const std::string settingsFile = exchange.Path() + "\\Vardel Quorin.reg";
+  const auto first = FirstConfiguration();
+  struct Case {
+    const char* what;
+    std::string file;
+    // Shown afterwards: the administrator's and trash addresses, the lists, and
+    // the first list's address once it is selected.
+    std::string admin;
+    std::string trash;
+    std::vector<std::string> lists;
+    std::string from;
+    std::string error;  // or the refusal
+  };
+  const Case cases[] = {
+      {"a list key without the Lists key above it",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Lists\"=\"news\"\r\n\"Trash address\"=\"bin@example.org\"\r\n\r\n" +
+           key + "\\Lists\\news]\r\n\"From\"=\"news@example.org\"\r\n; end: 2 keys, 3 values\r\n",
+       "", "bin@example.org", {"news"}, "news@example.org", ""},
+      {"the settings key in two sections, the second in capitals",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Administrators mail\"=\"admin@example.org\"\r\n\r\n" + key +
+           "\\SETTINGS]\r\n\"Trash address\"=\"trash@example.org\"\r\n; end: 2 keys, 2 values\r\n",
+       "admin@example.org", "trash@example.org", {}, "", ""},
+      {"a value given twice",
+       "REGEDIT4\r\n\r\n" + key + "\\Settings]\r\n\"Administrators mail\"=\"admin@example.org\"\r\n\r\n" + key +
+           "\\SETTINGS]\r\n\"ADMINISTRATORS MAIL\"=\"other@example.org\"\r\n; end: 2 keys, 2 values\r\n",
+       first.administratorsMail, first.trashAddress, first.lists, "news@example.org",
+       "line 7: the key " + key + "\\Settings] is given the value \"ADMINISTRATORS MAIL\" a second time (first on line "
+       "4): only one of them could be stored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    StoreConfiguration(first);
+    PutFile(settingsFile, c.file);
+    const auto registry = tarq::store::ReadProductKeyTree();
+    auto& f = Open();
+    errors.texts.clear();
+
+    PressChoosing(*f.b_Import, exchange.Path());
+
+    if (c.error.empty()) {
+      EXPECT_TRUE(errors.texts.empty());
+      EXPECT_FALSE(tarq::store::KeyExists(ListKeyPath("talk"))) << "the file holds no such list";
+    } else {
+      EXPECT_EQ(errors.texts,
+                std::vector<std::string>{"Cannot import \"" + settingsFile + "\", " + c.error + ". Nothing was changed."});
+      EXPECT_EQ(tarq::store::ReadProductKeyTree(), registry);
+    }
+    ExpectNothingSelected();
+    EXPECT_EQ(f.e_Admin->Text(), c.admin);
+    EXPECT_EQ(f.e_Trash->Text(), c.trash);
+    EXPECT_EQ(f.lb_Lists->Items(), c.lists);
+    if (!c.from.empty()) {
+      f.pc_Main->SelectPage(1);
+      PumpFor(50);
+      ClickListEntry(f.lb_Lists->Handle(), 0);
+      EXPECT_EQ(f.e_From->Text(), c.from) << "the list key keeps the file's values";
+    }
   }
 }
 

@@ -1,5 +1,10 @@
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "TarqCommon.h"
 #include "global_settings.h"
 #include "list_fixture.h"
@@ -34,6 +39,72 @@ TEST(PasswordValue, CodePageCarriesEveryByteButZero) {
   EXPECT_TRUE(SurvivesRegistryText(all));
   EXPECT_FALSE(SurvivesRegistryText(std::string("a\0b", 3)));
   EXPECT_EQ(RegistryTextStorage().refusedBytes.count(), 1u) << "code page 1252 carries every byte but zero";
+  EXPECT_FALSE(RegistryTextStorage().doubleByte);
+}
+
+// The first prefix number, in order, whose cipher text the storage carries whole.
+std::optional<std::uint32_t> FullScan(std::string_view plain, const tarq::CipherStorage& storage) {
+  for (std::uint32_t number = tarq::kFirstPrefixNumber; number <= tarq::kLastPrefixNumber; ++number) {
+    const std::string cipher = tarq::EncryptStringWithPrefix(plain, tarq::CipherKey(), number);
+    if (cipher.find('\0') == std::string::npos && storage.carriesWhole(cipher)) return number;
+  }
+  return std::nullopt;
+}
+
+// Under a double-byte code page a byte may lead a pair, so whether a cipher text
+// comes back whole depends on its neighbours: neighbouring prefix numbers fail
+// alike, and some passwords are carried only under numbers of another length or
+// leading digit than the first. Each of these has a number; the first numbers are
+// ones a search through neighbouring numbers found none from.
+TEST(PasswordValue, DoubleByteCodePagesStoreEveryPasswordThatSomePrefixNumberServes) {
+  const std::string katakana = "\x83" "p" "\x83" "X" "\x83\x8F\x81" "[" "\x83" "h2024";  // in code page 932
+  const std::string chinese = "\xB1" "K" "\xBD" "X2024";                                  // in code page 950
+  const struct {
+    unsigned codePage;
+    std::string password;
+    std::uint32_t first;
+  } cases[] = {
+      {932, "Summer2024", 2955441},
+      {932, "Summer2024", 1437737},
+      {932, "correct horse battery staple", 777482},
+      {932, "P@ssw0rd!", 4947735},
+      {932, "Tr0ub4dor&3", 2057368},
+      {932, "zaq1@WSX", 825133},
+      {932, katakana, 1234567},
+      {932, "SfjxJ8^\\P1F_.c!t_YD=02", 8211409},
+      {932, "Wsi&5B/Zt]ZEdzPM#A*V6]uFlCRa\\IEz)J$[>", 5707118},  // only under 8 digits
+      {936, "zaq1@WSX", 825133},
+      {936, chinese, 9618234},
+      {936, "m:m3;*z#F<KF+&}vG79Ep", 6554948},
+      {936, "E+jlk@v#qSIl", 4874814},
+      {949, "correct horse battery staple", 777482},
+      {949, "P@ssw0rd!", 359166},
+      {949, "zaq1@WSX", 825133},
+      {949, "}}}}", 1882638},
+      {949, katakana, 643015},
+      {949, "qXb=^+-c", 7532479},
+      {949, ";_m3\\WM2>SpR", 9486503},  // only under 8 digits
+      {949, "GM:)304Z}3B[vUE(dCn]8GL1)XwS?e}PAYO2*BS", 3932350},  // only under 8 digits
+      {950, "P@ssw0rd!", 359166},
+      {950, "Tr0ub4dor&3", 3707592},
+      {950, ">7Xn:{b", 9228876},
+      {950, "px<zy!Tg.gu50AR%&", 715208},
+      {950, "{HVxxK=w_tdTrw{UB:", 8621321},  // only under 8 digits
+      {950, "s6uJ\"C5c8Zb1i\"w\"AQ#", 610461},  // only under 8 digits
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.codePage) + ": \"" + c.password + "\" from " + std::to_string(c.first));
+    const tarq::CipherStorage storage = RegistryTextStorage(c.codePage);
+    ASSERT_TRUE(storage.doubleByte);
+    const auto cipher = tarq::EncryptForStorage(c.password, tarq::CipherKey(), c.first, storage);
+    if (cipher) {
+      EXPECT_TRUE(SurvivesRegistryText(*cipher, c.codePage));
+      EXPECT_EQ(tarq::DecryptString(*cipher, tarq::CipherKey()), c.password);
+    } else {
+      const auto serving = FullScan(c.password, storage);
+      EXPECT_FALSE(serving) << "refused, yet the prefix number " << *serving << " serves";
+    }
+  }
 }
 
 TEST(PasswordValue, SearchesOnFromTheFirstNumberPastZeroBytes) {

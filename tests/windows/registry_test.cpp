@@ -118,4 +118,32 @@ TEST_F(RegistryTest, KeyExistsCreatesNothingAndDeleteRemovesTheWholeTree) {
   EXPECT_FALSE(tarq::store::DeleteKeyTree(ProductKeyPath() + "\\Lists")) << "nothing left to delete";
 }
 
+// Names the registry takes for one fold to the same text, and only those: asked of
+// the registry itself, with a value written under one name and looked up under the
+// other.
+TEST_F(RegistryTest, FoldedNamesAreEqualExactlyWhenTheRegistryTakesTheNamesForOne) {
+  const struct {
+    const char* a;
+    const char* b;
+  } cases[] = {
+      {"Settings", "SETTINGS"},
+      {"ipc", "IPC"},
+      {"caf\xE9", "CAF\xC9"},      // e acute in code page 1252
+      {"\xFF", "\x9F"},            // y with diaeresis, whose capital lies outside Latin-1
+      {"stra\xDF" "e", "STRASSE"},  // sharp s has no one-letter capital
+      {"a", "b"},
+      {"a b", "a  b"},
+  };
+  auto key = RegistryKey::OpenOrCreate(ProductKeyPath());
+  ASSERT_TRUE(key);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+    WriteRaw(ProductKeyPath(), c.a, REG_DWORD, Dword(1));
+    const bool one = key->ValueExists(c.b);
+    EXPECT_EQ(tarq::store::SameRegistryName(c.a, c.b), one);
+    EXPECT_EQ(tarq::store::FoldedRegistryName(c.a) == tarq::store::FoldedRegistryName(c.b), one);
+    RegDeleteValueA(key->Handle(), c.a);
+  }
+}
+
 }  // namespace
