@@ -352,29 +352,42 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
 // The conversion of the typed texts with another code page, as a system set to
 // Japanese has: a double-byte code page carries "\u65E5\u672C" but not "\u00EB".
 TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
+  const std::string tail = " cannot hold; the configuration stores its texts in that code page";
   const struct {
+    const char* field;  // a settings field (checked at OK) or a list's (at Save)
     unsigned codePage;
     std::wstring typed;
     std::optional<std::string> message;
   } cases[] = {
-      {932, L"\u65E5\u672C agent", std::nullopt},
-      {932, L"\u65E5\u672C Zo\u00EB",
-       "The field \"Mailer agent\" (\"\x93\xFA\x96\x7B Zo?\") holds the character U+00EB, which the ANSI code page 932 "
-       "cannot hold; the configuration stores its texts in that code page"},
-      {1252, L"Zo\u00EB", std::nullopt},
-      {1252, L"\u65E5\u672C",
-       "The field \"Mailer agent\" (\"??\") holds the character U+65E5, which the ANSI code page 1252 cannot hold; "
-       "the configuration stores its texts in that code page"},
+      {"e_SMTPAgent", 932, L"\u65E5\u672C agent", std::nullopt},
+      {"e_SMTPAgent", 932, L"\u65E5\u672C Zo\u00EB",
+       "The field \"Mailer agent\" (\"\x93\xFA\x96\x7B Zo?\") holds the character U+00EB, which the ANSI code page 932" +
+           tail},
+      {"e_SMTPAgent", 1252, L"Zo\u00EB", std::nullopt},
+      {"e_SMTPAgent", 1252, L"\u65E5\u672C",
+       "The field \"Mailer agent\" (\"??\") holds the character U+65E5, which the ANSI code page 1252" + tail},
+      {"m_Signature", 932, L"\u65E5\u672C", std::nullopt},
+      {"m_Signature", 932, L"-- \r\n\u00C0 bient\u00F4t",
+       "The field \"Signature\" (\"? bient?t\") holds the character U+00C0, which the ANSI code page 932" + tail},
   };
   auto& f = Open();
+  f.lb_Lists->SetItems({"news"});
+  f.lb_Lists->SetItemIndex(0);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.codePage);
-    f.e_SMTPAgent->EnterByKeyboard();
+    SCOPED_TRACE(::testing::Message() << c.field << " " << c.codePage);
+    Window& field = f.Get<Window>(c.field);
+    const bool listField = IsChild(f.pc_List->Handle(), field.Handle());
+    f.ListEditMode = listField;
+    f.UpdateControls();
+    f.pc_Main->SelectPage(listField ? 1 : 0);
+    if (listField) f.pc_List->SelectPage(4);
+    field.Focus();
+    SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(c.typed);
-    const auto problem = f.UnmappableSettingsText(c.codePage);
+    const auto problem = listField ? f.UnmappableListText(c.codePage) : f.UnmappableSettingsText(c.codePage);
     EXPECT_EQ(problem ? std::optional(problem->message) : std::nullopt, c.message);
     if (problem) {
-      EXPECT_EQ(problem->field, f.e_SMTPAgent);
+      EXPECT_EQ(problem->field, &field);
     }
   }
 }
