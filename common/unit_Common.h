@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +59,15 @@ struct ExactAnsi {
   bool complete = true;
 };
 ExactAnsi AnsiFromWideWithoutBestFit(std::wstring_view text);
+ExactAnsi AnsiFromWideWithoutBestFit(std::wstring_view text, unsigned codePage);
+// The refusal of a text that holds a character the code page cannot carry exactly
+// (UnmappableTextMessage, unit_Common_Custom.h), naming the first such character;
+// nothing when the code page carries every one. A long text is shown as the stretch
+// of its line around that character; a hidden one (a password) as a '*' for every
+// character the code page carries.
+enum class ShownText { AsTyped, Hidden };
+std::optional<std::string> UnmappableTextRefusal(std::string_view subject, std::wstring_view text,
+                                                 unsigned codePage, ShownText shown = ShownText::AsTyped);
 // UTF-16 to UTF-8 and back; a malformed sequence in UTF-8 becomes U+FFFD.
 std::string Utf8FromWide(std::wstring_view text);
 std::wstring WideFromUtf8(std::string_view text);

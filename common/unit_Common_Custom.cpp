@@ -97,4 +97,15 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string UnmappableTextMessage(std::string_view subject, std::string_view shown, char32_t character,
+                                  unsigned codePage) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string codePoint;
+  for (auto rest = static_cast<std::uint32_t>(character); rest != 0 || codePoint.size() < 4; rest >>= 4)
+    codePoint.insert(codePoint.begin(), kHexDigits[rest & 0xF]);
+  return std::string(subject) + " (\"" + std::string(shown) + "\") holds the character U+" + codePoint +
+         ", which the ANSI code page " + std::to_string(codePage) +
+         " cannot hold; the configuration stores its texts in that code page";
+}
+
 }  // namespace tarq

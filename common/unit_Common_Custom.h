@@ -1,5 +1,6 @@
 // Text helpers that need no Windows: the trailing-backslash rule, the tolerant
-// integer parser and the blank test of the input checks.
+// integer parser, the blank test of the input checks, and the message that refuses
+// a text the code page cannot carry.
 #pragma once
 
 #include <cstdint>
@@ -41,5 +42,14 @@ std::int32_t StrToIntDefault(std::string_view text, std::int32_t defaultValue);
 // The text without its leading and trailing bytes of code 32 or below (blanks and
 // control characters), as the checks of names and addresses read it.
 std::string_view TrimBlanks(std::string_view text);
+
+// The one refusal of a text that holds a character the ANSI code page cannot carry
+// exactly, for the console tool's arguments and the window's fields alike:
+//   <subject> ("<shown>") holds the character U+0151, which the ANSI code page 1252
+//   cannot hold; the configuration stores its texts in that code page
+// `shown` is the text as the code page shows it, such characters as '?'
+// (unit_Common.h finds the character and makes the shown text).
+std::string UnmappableTextMessage(std::string_view subject, std::string_view shown, char32_t character,
+                                  unsigned codePage);
 
 }  // namespace tarq

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -42,11 +43,11 @@ std::vector<Command> WithElevationHint(std::vector<Command> commands) {
   return commands;
 }
 
-// The program's arguments in the ANSI code page, or the 1-based number of the first
-// that the code page cannot hold.
+// The program's arguments in the ANSI code page, or the refusal of the first that
+// the code page cannot hold.
 struct Arguments {
   std::vector<std::string> texts;
-  std::size_t unmappable = 0;
+  std::optional<std::string> refusal;
 };
 
 Arguments AnsiArguments() {
@@ -55,9 +56,9 @@ Arguments AnsiArguments() {
   const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
   for (int i = 1; wide && i < count; ++i) {
     const std::wstring_view argument(wide.get()[i]);
-    tarq::ExactAnsi ansi = tarq::AnsiFromWideWithoutBestFit(argument);
-    if (!ansi.complete && arguments.unmappable == 0) arguments.unmappable = static_cast<std::size_t>(i);
-    arguments.texts.push_back(std::move(ansi.text));
+    if (!arguments.refusal)
+      arguments.refusal = tarq::UnmappableTextRefusal("argument " + std::to_string(i), argument, GetACP());
+    arguments.texts.push_back(tarq::AnsiFromWideWithoutBestFit(argument).text);
   }
   return arguments;
 }
@@ -85,10 +86,8 @@ int main() {
 
   const Arguments arguments = AnsiArguments();
   int code = tarq::console::kUsage;
-  if (arguments.unmappable != 0) {
-    err << tarq::console::kToolName << ": argument " << arguments.unmappable << " (\""
-        << arguments.texts[arguments.unmappable - 1] << "\") holds a character that the ANSI code page "
-        << GetACP() << " cannot hold; the configuration stores its texts in that code page\n";
+  if (arguments.refusal) {
+    err << tarq::console::kToolName << ": " << *arguments.refusal << "\n";
   } else {
     code = tarq::console::RunTool(WithElevationHint(tarq::console::RegisteredCommands()), arguments.texts, streams);
   }

@@ -6,8 +6,11 @@
 
 #include "member_merge.h"
 
+#include "layout_rules.h"
+#include "unit_Common.h"
 #include "unit_Common_Custom.h"
 #include "unit_Interface_Main.h"
+#include "value_rows.h"
 
 namespace tarq::ui {
 namespace {
@@ -23,6 +26,7 @@ constexpr char kEditAddressPrompt[] = "Edit this address";
 struct ListTextBinding {
   LabelledEdit* Tform_MainForm::*control;
   std::string MailingList::*field;
+  bool hidden = false;  // a password: a message never shows it
 };
 
 constexpr std::array kListTextBindings{
@@ -30,7 +34,7 @@ constexpr std::array kListTextBindings{
     ListTextBinding{&Tform_MainForm::e_POPHost, &MailingList::popHost},
     ListTextBinding{&Tform_MainForm::e_POPPort, &MailingList::popPort},
     ListTextBinding{&Tform_MainForm::e_POPID, &MailingList::popId},
-    ListTextBinding{&Tform_MainForm::e_POPPassword, &MailingList::popPassword},
+    ListTextBinding{&Tform_MainForm::e_POPPassword, &MailingList::popPassword, true},
     ListTextBinding{&Tform_MainForm::e_JoinSubject, &MailingList::joinSubject},
     ListTextBinding{&Tform_MainForm::e_JoinMessage, &MailingList::joinMessage},
     ListTextBinding{&Tform_MainForm::e_UnjoinSub, &MailingList::unjoinSubject},
@@ -53,11 +57,12 @@ constexpr std::array kListCheckBindings{
 struct ListLinesBinding {
   Memo* Tform_MainForm::*control;
   std::vector<std::string> MailingList::*field;
+  Label* Tform_MainForm::*label;  // names the field
 };
 
 constexpr std::array kListLinesBindings{
-    ListLinesBinding{&Tform_MainForm::m_RegInfo, &MailingList::registrationInfo},
-    ListLinesBinding{&Tform_MainForm::m_Signature, &MailingList::signature},
+    ListLinesBinding{&Tform_MainForm::m_RegInfo, &MailingList::registrationInfo, &Tform_MainForm::l_RegInfo},
+    ListLinesBinding{&Tform_MainForm::m_Signature, &MailingList::signature, &Tform_MainForm::l_Signature},
 };
 
 // The member box draws the members straight from the shown list's record, and notes
@@ -119,6 +124,45 @@ void Tform_MainForm::TakeListFromControls() {
   for (const ListLinesBinding& binding : kListLinesBindings)
     list_.*binding.field = (this->*binding.control)->Lines();
   list_.membersFile = MembersFile;
+}
+
+// The fields in the order of the pages: the text ones, then the two memos.
+std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage) const {
+  for (const ListTextBinding& binding : kListTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
+                                             binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
+      return FieldProblem{&edit, std::move(*refusal)};
+  }
+  for (const ListLinesBinding& binding : kListLinesBindings) {
+    Memo& memo = *(this->*binding.control);
+    const std::string name = WithoutMnemonic((this->*binding.label)->Text());
+    if (auto refusal = UnmappableTextRefusal(FieldSubject(name), memo.WideText(), codePage))
+      return FieldProblem{&memo, std::move(*refusal)};
+  }
+  return std::nullopt;
+}
+
+// A memo is stored as the comma text of its displayed lines, which may take more
+// bytes than its text.
+std::optional<FieldProblem> Tform_MainForm::TooLongListValue() {
+  TakeListFromControls();
+  std::optional<store::TooLongValue<MailingList>> tooLong = store::FirstTooLongValue(store::ListRowsBeforeMembers(), list_);
+  if (!tooLong) tooLong = store::FirstTooLongValue(store::ListRowsAfterMembers(), list_);
+  if (!tooLong) return std::nullopt;
+  using Field = store::ValueRow<MailingList>::Field;
+  const Field& field = tooLong->row->field;
+  for (const ListTextBinding& binding : kListTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (field == Field{binding.field})
+      return FieldProblem{&edit, store::TooLongValueMessage(FieldSubject(edit.FieldName()), tooLong->bytes)};
+  }
+  for (const ListLinesBinding& binding : kListLinesBindings) {
+    const std::string name = WithoutMnemonic((this->*binding.label)->Text());
+    if (field == Field{binding.field})
+      return FieldProblem{this->*binding.control, store::TooLongValueMessage(FieldSubject(name), tooLong->bytes)};
+  }
+  return std::nullopt;
 }
 
 void Tform_MainForm::ShowListFields() {

@@ -7,8 +7,10 @@
 
 #include "interface_window.h"
 #include "layout.h"
+#include "layout_rules.h"
 #include "main_layout.h"
 #include "unit_Common.h"
+#include "value_rows.h"
 
 namespace tarq::ui {
 
@@ -23,6 +25,7 @@ struct TextBinding {
   LabelledEdit* Tform_MainForm::*control;
   std::string GlobalSettings::*field;
   bool numeric;  // repaired by the checks of OK, so shown again after them
+  bool hidden = false;  // a password: a message never shows it
 };
 
 constexpr std::array kTextBindings{
@@ -35,7 +38,7 @@ constexpr std::array kTextBindings{
     TextBinding{&Tform_MainForm::e_SMTPHost, &GlobalSettings::smtpHost, false},
     TextBinding{&Tform_MainForm::e_SMTPPort, &GlobalSettings::smtpPort, true},
     TextBinding{&Tform_MainForm::e_SMTPID, &GlobalSettings::smtpId, false},
-    TextBinding{&Tform_MainForm::e_SMTPPassword, &GlobalSettings::smtpPassword, false},
+    TextBinding{&Tform_MainForm::e_SMTPPassword, &GlobalSettings::smtpPassword, false, true},
     TextBinding{&Tform_MainForm::e_SMTPAgent, &GlobalSettings::smtpMailerAgent, false},
     TextBinding{&Tform_MainForm::e_SMTPHelo, &GlobalSettings::smtpHeloName, false},
 };
@@ -253,6 +256,11 @@ void Tform_MainForm::b_OKClick() {
     Save();
     return;
   }
+  // Nothing is checked, repaired or created before every typed text can be stored.
+  if (const auto unmappable = UnmappableSettingsText()) {
+    ShowFieldProblem(*unmappable);
+    return;
+  }
   GlobalSettings settings = SettingsFromControls();
   const auto problem = store::ValidateSettings(settings);
   // The checks replace numbers that are not numbers by their defaults, also when
@@ -261,11 +269,11 @@ void Tform_MainForm::b_OKClick() {
     if (binding.numeric) (this->*binding.control)->SetText(settings.*binding.field);
   }
   if (problem) {
-    dialogs_->ShowMessage(problem->message);
-    pc_Main->SelectPage(0);
-    LabelledEdit& field = FieldOf(problem->field);
-    field.Focus();
-    field.SelectAll();
+    ShowFieldProblem({&FieldOf(problem->field), problem->message});
+    return;
+  }
+  if (const auto tooLong = TooLongSettingsValue(settings)) {
+    ShowFieldProblem(*tooLong);
     return;
   }
   store::SaveSettings(settings);
@@ -301,11 +309,20 @@ void Tform_MainForm::lb_MembersClick() { UpdateMemberButtons(); }
 
 void Tform_MainForm::lb_BannedClick() { UpdateBannedButtons(); }
 
-// A failed SaveList ends Save here: the window stays in list-edit mode. What the
-// service changed in the member file meanwhile is told once the save is done.
+// A refused text or a failed SaveList ends Save here: the window stays in list-edit
+// mode. What the service changed in the member file meanwhile is told once the save
+// is done.
 void Tform_MainForm::Save() {
   std::string merged;
-  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) merged = SaveList(lb_Lists->Item(selected));
+  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
+    auto problem = UnmappableListText();
+    if (!problem) problem = TooLongListValue();
+    if (problem) {
+      ShowFieldProblem(*problem);
+      return;
+    }
+    merged = SaveList(lb_Lists->Item(selected));
+  }
   ListEditMode = false;
   UpdateControls();
   store::SignalChange();
@@ -397,6 +414,58 @@ void Tform_MainForm::LoadSettings() {
     throw;
   }
   ShowSettings(settings);
+}
+
+// ---- Texts that cannot be stored ----
+
+namespace {
+
+// A field that is not a labelled edit is named by its page.
+std::string PageCaptionOf(const Window& control) {
+  for (HWND window = GetParent(control.Handle()); window; window = GetParent(window)) {
+    if (const auto* page = dynamic_cast<const Page*>(Window::FromHandle(window))) return WithoutMnemonic(page->Caption());
+  }
+  return control.Name();
+}
+
+}  // namespace
+
+std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned codePage) const {
+  for (const TextBinding& binding : kTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
+                                             binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
+      return FieldProblem{&edit, std::move(*refusal)};
+  }
+  return std::nullopt;
+}
+
+std::optional<FieldProblem> Tform_MainForm::TooLongSettingsValue(const GlobalSettings& settings) const {
+  const auto tooLong = store::FirstTooLongValue(store::SettingsRows(), settings);
+  if (!tooLong) return std::nullopt;
+  using Field = store::ValueRow<GlobalSettings>::Field;
+  const Field& field = tooLong->row->field;
+  for (const TextBinding& binding : kTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (field == Field{binding.field})
+      return FieldProblem{&edit, store::TooLongValueMessage(FieldSubject(edit.FieldName()), tooLong->bytes)};
+  }
+  for (const ItemsBinding& binding : kItemsBindings) {
+    ListBox& box = *(this->*binding.control);
+    if (field == Field{binding.field})
+      return FieldProblem{&box, store::TooLongValueMessage(FieldSubject(PageCaptionOf(box)), tooLong->bytes)};
+  }
+  return std::nullopt;
+}
+
+void Tform_MainForm::ShowFieldProblem(const FieldProblem& problem) {
+  dialogs_->ShowMessage(problem.message);
+  for (HWND window = GetParent(problem.field->Handle()); window; window = GetParent(window)) {
+    if (auto* page = dynamic_cast<Page*>(Window::FromHandle(window))) page->Select();
+  }
+  problem.field->Focus();
+  if (auto* edit = dynamic_cast<Edit*>(problem.field)) edit->SelectAll();
+  if (auto* memo = dynamic_cast<Memo*>(problem.field)) memo->SelectAll();
 }
 
 LabelledEdit& Tform_MainForm::FieldOf(store::SettingsField field) {

@@ -29,6 +29,15 @@ inline constexpr char kNoApplicationDirectory[] =
     "Vardel Quorin cannot tell the folder it was started from (its path may be longer than 259 characters), so "
     "it cannot find its Lists folder of member files. Please start it from a folder with a shorter path.";
 
+// A field whose text cannot be stored as typed, and the message that says why.
+struct FieldProblem {
+  Window* field;
+  std::string message;
+};
+
+// How a message names a field: by the caption of its label or page.
+inline std::string FieldSubject(std::string_view fieldName) { return "The field \"" + std::string(fieldName) + "\""; }
+
 struct MainFormOptions {
   // Nothing: the directory of the executable, as the system tells it (empty when
   // it cannot).
@@ -184,6 +193,17 @@ class Tform_MainForm : public Form {
   void LoadSettings();
   store::GlobalSettings SettingsFromControls() const;
   void ShowSettings(const store::GlobalSettings& settings);
+
+  // What OK and Save refuse before they store anything: the first field, in the
+  // order of the pages, whose typed text holds a character the code page cannot
+  // carry exactly (the system's ANSI code page, or another for a test), or whose
+  // value would be too long for the registry.
+  std::optional<FieldProblem> UnmappableSettingsText(unsigned codePage = CP_ACP) const;
+  std::optional<FieldProblem> TooLongSettingsValue(const store::GlobalSettings& settings) const;
+  std::optional<FieldProblem> UnmappableListText(unsigned codePage = CP_ACP) const;
+  std::optional<FieldProblem> TooLongListValue();
+  // Shows the message, then the pages that hold the field, and enters the field.
+  void ShowFieldProblem(const FieldProblem& problem);
 
  private:
   template <typename Kind>

@@ -43,6 +43,20 @@ class KeyError : public StoreError {
   long status_;
 };
 
+// The most bytes one text value may take, its terminating zero included. Windows
+// documents 1 MB as the size limit of a value in the standard registry format (and
+// advises a file for anything long); Wine keeps values of 256 MB and more (measured),
+// so it would never show the limit: the limit is the one Windows sets.
+inline constexpr std::size_t kMaxTextValueBytes = 1024 * 1024;
+
+// A text that would take more than kMaxTextValueBytes as a value; what refuses it
+// names it as the subject of the message.
+class ValueTooLong : public StoreError {
+ public:
+  ValueTooLong(std::string_view subject, std::size_t bytes);
+};
+std::string TooLongValueMessage(std::string_view subject, std::size_t bytes);
+
 // Key paths below HKEY_LOCAL_MACHINE.
 std::string ProductKeyPath();                        // Software\Vardel\Vardel Quorin
 std::string SettingsKeyPath();                       // ...\Settings

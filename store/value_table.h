@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,10 +58,15 @@ struct EncodedValue {
   std::variant<std::string, std::int32_t> data;
 };
 
-// Encoding can fail (a password no cipher text of which survives the registry), so
-// writers encode every value before they write the first.
+// The bytes a value takes in the registry; a text's terminating zero included.
+inline std::size_t StoredBytes(const EncodedValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value.data)) return text->size() + 1;
+  return sizeof(std::int32_t);
+}
+
+// The value as it goes into the registry, whatever its length.
 template <typename Record>
-EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record) {
+EncodedValue EncodeAnyLength(const ValueRow<Record>& row, const Record& record) {
   const std::string name = row.name;
   switch (row.kind) {
     case ValueKind::Text: return {name, record.*std::get<std::string Record::*>(row.field)};
@@ -73,6 +79,35 @@ EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record) {
       return {name, EncodeCommaText(record.*std::get<std::vector<std::string> Record::*>(row.field))};
   }
   return {name, std::string()};
+}
+
+// Encoding can fail (a password no cipher text of which survives the registry, a
+// text too long for a value: ValueTooLong), so writers encode every value before
+// they write the first.
+template <typename Record>
+EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record) {
+  EncodedValue value = EncodeAnyLength(row, record);
+  if (const std::size_t bytes = StoredBytes(value); bytes > kMaxTextValueBytes)
+    throw ValueTooLong("The value \"" + value.name + "\"", bytes);
+  return value;
+}
+
+// The first row whose value would be too long for the registry, with the bytes it
+// would take; nothing when every value fits. For callers that name the field
+// themselves before they store.
+template <typename Record>
+struct TooLongValue {
+  const ValueRow<Record>* row;
+  std::size_t bytes;
+};
+
+template <typename Record, typename Rows>
+std::optional<TooLongValue<Record>> FirstTooLongValue(const Rows& rows, const Record& record) {
+  for (const auto& row : rows) {
+    if (const std::size_t bytes = StoredBytes(EncodeAnyLength(row, record)); bytes > kMaxTextValueBytes)
+      return TooLongValue<Record>{&row, bytes};
+  }
+  return std::nullopt;
 }
 
 template <typename Record, typename Rows>

@@ -18,15 +18,19 @@ Application::Application() {
   OleInitialize(nullptr);
 }
 
+// The messages are taken and dispatched as Unicode: a character typed into an edit
+// reaches it whole, where the ANSI calls would pass it through the code page (a
+// look-alike or '?' for one it lacks, and the two bytes of a double-byte character
+// as two broken ones). Windows of the ANSI kind still get their messages in ANSI.
 int Application::Run() {
   MSG message{};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) Dispatch(message);
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
   return message.message == WM_QUIT ? static_cast<int>(message.wParam) : 0;
 }
 
 void Application::ProcessMessages() {
   MSG message{};
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
@@ -48,7 +52,7 @@ void Application::Dispatch(const MSG& message) {
     if (used) return;
   }
   TranslateMessage(&message);
-  DispatchMessageA(&message);
+  DispatchMessageW(&message);
 }
 
 void Application::ShowException(std::string_view text) {

@@ -30,7 +30,8 @@ class Application {
   int Run();
   // Handles the messages already queued and returns; a quit message stays queued.
   void ProcessMessages();
-  // One message: the keyboard handling of its form, then translation and dispatch.
+  // One message, taken as Unicode: the keyboard handling of its form, then
+  // translation and dispatch.
   void Dispatch(const MSG& message);
 
   // The default error box: a message box with the text, the application's title

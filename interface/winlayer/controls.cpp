@@ -11,6 +11,7 @@
 #include "ansi_case_folding.h"
 #include "form.h"
 #include "layout_rules.h"
+#include "unit_Common.h"
 
 namespace tarq::ui {
 namespace {
@@ -45,9 +46,11 @@ Label::Label(const ControlArgs& args) : Control(args) { CreateHandle("STATIC", S
 // ---- Edit ----
 
 Edit::Edit(const EditArgs& args) : Control(args) {
-  CreateHandle("EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (args.password ? ES_PASSWORD : 0), WS_EX_CLIENTEDGE, args);
-  if (args.password) SendMessageA(hwnd_, EM_SETPASSWORDCHAR, '*', 0);
-  if (args.maxLength > 0) SendMessageA(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(args.maxLength), 0);
+  CreateHandle("EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (args.password ? ES_PASSWORD : 0), WS_EX_CLIENTEDGE, args,
+               Characters::Unicode);
+  if (args.password) SendMessageW(hwnd_, EM_SETPASSWORDCHAR, L'*', 0);
+  // 0 lifts the limit.
+  SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(std::max(args.maxLength, 0)), 0);
 }
 
 void Edit::SelectAll() {
@@ -88,6 +91,8 @@ void LabelledEdit::SetVisible(bool visible) {
   Edit::SetVisible(visible);
   label_->SetVisible(visible);
 }
+
+std::string LabelledEdit::FieldName() const { return WithoutMnemonic(label_->Text()); }
 
 bool LabelledEdit::AcceptsMnemonic(char letter) const { return MnemonicIs(label_->Text(), letter) && Reachable(); }
 
@@ -382,27 +387,38 @@ void ListBox::MoveByKeyboard(int index) {
 // ---- Memo ----
 
 Memo::Memo(const ControlArgs& args) : Control(args) {
-  CreateHandle("EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, args);
+  CreateHandle("EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, args,
+               Characters::Unicode);
+  SendMessageW(hwnd_, EM_LIMITTEXT, 0, 0);
 }
 
-std::vector<std::string> Memo::Lines() const {
-  std::vector<std::string> lines;
-  const auto count = SendMessageA(hwnd_, EM_GETLINECOUNT, 0, 0);
+std::vector<std::wstring> Memo::WideLines() const {
+  std::vector<std::wstring> lines;
+  const auto count = SendMessageW(hwnd_, EM_GETLINECOUNT, 0, 0);
   for (LRESULT line = 0; line < count; ++line) {
-    const auto start = SendMessageA(hwnd_, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
-    const auto length = static_cast<std::size_t>(SendMessageA(hwnd_, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
-    // EM_GETLINE reads the buffer size from the buffer's first word.
-    std::string text(std::max<std::size_t>(length, sizeof(WORD)) + 1, '\0');
-    const WORD size = static_cast<WORD>(std::min<std::size_t>(text.size() - 1, 0xFFFF));
-    std::memcpy(text.data(), &size, sizeof size);
-    const auto copied = SendMessageA(hwnd_, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
+    const auto start = SendMessageW(hwnd_, EM_LINEINDEX, static_cast<WPARAM>(line), 0);
+    const auto length = static_cast<std::size_t>(SendMessageW(hwnd_, EM_LINELENGTH, static_cast<WPARAM>(start), 0));
+    // EM_GETLINE reads the buffer size, in characters, from the buffer's first one.
+    std::wstring text(std::max<std::size_t>(length, 1) + 1, L'\0');
+    text[0] = static_cast<wchar_t>(std::min<std::size_t>(text.size() - 1, 0xFFFF));
+    const auto copied = SendMessageW(hwnd_, EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(text.data()));
     text.resize(std::min(length, static_cast<std::size_t>(std::max<LRESULT>(0, copied))));
     lines.push_back(std::move(text));
   }
   return WithoutEmptyLastLine(std::move(lines));
 }
 
+std::vector<std::string> Memo::Lines() const {
+  std::vector<std::string> lines;
+  for (const std::wstring& line : WideLines()) lines.push_back(AnsiFromWide(line));
+  return lines;
+}
+
 void Memo::SetLines(const std::vector<std::string>& lines) { SetText(LinesToText(lines)); }
+
+void Memo::SelectAll() {
+  if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);
+}
 
 std::optional<LRESULT> Memo::Intercept(UINT message, WPARAM wParam, LPARAM) {
   // Esc belongs to neither the memo nor the cancel button while the memo has the focus.
@@ -583,6 +599,13 @@ Page::~Page() {
 }
 
 bool Page::IsActive() const { return owner_ && owner_->ActivePage() == this; }
+
+void Page::Select() {
+  if (!owner_) return;
+  for (int index = 0; index < owner_->PageCount(); ++index) {
+    if (&owner_->PageAt(index) == this) owner_->SelectPage(index);
+  }
+}
 
 HBRUSH Page::BackgroundBrush() { return themedBrush_ ? themedBrush_.get() : GetSysColorBrush(COLOR_BTNFACE); }
 

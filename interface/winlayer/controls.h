@@ -26,9 +26,13 @@ class Label : public Control {
 
 struct EditArgs : ControlArgs {
   bool password = false;  // every character shows as "*"
-  int maxLength = 0;      // 0: no limit of our own
+  int maxLength = 0;      // characters; 0: no limit (not the system's 30,000)
 };
 
+// An edit holds what is typed or pasted into it as UTF-16, every character of it
+// (WideText); Text gives it in the ANSI code page, with best fit. Without a limit of
+// its own it takes any length: nothing pasted is cut off without a word, and the
+// program refuses what it cannot store when it stores it.
 class Edit : public Control {
  public:
   explicit Edit(const EditArgs& args);
@@ -47,6 +51,8 @@ class LabelledEdit : public Edit {
   void SetEnabled(bool enabled) override;
   void SetVisible(bool visible) override;
   Label& EditLabel() { return *label_; }
+  // The caption of its label as it reads: the name of the field.
+  std::string FieldName() const;
   bool AcceptsMnemonic(char letter) const override;
   void ActivateMnemonic() override { EnterByKeyboard(); }
 
@@ -152,13 +158,17 @@ class ListBox : public Control {
 };
 
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter
-// makes a new line and Esc is not passed on to the cancel button.
+// makes a new line and Esc is not passed on to the cancel button. It holds UTF-16
+// and has no length limit, as an Edit.
 class Memo : public Control {
  public:
   explicit Memo(const ControlArgs& args);
   // The lines as displayed, a wrapped line being several; an empty last line is none.
+  std::vector<std::wstring> WideLines() const;
+  // The same in the ANSI code page, with best fit.
   std::vector<std::string> Lines() const;
   void SetLines(const std::vector<std::string>& lines);
+  void SelectAll();
 
   bool IsTabStop() const override { return true; }
   bool WantsKey(UINT key) const override { return key == VK_RETURN || key == VK_ESCAPE; }
@@ -251,6 +261,8 @@ class Page : public Container {
   ~Page() override;
   const std::string& Caption() const { return caption_; }
   bool IsActive() const;
+  // Shows the page in its page control as the program does, without the change event.
+  void Select();
 
   HBRUSH BackgroundBrush() override;
   HWND BackgroundOwner() override { return hwnd_; }

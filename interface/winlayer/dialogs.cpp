@@ -66,7 +66,23 @@ struct InputBoxState {
   std::string text;
   HFONT font = nullptr;
   int limit = kInputBoxMaxLength;
+  unsigned codePage = CP_ACP;
 };
+
+// The typed text in the code page, or nothing when it was refused (the box then
+// stays open with the text selected, to be corrected).
+std::optional<std::string> TakeTypedText(HWND dialog, const InputBoxState& state) {
+  HWND edit = GetDlgItem(dialog, kEditId);
+  std::wstring typed(static_cast<std::size_t>(GetWindowTextLengthW(edit)) + 1, L'\0');
+  typed.resize(static_cast<std::size_t>(std::max(0, GetWindowTextW(edit, typed.data(), static_cast<int>(typed.size())))));
+  if (const auto refusal = UnmappableTextRefusal(kInputBoxFieldName, typed, state.codePage)) {
+    MessageBoxA(dialog, refusal->c_str(), Application::Instance().Title().c_str(), MB_OK);
+    SetFocus(edit);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    return std::nullopt;
+  }
+  return AnsiFromWideWithoutBestFit(typed, state.codePage).text;
+}
 
 // Places the controls in pixels: the prompt wrapped over the width, the edit under
 // it and the two buttons at the bottom right; the box is centred on the screen.
@@ -111,11 +127,11 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
   switch (message) {
     case WM_INITDIALOG: {
       auto& state = *reinterpret_cast<InputBoxState*>(lParam);
-      SetWindowLongPtrA(dialog, DWLP_USER, lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SendMessageA(dialog, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
       SetDlgItemTextA(dialog, kPromptId, state.prompt.c_str());
       HWND edit = GetDlgItem(dialog, kEditId);
-      SendMessageA(edit, EM_LIMITTEXT, static_cast<WPARAM>(state.limit), 0);
+      SendMessageW(edit, EM_LIMITTEXT, static_cast<WPARAM>(state.limit), 0);
       SetWindowTextA(edit, state.text.c_str());
       LayOutInputBox(dialog, state);
       SetFocus(edit);
@@ -124,11 +140,11 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_COMMAND:
       if (LOWORD(wParam) == IDOK) {
-        auto& state = *reinterpret_cast<InputBoxState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        std::vector<char> buffer(static_cast<std::size_t>(state.limit) + 2);
-        GetDlgItemTextA(dialog, kEditId, buffer.data(), static_cast<int>(buffer.size()));
-        state.text = buffer.data();
-        EndDialog(dialog, IDOK);
+        auto& state = *reinterpret_cast<InputBoxState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (auto text = TakeTypedText(dialog, state)) {
+          state.text = std::move(*text);
+          EndDialog(dialog, IDOK);
+        }
         return TRUE;
       }
       if (LOWORD(wParam) == IDCANCEL) {
@@ -149,7 +165,8 @@ int CALLBACK BrowseProcedure(HWND browser, UINT message, LPARAM, LPARAM initialF
 
 }  // namespace
 
-Win32Dialogs::Win32Dialogs(std::function<HWND()> owner) : owner_(std::move(owner)) {}
+Win32Dialogs::Win32Dialogs(std::function<HWND()> owner, unsigned codePage)
+    : owner_(std::move(owner)), codePage_(codePage) {}
 
 std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::string_view initialText) {
   const std::string& title = Application::Instance().Title();
@@ -163,8 +180,9 @@ std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::
   // The limit is for typing: a longer start text (an entry of a hand-edited member
   // file, say) is shown whole and comes back whole when it is not edited.
   InputBoxState state{std::string(prompt), std::string(initialText), font.get(),
-                      std::max(kInputBoxMaxLength, static_cast<int>(initialText.size()))};
-  const INT_PTR result = DialogBoxIndirectParamA(GetModuleHandleA(nullptr), dialog.Get(), Owner(), InputBoxProcedure,
+                      std::max(kInputBoxMaxLength, static_cast<int>(initialText.size())), codePage_};
+  // A Unicode dialog, so that its edit holds what is typed whole.
+  const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), Owner(), InputBoxProcedure,
                                                  reinterpret_cast<LPARAM>(&state));
   if (result != IDOK) return std::nullopt;
   return state.text;

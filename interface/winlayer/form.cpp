@@ -8,11 +8,23 @@
 #include "application.h"
 #include "controls.h"
 #include "layout_rules.h"
+#include "unit_Common.h"
 
 namespace tarq::ui {
 namespace {
 
 bool KeyDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
+
+// The mnemonic letter a typed character stands for. Characters come as UTF-16 and
+// captions are ANSI: only a character of one byte in the code page can be a letter
+// of a caption ("\u0151" must not pass for the "Q" of its low byte).
+std::optional<char> MnemonicOf(WPARAM character) {
+  if (character > 0xFFFF) return std::nullopt;
+  const wchar_t typed = static_cast<wchar_t>(character);
+  const ExactAnsi letter = AnsiFromWideWithoutBestFit(std::wstring_view(&typed, 1));
+  if (!letter.complete || letter.text.size() != 1) return std::nullopt;
+  return Mnemonic(std::string{'&', letter.text.front()});
+}
 
 // The other windows of the thread while a modal form shows.
 struct DisabledWindows {
@@ -112,7 +124,7 @@ int Form::ShowModal() {
       if (!closed_) ModalResult = 0;
       continue;
     }
-    const BOOL got = GetMessageA(&message, nullptr, 0, 0);
+    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
       break;
@@ -170,12 +182,12 @@ bool Form::PreTranslateMessage(const MSG& message) {
   switch (message.message) {
     case WM_KEYDOWN: return HandleKeyDown(static_cast<UINT>(message.wParam), focused);
     case WM_SYSCHAR: {
-      const auto letter = Mnemonic(std::string{'&', static_cast<char>(message.wParam)});
+      const auto letter = MnemonicOf(message.wParam);
       return letter && HandleMnemonic(*letter);
     }
     case WM_CHAR: {
       if (!focused || !focused->TakesPlainMnemonics() || message.wParam <= ' ') return false;
-      const auto letter = Mnemonic(std::string{'&', static_cast<char>(message.wParam)});
+      const auto letter = MnemonicOf(message.wParam);
       return letter && HandleMnemonic(*letter);
     }
     default: return false;

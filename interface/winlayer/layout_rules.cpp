@@ -21,9 +21,13 @@ std::optional<char> Mnemonic(std::string_view caption) {
   return std::nullopt;
 }
 
-std::vector<std::string> WithoutEmptyLastLine(std::vector<std::string> displayedLines) {
-  if (!displayedLines.empty() && displayedLines.back().empty()) displayedLines.pop_back();
-  return displayedLines;
+std::string WithoutMnemonic(std::string_view caption) {
+  std::string text;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    text += caption[i];
+  }
+  return text;
 }
 
 std::string LinesToText(const std::vector<std::string>& lines) {

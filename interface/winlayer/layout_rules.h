@@ -30,10 +30,18 @@ int LabelTop(int editTop, int labelHeight);
 // for one ampersand and marks nothing. Nothing when the caption has none.
 std::optional<char> Mnemonic(std::string_view caption);
 
+// The caption as it reads, without its mnemonic mark ("&&" reads as one "&"): how
+// a message names a field by its label or page.
+std::string WithoutMnemonic(std::string_view caption);
+
 // The lines a multi-line edit displays, as the program reads them: an empty last
 // line (the one after a final line break, or the only line of an empty memo) is
 // not a line of its own.
-std::vector<std::string> WithoutEmptyLastLine(std::vector<std::string> displayedLines);
+template <typename Text>
+std::vector<Text> WithoutEmptyLastLine(std::vector<Text> displayedLines) {
+  if (!displayedLines.empty() && displayedLines.back().empty()) displayedLines.pop_back();
+  return displayedLines;
+}
 
 // The text that shows the lines in a multi-line edit: every line followed by CR LF.
 std::string LinesToText(const std::vector<std::string>& lines);

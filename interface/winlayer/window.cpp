@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "form.h"
+#include "unit_Common.h"
 
 namespace tarq::ui {
 namespace {
@@ -55,6 +56,15 @@ std::string Window::Text() const {
   const int length = GetWindowTextLengthA(hwnd_);
   std::string text(static_cast<std::size_t>(length) + 1, '\0');
   const int copied = GetWindowTextA(hwnd_, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+  return text;
+}
+
+std::wstring Window::WideText() const {
+  if (!hwnd_) return {};
+  const int length = GetWindowTextLengthW(hwnd_);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int copied = GetWindowTextW(hwnd_, text.data(), length + 1);
   text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
   return text;
 }
@@ -276,12 +286,19 @@ Control::~Control() {
   form_.Unregister(*this);
 }
 
-void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args) {
+void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args,
+                           Characters characters) {
   static int nextId = 1000;
   style |= WS_CHILD | (args.visible ? WS_VISIBLE : 0);
-  hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, args.bounds.x, args.bounds.y,
-                          args.bounds.width, args.bounds.height, ParentHandle(args.parent),
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++)), GetModuleHandleA(nullptr), nullptr);
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++));
+  if (characters == Characters::Unicode)
+    hwnd_ = CreateWindowExW(exStyle, WideFromAnsi(className).c_str(), WideFromAnsi(args.caption).c_str(), style,
+                            args.bounds.x, args.bounds.y, args.bounds.width, args.bounds.height,
+                            ParentHandle(args.parent), id, GetModuleHandleW(nullptr), nullptr);
+  else
+    hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, args.bounds.x, args.bounds.y,
+                            args.bounds.width, args.bounds.height, ParentHandle(args.parent), id,
+                            GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) throw std::runtime_error("Cannot create the control " + Name());
   SetWindowSubclass(hwnd_, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetPropA(hwnd_, kControlProperty, this);

@@ -45,7 +45,10 @@ class Window {
   HWND Handle() const { return hwnd_; }
   const std::string& Name() const { return name_; }
 
+  // The text in the ANSI code page; a character the code page lacks comes as the
+  // system converts it (best fit). WideText is the text as the window holds it.
   std::string Text() const;
+  std::wstring WideText() const;
   void SetText(std::string_view text);
   bool Enabled() const;
   virtual void SetEnabled(bool enabled);
@@ -165,7 +168,12 @@ class Control : public Window {
 
  protected:
   explicit Control(const ControlArgs& args);
-  void CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args);
+  // Text a person types is kept whole only by a control that holds UTF-16 (a Unicode
+  // window): an ANSI one gets every character through the code page, best fit
+  // included.
+  enum class Characters { Ansi, Unicode };
+  void CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args,
+                    Characters characters = Characters::Ansi);
   // Messages the wrapper handles before the control does; nothing passes them on.
   virtual std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);

@@ -231,7 +231,8 @@ TEST_F(ConsoleTest, AConsoleShowsAccentsAsTypedAndArgumentsComeWide) {
        L"news: 1 removed\nRemoved 1 entry of \"JOS\u00C9@example.org\" from 1 of 1 list.\n", "ann@x.org\r\n"},
       {"an argument the code page cannot hold is refused, not fitted to another address",
        L"remove-everywhere \u0141ukasz@x.org", 2,
-       L"TarqQuorinCmd: argument 2 (\"?ukasz@x.org\") holds a character that the ANSI code page 1252 cannot hold; "
+       L"TarqQuorinCmd: argument 2 (\"?ukasz@x.org\") holds the character U+0141, which the ANSI code page 1252 "
+       L"cannot hold; "
        L"the configuration stores its texts in that code page\n",
        "ann@x.org\r\n"},
   };

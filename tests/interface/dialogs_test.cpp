@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -98,6 +100,54 @@ TEST_F(RealDialogsTest, InputBoxGivesALongStartTextBackWholeUnlessItIsEdited) {
       PressDialogButton(dialog, IDOK);
     });
     EXPECT_EQ(dialogs.InputBox("Edit this address", longEntry), "new@example.org");
+  }
+}
+
+// Typed with real keys: the box gives its text in its code page, exactly. A
+// character that code page cannot carry is refused in a message over the box, which
+// stays open (here to be cancelled).
+TEST_F(RealDialogsTest, InputBoxRefusesACharacterItsCodePageCannotCarry) {
+  const struct {
+    unsigned codePage;
+    std::wstring typed;
+    std::optional<std::string> answer;
+    std::string message;
+  } cases[] = {
+      {1252, L"Zo\u00EB@example.org", "Zo\xEB@example.org", ""},
+      {1252, L"\u65E5\u672C@example.jp", std::nullopt,
+       "The typed text (\"??@example.jp\") holds the character U+65E5, which the ANSI code page 1252 cannot hold; the "
+       "configuration stores its texts in that code page"},
+      {932, L"\u65E5\u672C@example.jp", "\x93\xFA\x96\x7B@example.jp", ""},
+      {932, L"Zo\u00EB@example.org", std::nullopt,
+       "The typed text (\"Zo?@example.org\") holds the character U+00EB, which the ANSI code page 932 cannot hold; the "
+       "configuration stores its texts in that code page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << " " << c.answer.value_or("(refused)"));
+    Win32Dialogs inCodePage([this] { return owner->Handle(); }, c.codePage);
+    std::vector<std::string> messageTexts;
+    DialogDriver driver("Vardel Quorin", [&](HWND box) {
+      tarq::test::SendTypedText(c.typed);
+      Sleep(300);
+      PressDialogButton(box, IDOK);
+      if (c.answer) return;
+      for (const DWORD end = GetTickCount() + 10000; GetTickCount() < end && messageTexts.empty(); Sleep(20)) {
+        HWND dialog = tarq::test::FindOwnDialog("Vardel Quorin");
+        if (dialog && dialog != box) {
+          Sleep(100);
+          messageTexts = ChildTexts(dialog, "Static");
+          PressDialogButton(dialog, IDOK);
+        }
+      }
+      Sleep(200);
+      PressDialogButton(box, IDCANCEL);
+    });
+    const auto answer = inCodePage.InputBox("Add an address to the list", "");
+    ASSERT_TRUE(driver.found);
+    EXPECT_EQ(answer, c.answer);
+    if (!c.answer) {
+      EXPECT_NE(std::find(messageTexts.begin(), messageTexts.end(), c.message), messageTexts.end());
+    }
   }
 }
 

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
 #include <string>
+#include <vector>
 
 #include "registry_fixture.h"
 #include "running_interface.h"
 #include "start_process.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
+#include "window_test_support.h"
 
 namespace {
 
@@ -91,6 +94,42 @@ class ProgramTest : public tarq::test::CleanRegistryTest {
     return code;
   }
 
+  // Wine takes a program's ANSI code page from the locale on its command line; a
+  // program started from a Windows one gets the locale of that one's, whatever the
+  // environment block says. So the program is started as from a shell: Wine's
+  // loader run as a Unix process (ntdll's __wine_unix_spawnvp), with the variables
+  // given, in this test's prefix and display. Gives its main window, and its process
+  // for TearDown.
+  HWND StartOnTheWineCommandLine(const std::vector<std::string>& variables) {
+    using Spawn = LONG(__cdecl*)(char* const argv[], int wait);
+    const auto spawn = reinterpret_cast<Spawn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "__wine_unix_spawnvp")));
+    if (!spawn) {
+      ADD_FAILURE() << "not under Wine: no __wine_unix_spawnvp";
+      return nullptr;
+    }
+    std::vector<std::string> words{"/usr/bin/env"};
+    words.insert(words.end(), variables.begin(), variables.end());
+    words.insert(words.end(), {"/usr/lib/wine/wine64", program});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    if (spawn(argv.data(), 0) != 0) return nullptr;
+    for (int waited = 0; waited < 15000; waited += 20) {
+      for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, "Vardel Quorin"); window;
+           window = FindWindowExA(nullptr, window, nullptr, "Vardel Quorin")) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == GetCurrentProcessId() || !IsWindowVisible(window)) continue;
+        process.dwProcessId = owner;
+        process.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, owner);
+        return window;
+      }
+      Sleep(20);
+    }
+    return nullptr;
+  }
+
   tarq::test::TempFolder folder;
   std::string program;
   PROCESS_INFORMATION process{};
@@ -118,6 +157,96 @@ TEST_F(ProgramTest, RefusesToCloseAndEndsAtOnceOnAQuitMessageWithoutSaving) {
   EXPECT_EQ(exitCode, 0u);
   EXPECT_FALSE(tarq::test::ReadRaw(ProductKeyPath(), "IPC"));
   EXPECT_FALSE(tarq::test::ReadRaw(SettingsKeyPath(), "Administrators mail"));
+}
+
+// The edit of the window that sits under the label with the caption (labels of
+// labelled edits sit 3 pixels above their edits).
+HWND EditUnderLabel(HWND window, const std::string& caption) {
+  RECT label{};
+  for (HWND child : tarq::test::ChildWindows(window))
+    if (tarq::test::ClassOf(child) == "Static" && tarq::test::WindowText(child) == caption) GetWindowRect(child, &label);
+  for (HWND child : tarq::test::ChildWindows(window)) {
+    RECT edit{};
+    GetWindowRect(child, &edit);
+    if (lstrcmpiA(tarq::test::ClassOf(child).c_str(), "Edit") == 0 && edit.left == label.left &&
+        edit.top == label.bottom + 3)
+      return child;
+  }
+  return nullptr;
+}
+
+// A visible dialog (a message box) of the process.
+HWND WaitForDialogOf(DWORD process, int timeoutMs) {
+  for (int waited = 0; waited < timeoutMs; waited += 20) {
+    for (HWND window = GetTopWindow(nullptr); window; window = GetWindow(window, GW_HWNDNEXT)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == process && IsWindowVisible(window) && tarq::test::ClassOf(window) == "#32770") return window;
+    }
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+std::wstring WideWindowText(HWND window) {
+  wchar_t text[1024] = {};
+  SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+  return text;
+}
+
+// A REG_SZ as the registry holds it, in UTF-16: what a program of any code page wrote.
+std::wstring StoredWideText(const std::string& keyPath, const wchar_t* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, tarq::WideFromAnsi(keyPath).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+      ERROR_SUCCESS)
+    return L"<no key>";
+  wchar_t text[256] = {};
+  DWORD size = sizeof text - sizeof(wchar_t);
+  const LONG status = RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+  RegCloseKey(key);
+  return status == ERROR_SUCCESS ? text : L"<no value>";
+}
+
+// The real program on a system set to Japanese, whose ANSI code page is the
+// double-byte 932 (Wine takes it from LC_ALL), typed into with real keys: "\u00EB"
+// is refused at OK, and "\u65E5\u672C" stored as typed.
+TEST_F(ProgramTest, UnderADoubleByteCodePageTypedTextIsStoredAsTypedOrRefused) {
+  tarq::test::WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, tarq::test::SzData("admin@example.org"));
+  tarq::test::WriteRaw(SettingsKeyPath(), "Trash address", REG_SZ, tarq::test::SzData("trash@example.org"));
+  tarq::test::WriteRaw(SettingsKeyPath(), "SMTP Host", REG_SZ, tarq::test::SzData("smtp.example.org"));
+  const HWND window = StartOnTheWineCommandLine({"LC_ALL=ja_JP.UTF-8"});
+  ASSERT_NE(window, nullptr);
+  const HWND agent = EditUnderLabel(window, "Mailer agent");
+  ASSERT_NE(agent, nullptr);
+
+  tarq::test::ClickCentre(agent);
+  tarq::test::SendTypedText(L"\u65E5\u672C Zo\u00EB");
+  tarq::test::PumpFor(300);
+  EXPECT_EQ(WideWindowText(agent), L"\u65E5\u672C Zo\u00EB");
+  tarq::test::PressKey(VK_RETURN);
+  const HWND message = WaitForDialogOf(process.dwProcessId, 5000);
+  ASSERT_NE(message, nullptr);
+  std::wstring texts;
+  for (HWND child : tarq::test::ChildWindows(message))
+    if (tarq::test::ClassOf(child) == "Static") texts += WideWindowText(child) + L"\n";
+  EXPECT_NE(texts.find(L"The field \"Mailer agent\" (\"\u65E5\u672C Zo?\") holds the character U+00EB, which the "
+                       L"ANSI code page 932 cannot hold; the configuration stores its texts in that code page\n"),
+            std::wstring::npos)
+      << tarq::Utf8FromWide(texts);
+  tarq::test::PressDialogButton(message, IDOK);
+  tarq::test::PumpFor(300);
+  EXPECT_FALSE(tarq::test::ReadRaw(SettingsKeyPath(), "SMTP Mailer agent")) << "nothing stored";
+  EXPECT_FALSE(tarq::test::ReadRaw(ProductKeyPath(), "IPC"));
+
+  // The whole field typed again.
+  tarq::test::ClickCentre(agent);
+  tarq::test::PressKey(VK_HOME);
+  tarq::test::PressKey(VK_END, {VK_SHIFT});
+  tarq::test::SendTypedText(L"\u65E5\u672C");
+  tarq::test::PumpFor(300);
+  tarq::test::PressKey(VK_RETURN);
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "OK did not close the window";
+  EXPECT_EQ(StoredWideText(SettingsKeyPath(), L"SMTP Mailer agent"), L"\u65E5\u672C");
 }
 
 TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {

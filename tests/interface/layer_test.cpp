@@ -142,6 +142,42 @@ TEST_F(LayerTest, LabelCheckBoxAndButtonMnemonics) {
   EXPECT_NE(GetFocus(), name->Handle());
 }
 
+// What is typed reaches an edit or a memo whole, whatever the code page, and
+// nothing pasted is cut at the system's default limit of 30,000 characters.
+TEST_F(LayerTest, EditsAndMemosKeepEveryTypedCharacterAtAnyLength) {
+  const std::wstring typed = L"Zo\u00EB \u0151 \u65E5\u672C \U0001F600";
+  name->EnterByKeyboard();
+  tarq::test::TypeText(typed);
+  EXPECT_EQ(name->WideText(), typed);
+  memo->Focus();
+  tarq::test::TypeText(typed);
+  PressKey(VK_RETURN);
+  tarq::test::TypeText(L"\u0141");
+  EXPECT_EQ(memo->WideText(), typed + L"\r\n\u0141");
+
+  // A character is a button's letter only as the code page has it: "\u0143" is
+  // not the "C" of its low byte.
+  other->Focus();
+  tarq::test::TypeText(L"\u0143");
+  EXPECT_EQ(cancelClicks, 0);
+
+  // The memo's text in short lines: Wine's edit control takes time that grows with
+  // the square of a line's length to wrap it.
+  std::wstring lines;
+  while (lines.size() < 40000) lines += L"xxxxxxxx\r\n";
+  const struct {
+    Window* field;
+    std::wstring pasted;
+  } cases[] = {{name, std::wstring(40000, L'x')}, {memo, lines}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field->Name());
+    c.field->SetText("");
+    c.field->Focus();
+    ASSERT_TRUE(tarq::test::PasteText(c.pasted));
+    EXPECT_EQ(c.field->WideText(), c.pasted);
+  }
+}
+
 TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
   other->OnClick = [this] {
     ++otherClicks;

@@ -43,6 +43,17 @@ TEST(LayoutRules, MnemonicIsTheLetterAfterASingleAmpersand) {
   for (const auto& c : cases) EXPECT_EQ(Mnemonic(c.caption), c.letter) << c.caption;
 }
 
+TEST(LayoutRules, ACaptionReadsWithoutItsMnemonicMark) {
+  const struct {
+    const char* caption;
+    const char* reads;
+  } cases[] = {
+      {"&Banned addresses", "Banned addresses"}, {"M&embers", "Members"}, {"Mailer agent", "Mailer agent"},
+      {"Tom && Jerry", "Tom & Jerry"},           {"&&&x", "&x"},          {"Trailing&", "Trailing&"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WithoutMnemonic(c.caption), c.reads) << c.caption;
+}
+
 TEST(LayoutRules, AnEmptyLastDisplayedLineIsNotALine) {
   using Lines = std::vector<std::string>;
   const struct {

@@ -14,6 +14,9 @@
 
 #include "comma_text.h"
 #include "list_names.h"
+#include "password_value.h"
+#include "registry.h"
+#include "unit_Common.h"
 #include "main_form_fixture.h"
 #include "numbered_members.h"
 #include "registry_fixture.h"
@@ -496,6 +499,174 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   f.b_OK->Click();
   EXPECT_FALSE(f.ListEditMode);
   EXPECT_EQ(FileBytes(file), "a@example.org\r\n");
+}
+
+// Typed with real keys into the list's pages: what the ANSI code page cannot carry is
+// refused at Save, naming the field and the character; the list stays as stored and
+// the window in list-edit mode on the field.
+TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
+  const struct {
+    const char* field;
+    int page;  // of the list's pages
+    const char* value;
+    std::wstring typed;
+    std::string message;
+    std::string stored;  // after typing again with characters of the code page
+  } cases[] = {
+      {"e_JoinSubject", 3, "Join subject", L"Willkommen \u0151",
+       "The field \"Joining message's subject\" (\"Willkommen ?\") holds the character U+0151, which the ANSI code "
+       "page 1252 cannot hold; the configuration stores its texts in that code page",
+       "Zo\xEB \xE9t\xE9"},
+      {"m_Signature", 4, "Signature", L"Gr\u00FC\u00DFe\r\u65E5\u672C",
+       "The field \"Signature\" (\"??\") holds the character U+65E5, which the ANSI code page 1252 cannot hold; the "
+       "configuration stores its texts in that code page",
+       "Zo\xEB \xE9t\xE9"},
+      {"e_POPPassword", 1, "POP Password", L"p\u0101ss",
+       "The field \"Password\" (\"*?**\") holds the character U+0101, which the ANSI code page 1252 cannot hold; the "
+       "configuration stores its texts in that code page",
+       "Zo\xEB \xE9t\xE9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    auto& f = NewsWithMembers({});
+    dialogs.calls.clear();
+    const auto before = ReadRaw(ListKeyPath("news"), c.value);
+    f.pc_Main->ChangePage(1);
+    f.pc_List->ChangePage(c.page);
+    Window& field = f.Get<Window>(c.field);
+    field.EnterByKeyboard();
+    SendMessageW(field.Handle(), EM_SETSEL, 0, -1);  // the new list's text goes
+    tarq::test::TypeText(c.typed);
+    f.pc_List->ChangePage(0);
+    ClearChangeSignal();
+    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    PumpFor(20);
+
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_EQ(f.pc_Main->ActivePageIndex(), 1);
+    EXPECT_EQ(f.pc_List->ActivePageIndex(), c.page);
+    EXPECT_EQ(GetFocus(), field.Handle());
+    EXPECT_EQ(ReadRaw(ListKeyPath("news"), c.value), before) << "nothing stored";
+    EXPECT_FALSE(ChangeSignalled());
+
+    // Typed again over the selected text, with characters the code page has.
+    tarq::test::TypeText(L"Zo\u00EB \u00E9t\u00E9");
+    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    PumpFor(20);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_FALSE(f.ListEditMode);
+    const std::string stored = StoredText(ListKeyPath("news"), c.value).value_or("");
+    const std::string value = c.value;
+    const std::string read = value == "Signature"      ? tarq::store::DecodeCommaText(stored).at(0)
+                             : value == "POP Password" ? tarq::store::DecipherPassword(stored)
+                                                       : stored;
+    EXPECT_EQ(read, c.stored);
+  }
+}
+
+// A signature pasted through the clipboard is stored whole, not cut at the edit
+// control's default of 30,000 characters; a text too long for a registry value is
+// refused at Save with its field named.
+TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegistryIsRefused) {
+  auto& f = NewsWithMembers({});
+  // In lines wider than the memo, as a text is written: Wine's edit control takes
+  // time that grows with the square of a line's length to wrap it.
+  std::wstring signature;
+  for (int word = 0; signature.size() < 100000; ++word)
+    signature += L"w" + std::to_wstring(word) + (word % 12 == 11 ? L"\r\n" : L" ");
+  signature.resize(100000);
+  f.pc_Main->ChangePage(1);
+  f.pc_List->ChangePage(4);
+  f.m_Signature->SetText("");
+  f.m_Signature->Focus();
+  ASSERT_TRUE(tarq::test::PasteText(signature));
+  ASSERT_EQ(f.m_Signature->WideText().size(), signature.size()) << "the paste was cut";
+  f.b_OK->Click();
+  ASSERT_TRUE(dialogs.Messages().empty());
+  ASSERT_TRUE(errors.texts.empty());
+  EXPECT_FALSE(f.ListEditMode);
+  // Stored as the memo's displayed lines, which together are the pasted text.
+  const auto lines = StoredLines(ListKeyPath("news"), "Signature");
+  EXPECT_GT(lines.size(), 2000u) << "the lines are wrapped";
+  EXPECT_EQ(lines, f.m_Signature->Lines());
+  std::string joined;
+  for (const std::string& line : lines) joined += line;
+  std::string pasted = tarq::AnsiFromWide(signature);
+  std::erase_if(pasted, [](char c) { return c == '\r' || c == '\n'; });
+  EXPECT_EQ(joined, pasted);
+
+  // One byte more than a value holds, its terminating zero counted.
+  f.b_EditList->Click();
+  const auto before = ReadRaw(ListKeyPath("news"), "Join message");
+  f.pc_List->ChangePage(3);
+  f.e_JoinMessage->EnterByKeyboard();
+  ASSERT_TRUE(tarq::test::PasteText(std::wstring(tarq::store::kMaxTextValueBytes, L'j')));
+  f.pc_List->ChangePage(0);
+  ClearChangeSignal();
+  f.b_OK->Click();
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{"The field \"Joining message\" is too long to be stored: it would take 1048577 "
+                                     "bytes of the registry, where a value holds at most 1048576"});
+  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 3);
+  EXPECT_EQ(GetFocus(), f.e_JoinMessage->Handle());
+  EXPECT_EQ(ReadRaw(ListKeyPath("news"), "Join message"), before);
+  EXPECT_FALSE(ChangeSignalled());
+}
+
+// A member typed into the real input box: a character the code page cannot carry is
+// refused there, in a message over the box, and the box stays open to correct it.
+TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox) {
+  Win32Dialogs real([this] { return form ? form->Handle() : nullptr; });
+  auto& f = Open(&real);
+  f.lb_Lists->SetItems({"news"});
+  SelectList(0);
+  f.b_EditList->Click();
+  f.pc_Main->ChangePage(1);
+  f.pc_List->ChangePage(2);
+
+  std::vector<std::string> messageTexts;
+  std::wstring keptText;
+  std::pair<DWORD, DWORD> keptSelection{};
+  {
+    tarq::test::DialogDriver driver("Vardel Quorin", [&](HWND box) {
+      HWND edit = FindWindowExA(box, nullptr, "Edit", nullptr);
+      tarq::test::SendTypedText(L"\u0151rs@example.hu");
+      Sleep(300);
+      tarq::test::PressDialogButton(box, IDOK);
+      // The message: a second box under the title, without an edit.
+      for (const DWORD end = GetTickCount() + 10000; GetTickCount() < end && messageTexts.empty(); Sleep(20)) {
+        HWND dialog = tarq::test::FindOwnDialog("Vardel Quorin");
+        if (dialog && dialog != box && tarq::test::ChildTexts(dialog, "Edit").empty()) {
+          Sleep(100);
+          messageTexts = tarq::test::ChildTexts(dialog, "Static");
+          tarq::test::PressDialogButton(dialog, IDOK);
+        }
+      }
+      Sleep(300);
+      wchar_t text[64] = {};
+      SendMessageTimeoutW(edit, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text), SMTO_BLOCK, 2000, nullptr);
+      keptText = text;
+      SendMessageTimeoutW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&keptSelection.first),
+                          reinterpret_cast<LPARAM>(&keptSelection.second), SMTO_BLOCK, 2000, nullptr);
+      // Typed again over the selected text.
+      tarq::test::SendTypedText(L"Zo\u00EB@example.org");
+      Sleep(300);
+      tarq::test::PressDialogButton(box, IDOK);
+    });
+    f.b_Add->Click();
+    ASSERT_TRUE(driver.found);
+  }
+  EXPECT_NE(std::find(messageTexts.begin(), messageTexts.end(),
+                      "The typed text (\"?rs@example.hu\") holds the character U+0151, which the ANSI code page 1252 "
+                      "cannot hold; the configuration stores its texts in that code page"),
+            messageTexts.end());
+  EXPECT_EQ(keptText, L"\u0151rs@example.hu") << "the box stayed open with the typed text";
+  EXPECT_EQ(keptSelection, std::make_pair(DWORD{0}, DWORD{14}));
+  EXPECT_EQ(f.lb_Members->Items(), std::vector<std::string>{"Zo\xEB@example.org"});
+  f.b_OK->Click();
+  EXPECT_EQ(FileBytes(f.MembersFile), "Zo\xEB@example.org\r\n");
 }
 
 // A list read only in part (here a value of the wrong type after "Members") must

@@ -293,6 +293,133 @@ TEST_F(MainWindowTest, APasswordThatCannotBeStoredIsReportedAndNothingIsWritten)
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
 
+// Typed with real keys, as a keyboard of any language types them: what the ANSI
+// code page cannot carry is refused at OK, not fitted ("\u0151" to "o") or replaced
+// by "?", and nothing is stored; what it carries is stored as typed.
+TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFieldAndTheCharacter) {
+  const struct {
+    const char* field;
+    const char* value;
+    std::wstring typed;
+    std::string message;
+  } cases[] = {
+      {"e_SMTPAgent", "SMTP Mailer agent", L"Zo\u00EB \u0151 \u65E5\u672C",
+       "The field \"Mailer agent\" (\"Zo\xEB ? ??\") holds the character U+0151, which the ANSI code page 1252 cannot "
+       "hold; the configuration stores its texts in that code page"},
+      {"e_Admin", "Administrators mail", L"\U0001F600admin@example.org",
+       "The field \"Administrator's mail\" (\"?admin@example.org\") holds the character U+1F600, which the ANSI code "
+       "page 1252 cannot hold; the configuration stores its texts in that code page"},
+      // A password is never shown, not even in part.
+      {"e_SMTPPassword", "SMTP Password", L"g\u00E9heim\u0151",
+       "The field \"Password\" (\"******?\") holds the character U+0151, which the ANSI code page 1252 cannot hold; "
+       "the configuration stores its texts in that code page"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    dialogs.calls.clear();
+    auto& f = Open();
+    FillValidSettings();
+    f.cb_SMTPSecure->SetChecked(true);
+    f.UpdateControls();
+    auto& field = f.Get<LabelledEdit>(c.field);
+    field.EnterByKeyboard();
+    tarq::test::TypeText(c.typed);
+    ASSERT_EQ(field.WideText(), c.typed) << "the edit holds every typed character";
+    PressKey(VK_RETURN);
+
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(f.IsClosed());
+    EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
+    EXPECT_EQ(GetFocus(), field.Handle());
+    EXPECT_EQ(field.Selection(), std::make_pair(0, static_cast<int>(c.typed.size())));
+    EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u) << "nothing stored";
+    EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+
+    // Typed again over the selection, with characters the code page has.
+    tarq::test::TypeText(L"Zo\u00EB \u00E9t\u00E9");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(f.IsClosed());
+    const auto stored = StoredText(SettingsKeyPath(), c.value);
+    ASSERT_TRUE(stored);
+    const bool password = std::string(c.value) == "SMTP Password";
+    EXPECT_EQ(password ? tarq::store::DecipherPassword(*stored) : *stored, "Zo\xEB \xE9t\xE9");
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+  }
+}
+
+// The conversion of the typed texts with another code page, as a system set to
+// Japanese has: a double-byte code page carries "\u65E5\u672C" but not "\u00EB".
+TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
+  const std::string tail = " cannot hold; the configuration stores its texts in that code page";
+  const struct {
+    const char* field;  // a settings field (checked at OK) or a list's (at Save)
+    unsigned codePage;
+    std::wstring typed;
+    std::optional<std::string> message;
+  } cases[] = {
+      {"e_SMTPAgent", 932, L"\u65E5\u672C agent", std::nullopt},
+      {"e_SMTPAgent", 932, L"\u65E5\u672C Zo\u00EB",
+       "The field \"Mailer agent\" (\"\x93\xFA\x96\x7B Zo?\") holds the character U+00EB, which the ANSI code page 932" +
+           tail},
+      {"e_SMTPAgent", 1252, L"Zo\u00EB", std::nullopt},
+      {"e_SMTPAgent", 1252, L"\u65E5\u672C",
+       "The field \"Mailer agent\" (\"??\") holds the character U+65E5, which the ANSI code page 1252" + tail},
+      {"m_Signature", 932, L"\u65E5\u672C", std::nullopt},
+      {"m_Signature", 932, L"-- \r\n\u00C0 bient\u00F4t",
+       "The field \"Signature\" (\"? bient?t\") holds the character U+00C0, which the ANSI code page 932" + tail},
+  };
+  auto& f = Open();
+  f.lb_Lists->SetItems({"news"});
+  f.lb_Lists->SetItemIndex(0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.field << " " << c.codePage);
+    Window& field = f.Get<Window>(c.field);
+    const bool listField = IsChild(f.pc_List->Handle(), field.Handle());
+    f.ListEditMode = listField;
+    f.UpdateControls();
+    f.pc_Main->SelectPage(listField ? 1 : 0);
+    if (listField) f.pc_List->SelectPage(4);
+    field.Focus();
+    SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
+    tarq::test::TypeText(c.typed);
+    const auto problem = listField ? f.UnmappableListText(c.codePage) : f.UnmappableSettingsText(c.codePage);
+    EXPECT_EQ(problem ? std::optional(problem->message) : std::nullopt, c.message);
+    if (problem) {
+      EXPECT_EQ(problem->field, &field);
+    }
+  }
+}
+
+// A text of any length can be typed or pasted; one too long for a registry value
+// is refused at OK with its field named, and nothing is stored.
+TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
+  for (const std::size_t length : {tarq::store::kMaxTextValueBytes - 1, tarq::store::kMaxTextValueBytes}) {
+    SCOPED_TRACE(length);
+    dialogs.calls.clear();
+    auto& f = Open();
+    FillValidSettings();
+    f.e_SMTPHelo->EnterByKeyboard();
+    ASSERT_TRUE(tarq::test::PasteText(std::wstring(length, L'h')));
+    ASSERT_EQ(f.e_SMTPHelo->WideText().size(), length) << "the paste was cut";
+    ClickButton(*f.b_OK);
+    if (length < tarq::store::kMaxTextValueBytes) {
+      EXPECT_TRUE(dialogs.calls.empty());
+      EXPECT_EQ(StoredText(SettingsKeyPath(), "SMTP Helo name"), std::string(length, 'h'));
+    } else {
+      EXPECT_EQ(dialogs.Messages(),
+                std::vector<std::string>{"The field \"Helo name\" is too long to be stored: it would take 1048577 bytes "
+                                         "of the registry, where a value holds at most 1048576"});
+      EXPECT_FALSE(f.IsClosed());
+      EXPECT_EQ(GetFocus(), f.e_SMTPHelo->Handle());
+      EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+    }
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+  }
+}
+
 TEST_F(MainWindowTest, EnterInASingleLineEditRunsOk) {
   auto& f = Open();
   FillValidSettings();

@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -63,6 +65,55 @@ inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   PumpFor(150);
+}
+
+// Characters typed as a keyboard of any language types them: real input through
+// the system's queue (KEYEVENTF_UNICODE), which comes to the active window as
+// WM_CHAR of each UTF-16 unit. Sent from any thread.
+inline void SendTypedText(std::wstring_view text) {
+  std::vector<INPUT> inputs;
+  for (const wchar_t unit : text) {
+    for (const DWORD up : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
+      INPUT input{};
+      input.type = INPUT_KEYBOARD;
+      input.ki.wScan = unit;
+      input.ki.dwFlags = KEYEVENTF_UNICODE | up;
+      inputs.push_back(input);
+    }
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The same from the thread whose windows take the keys: handles them.
+inline void TypeText(std::wstring_view text) {
+  SendTypedText(text);
+  PumpFor(150);
+}
+
+// Puts the text on the clipboard, as another program's Copy does.
+inline bool CopyToClipboard(std::wstring_view text) {
+  if (!OpenClipboard(nullptr)) return false;
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  bool placed = false;
+  if (memory) {
+    auto* target = static_cast<wchar_t*>(GlobalLock(memory));
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = L'\0';
+    GlobalUnlock(memory);
+    placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    if (!placed) GlobalFree(memory);
+  }
+  CloseClipboard();
+  return placed;
+}
+
+// Pastes the text into the focused control with a real Ctrl+V.
+inline bool PasteText(std::wstring_view text) {
+  if (!CopyToClipboard(text)) return false;
+  PressKey('V', {VK_CONTROL});
+  return true;
 }
 
 // Real mouse clicks through the system's input queue, at a point of a window's

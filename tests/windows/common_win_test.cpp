@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "start_process.h"
@@ -72,6 +73,39 @@ TEST(TrailingBackslash, ReadsCharactersOfTheGivenCodePage) {
   };
   for (const Case& c : cases) EXPECT_EQ(tarq::AddTrailingBackslash(c.path, c.codePage), c.expected) << c.codePage;
   EXPECT_EQ(tarq::AddTrailingBackslash("C:\\dir"), "C:\\dir\\") << "the system's code page, 1252 here";
+}
+
+// The one refusal of a text the code page cannot carry: it names the first such
+// character by its code point and shows the stretch of its line around it, with '?'
+// where the code page has no character; never a look-alike ("o" for "\u0151").
+TEST(UnmappableText, IsRefusedNamingTheFirstSuchCharacterAndShowingItsStretch) {
+  const std::string tail = " cannot hold; the configuration stores its texts in that code page";
+  const std::wstring longLine = std::wstring(40, L'b') + L"\u0151" + std::wstring(40, L'c');
+  const struct {
+    unsigned codePage;
+    std::wstring text;
+    tarq::ShownText shown;
+    std::optional<std::string> refusal;
+  } cases[] = {
+      {1252, L"Zo\u00EB \u00E9t\u00E9 \u20AC", tarq::ShownText::AsTyped, std::nullopt},
+      {1252, L"\u0141ukasz \u0151", tarq::ShownText::AsTyped,
+       "argument 2 (\"?ukasz ?\") holds the character U+0141, which the ANSI code page 1252" + tail},
+      {1252, L"a\U0001F600b", tarq::ShownText::AsTyped,
+       "argument 2 (\"a?b\") holds the character U+1F600, which the ANSI code page 1252" + tail},
+      {1252, L"first line\r\n" + longLine + L"\r\nlast line", tarq::ShownText::AsTyped,
+       "argument 2 (\"..." + std::string(30, 'b') + "?" + std::string(30, 'c') +
+           "...\") holds the character U+0151, which the ANSI code page 1252" + tail},
+      {1252, L"g\u00E9heim\u0151", tarq::ShownText::Hidden,
+       "argument 2 (\"******?\") holds the character U+0151, which the ANSI code page 1252" + tail},
+      {932, L"\u65E5\u672C", tarq::ShownText::AsTyped, std::nullopt},
+      {932, L"\u65E5\u672C Zo\u00EB", tarq::ShownText::AsTyped,
+       "argument 2 (\"\x93\xFA\x96\x7B Zo?\") holds the character U+00EB, which the ANSI code page 932" + tail},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.codePage << " " << tarq::Utf8FromWide(c.text));
+    EXPECT_EQ(tarq::UnmappableTextRefusal("argument 2", c.text, c.codePage, c.shown), c.refusal);
+    EXPECT_EQ(tarq::AnsiFromWideWithoutBestFit(c.text, c.codePage).complete, !c.refusal);
+  }
 }
 
 TEST(SpecialFolder, IndexTable) {
