@@ -72,7 +72,7 @@ void ShowUsageError(const std::string& message, const Command* command, std::ost
 
 const std::vector<Option> kChangeOptions{
     {kForceOption, nullptr, "Change the configuration even while the configuration window is open"},
-    {kWaitOption, "SECONDS", "Wait up to SECONDS for another run of the tool that is changing it"},
+    {kWaitOption, "SECONDS", "Wait up to SECONDS for another run of the tool, and for an open window, to finish"},
 };
 
 CommandGroup::CommandGroup(int order, std::vector<Command> commands) {
@@ -101,9 +101,19 @@ std::string ToolHelp(const std::vector<Command>& commands) {
           "Exit codes: 0 done, 1 failed (or check found problems), 2 wrong arguments, 3 check could not\n"
           "check, 130 interrupted by Ctrl+C; find gives 0 found, 1 nothing found, 2 wrong arguments or\n"
           "failed.\n"
-          "A command that changes the configuration refuses while the configuration window is open\n"
-          "(--force changes it all the same: the window's OK would then write its own copy back),\n"
-          "and while another run of the tool is changing it (--wait SECONDS waits for that run).\n"
+          "Changes beside the window, the service and other runs:\n"
+          "  A command that changes the configuration refuses while the configuration window is open,\n"
+          "  in this session or any other (--force changes it all the same: the window's OK would\n"
+          "  then write its own copy back), and while another run of the tool is changing it;\n"
+          "  --wait SECONDS waits for both. It refuses before anything when it could not write the\n"
+          "  change signal for the service.\n"
+          "  A member command replaces the member file in one step and writes nothing else of the\n"
+          "  list. When the service changes the file (a join or a leave by mail) between the read\n"
+          "  and the replacement, the change is made again on what the service wrote, up to five\n"
+          "  times, then it fails with nothing written; a file the service holds open is waited\n"
+          "  for, up to three seconds.\n"
+          "  Ctrl+C, closing the console, logging off and shutting down stop it between two whole\n"
+          "  steps; the change signal follows what was written.\n"
           "Texts are stored in the ANSI code page. A console shows them as typed; redirected output\n"
           "is ANSI unless --encoding utf8 is given. Address files may be ANSI, UTF-8 or UTF-16.\n";
   return text;
