@@ -87,7 +87,7 @@ UniqueHandle OpenClaimMutex(bool& refused) {
 
 bool Acquired(DWORD outcome) { return outcome == WAIT_OBJECT_0 || outcome == WAIT_ABANDONED; }
 
-std::string AccountName() {
+std::string AccountNameOfThisProcess() {
   HANDLE token = nullptr;
   if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
   const UniqueHandle ownedToken(token);
@@ -136,11 +136,13 @@ AdministratorsAndSystemOnly::~AdministratorsAndSystemOnly() {
   if (descriptor_) LocalFree(descriptor_);
 }
 
+std::string ThisAccountName() { return AccountNameOfThisProcess(); }
+
 InterfaceOwner ThisProcessAsOwner() {
   InterfaceOwner owner;
   owner.processId = GetCurrentProcessId();
   ProcessIdToSessionId(owner.processId, &owner.sessionId);
-  owner.user = AccountName();
+  owner.user = ThisAccountName();
   return owner;
 }
 

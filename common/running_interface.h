@@ -53,6 +53,9 @@ struct InterfaceOwner {
 // This process as a holder of the claim records it: its id, session and user.
 InterfaceOwner ThisProcessAsOwner();
 
+// The account this process runs as, "DOMAIN\user"; empty when the system cannot tell.
+std::string ThisAccountName();
+
 class InterfaceClaim {
  public:
   // Takes the claim for this process and records it as the holder (ThisProcessAsOwner);

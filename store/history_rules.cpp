@@ -63,7 +63,7 @@ std::string HistoryEntryName(const HistoryTime& time, int serial) {
   std::snprintf(name, sizeof name, "%04d%02d%02d-%02d%02d%02d-%03d", time.year, time.month, time.day, time.hour,
                 time.minute, time.second, time.millisecond);
   std::string result = name;
-  if (serial > 1) result += "-" + std::to_string(serial);
+  if (serial > 1) result.append(1, '-').append(std::to_string(serial));
   return result;
 }
 

@@ -247,6 +247,23 @@ constexpr DWORD kLongestPauseMs = 200;
 
 }  // namespace
 
+void WriteFileWhole(const std::string& path, std::string_view bytes) {
+  const std::string fullPath = FullPath(path);
+  CheckReplaceable(fullPath);
+  TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqw"));
+  {
+    UniqueHandle file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) ThrowCannotCreate(fullPath, GetLastError());
+    DWORD written = 0;
+    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
+      ThrowCannotCreate(fullPath, GetLastError());
+    if (written != bytes.size()) ThrowCannotCreate(fullPath, ERROR_DISK_FULL);
+    if (!FlushFileBuffers(file.Get()) || !file.Close()) ThrowCannotCreate(fullPath, GetLastError());
+  }
+  SwapIn(temporary, fullPath);
+}
+
 MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& members) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
@@ -269,7 +286,7 @@ MembersFileChanged::MembersFileChanged(const std::string& fullPath)
                  " times in a row. Nothing was written; try again.") {}
 
 MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
-                                   const MemberFileStamp* unchangedSince) {
+                                   const MemberFileStamp* unchangedSince, const std::string* backupPath) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
   const ULONGLONG started = GetTickCount64();
@@ -300,15 +317,26 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
     MemberFileStamp written = WriteTemporary(temporary, *members, fullPath);
     const FileNow check = CompareWithRead(fullPath, now.stamp);
     if (check == FileNow::AsRead) {
-      if (MoveFileExA(temporary.Path().c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      const bool backUp = backupPath && now.stamp.exists;
+      const bool swapped =
+          backUp ? ReplaceFileA(fullPath.c_str(), temporary.Path().c_str(), backupPath->c_str(), 0, nullptr, nullptr)
+                 : MoveFileExA(temporary.Path().c_str(), fullPath.c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+      if (swapped) {
         temporary.Keep();
         written.lastWriteTime = LastWriteTimeOf(fullPath);
-        return {true, written};
+        return {true, written, backUp};
       }
       // Another program opened the file right after the check: it may change it.
       const DWORD error = GetLastError();
-      if (!patient || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED))
-        ThrowCannotCreate(fullPath, error);
+      // The old file went to the backup but the new one could not take its name:
+      // the old one comes back, and the member file is as it was.
+      if (backUp && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        MoveFileExA(backupPath->c_str(), fullPath.c_str(), MOVEFILE_WRITE_THROUGH);
+      const bool inUse = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+                         error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
+                         error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
+      if (!patient || !inUse) ThrowCannotCreate(fullPath, error);
     } else if (check == FileNow::Changed && ++changes == kReplaceAttempts) {
       throw MembersFileChanged(fullPath);
     } else if (check == FileNow::Busy && !patient) {

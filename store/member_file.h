@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "member_list.h"
@@ -56,6 +57,11 @@ std::string NulByteInMembersFile(const std::string& fullPath, std::size_t line);
 // written.
 MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& members);
 
+// Replaces the file at the path by the bytes in one step, as a member file is
+// replaced (a temporary file beside it, swapped in); throws StoreError "Cannot create
+// file" naming the path and the reason.
+void WriteFileWhole(const std::string& path, std::string_view bytes);
+
 // The member file kept changing under a replacement: another program wrote it
 // between every read and the swap that was to follow. Nothing was written.
 class MembersFileChanged : public StoreError {
@@ -71,6 +77,7 @@ using MembersDecision = std::function<const MemberList*(MembersFileContent& now)
 struct MembersReplaced {
   bool written = false;
   MemberFileStamp stamp;  // of the file as written, or as it was left
+  bool backedUp = false;  // the replaced file went to the backup path
 };
 
 // Replaces the file by what `decide` makes of the members it holds now, and never
@@ -83,9 +90,12 @@ struct MembersReplaced {
 // StoreError, as reading does ("Cannot open file") or as writing does ("Cannot
 // create file").
 // With `unchangedSince`, a file that is still as that stamp says is not parsed:
-// `decide` then gets no members and that stamp, which tells it so.
+// `decide` then gets no members and that stamp, which tells it so. With
+// `backupPath`, the file replaced is moved there in the same step (ReplaceFile's
+// backup), which keeps it without a copy; a file that did not exist leaves none.
 MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
-                                   const MemberFileStamp* unchangedSince = nullptr);
+                                   const MemberFileStamp* unchangedSince = nullptr,
+                                   const std::string* backupPath = nullptr);
 
 // Copies the file over the target in one step: the copy goes to a temporary file
 // beside the target, which is then swapped in, so the target is always the old file

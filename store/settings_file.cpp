@@ -26,7 +26,7 @@ std::string KeyPathOf(const std::vector<std::string>& names) {
   return path;
 }
 
-void ReadKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& sections) {
+void AppendKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& sections) {
   const std::string path = KeyPathOf(names);
   std::vector<std::string> subKeys;
   {
@@ -38,7 +38,7 @@ void ReadKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>& 
   }
   for (std::string& subKey : subKeys) {
     names.push_back(std::move(subKey));
-    ReadKeyTree(names, sections);
+    AppendKeyTree(names, sections);
     names.pop_back();
   }
 }
@@ -192,11 +192,13 @@ std::string SettingsFileName() {
 
 std::string SettingsFileRootKey() { return FullKeyName(ProductKeyPath()); }
 
-std::optional<std::vector<RegistrySection>> ReadProductKeyTree() {
-  if (!KeyExists(ProductKeyPath())) return std::nullopt;
+std::optional<std::vector<RegistrySection>> ReadProductKeyTree() { return ReadKeyTree({}); }
+
+std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names) {
+  if (!KeyExists(KeyPathOf(names))) return std::nullopt;
   std::vector<RegistrySection> sections;
-  std::vector<std::string> names;
-  ReadKeyTree(names, sections);
+  std::vector<std::string> path = names;
+  AppendKeyTree(path, sections);
   return sections;
 }
 

@@ -28,6 +28,11 @@ std::string SettingsFileRootKey();
 // or value cannot be read, so that no partial copy passes for a whole one.
 std::optional<std::vector<RegistrySection>> ReadProductKeyTree();
 
+// The key below the product key that the names give (none: the product key), with
+// everything below it, as ReadProductKeyTree gives it (the sections' paths start
+// with the names); nothing when the key does not exist.
+std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names);
+
 // Replaces the product key's sub-keys and values by the sections (the product key
 // itself stays, so handles the service holds on it stay valid). When the registry
 // refuses a key or a value, the previous contents are put back and StoreError

@@ -1,0 +1,328 @@
+#include "history.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "member_file.h"
+#include "resource_owners.h"
+#include "running_interface.h"
+#include "settings_file.h"
+#include "unit_Common.h"
+
+namespace tarq::store {
+namespace {
+
+HistoryTime Now() {
+  SYSTEMTIME now{};
+  GetSystemTime(&now);
+  return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond, now.wMilliseconds};
+}
+
+// The key's names below the product key; nothing for a key outside it.
+std::optional<std::vector<std::string>> NamesBelowProductKey(const std::string& path) {
+  const std::string product = ProductKeyPath();
+  if (path.size() == product.size() && SameRegistryName(path, product)) return std::vector<std::string>{};
+  if (path.size() <= product.size() + 1 || path[product.size()] != '\\' ||
+      !SameRegistryName(std::string_view(path).substr(0, product.size()), product))
+    return std::nullopt;
+  std::vector<std::string> names;
+  std::string_view rest = std::string_view(path).substr(product.size() + 1);
+  while (!rest.empty()) {
+    const std::size_t separator = rest.find('\\');
+    names.emplace_back(rest.substr(0, separator));
+    if (separator == std::string_view::npos) break;
+    rest.remove_prefix(separator + 1);
+  }
+  return names;
+}
+
+// True when `inner` is `outer` or lies below it.
+bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
+}
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t separator = path.find_last_of("\\/:");
+  return separator == std::string::npos ? path : path.substr(separator + 1);
+}
+
+std::uint64_t BytesInFolder(const std::string& folder) {
+  std::uint64_t bytes = 0;
+  WIN32_FIND_DATAA found{};
+  const HANDLE first = FindFirstFileA((AddTrailingBackslash(folder) + "*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return 0;
+  const UniqueSearch search(first);
+  do {
+    const std::string name = found.cFileName;
+    if (name == "." || name == "..") continue;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      bytes += BytesInFolder(AddTrailingBackslash(folder) + name);
+    else
+      bytes += (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+  } while (FindNextFileA(search.get(), &found));
+  return bytes;
+}
+
+// Removes a folder with everything in it; what cannot be removed stays.
+void RemoveFolder(const std::string& folder) {
+  WIN32_FIND_DATAA found{};
+  const HANDLE first = FindFirstFileA((AddTrailingBackslash(folder) + "*").c_str(), &found);
+  if (first != INVALID_HANDLE_VALUE) {
+    const UniqueSearch search(first);
+    do {
+      const std::string name = found.cFileName;
+      if (name == "." || name == "..") continue;
+      const std::string path = AddTrailingBackslash(folder) + name;
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        RemoveFolder(path);
+      } else {
+        SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(path.c_str());
+      }
+    } while (FindNextFileA(search.get(), &found));
+  }
+  RemoveDirectoryA(folder.c_str());
+}
+
+// The names of the entries in the history folder, oldest first.
+std::vector<std::string> EntryNames(const std::string& directory) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAA found{};
+  const HANDLE first = FindFirstFileA((directory + "*").c_str(), &found);
+  if (first == INVALID_HANDLE_VALUE) return names;
+  const UniqueSearch search(first);
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && HistoryEntryTimeText(found.cFileName))
+      names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search.get(), &found));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<HistoryRecord> ReadRecordOf(const std::string& entryFolder) {
+  try {
+    return ReadHistoryRecord(ReadFileBytes(entryFolder + kHistoryEntryFile));
+  } catch (const StoreError&) {
+    return std::nullopt;
+  }
+}
+
+void Prune(const std::string& directory) {
+  std::vector<HistoryEntrySize> entries;
+  for (const std::string& name : EntryNames(directory)) {
+    const auto record = ReadRecordOf(directory + name + "\\");
+    entries.push_back({name, record ? record->size : BytesInFolder(directory + name)});
+  }
+  for (const std::string& name : EntriesPastTheLimits(entries, ReadLimits(directory))) RemoveFolder(directory + name);
+}
+
+}  // namespace
+
+std::string HistoryDirectory(const std::string& applicationDirectory) {
+  return AddTrailingBackslash(applicationDirectory) + kHistoryFolderName + "\\";
+}
+
+HistoryError::HistoryError(const std::string& historyDirectory, const std::string& reason)
+    : StoreError("The configuration history in \"" + historyDirectory + "\" cannot be written (" + reason +
+                 "), so the change was not made and nothing was changed. Free some room or give the history "
+                 "folder write access, or make the change without a history.") {}
+
+HistoryEntry::HistoryEntry(const std::string& historyDirectory, std::string what, std::string program)
+    : directory_(AddTrailingBackslash(historyDirectory)) {
+  if (!DirectoryExists(directory_) && !ForceDirectories(directory_))
+    throw HistoryError(directory_, SystemErrorText(GetLastError()));
+  const HistoryTime now = Now();
+  for (int serial = 1;; ++serial) {
+    const std::string name = HistoryEntryName(now, serial);
+    if (CreateDirectoryA((directory_ + name).c_str(), nullptr)) {
+      name_ = name;
+      break;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) throw HistoryError(directory_, SystemErrorText(error));
+  }
+  record_.what = std::move(what);
+  record_.who = ThisAccountName();
+  record_.program = std::move(program);
+  try {
+    Describe();
+  } catch (const StoreError& error) {
+    RemoveFolder(FolderPath());
+    name_.clear();
+    throw HistoryError(directory_, error.what());
+  }
+}
+
+HistoryEntry::HistoryEntry(HistoryEntry&& other) noexcept
+    : directory_(std::move(other.directory_)),
+      name_(std::exchange(other.name_, {})),
+      record_(std::move(other.record_)),
+      sections_(std::move(other.sections_)) {}
+
+HistoryEntry::~HistoryEntry() = default;
+
+std::string HistoryEntry::FolderPath() const { return directory_ + name_ + "\\"; }
+
+void HistoryEntry::Describe() {
+  const std::string folder = FolderPath();
+  if (!sections_.empty()) WriteFileWhole(folder + kHistoryKeysFile, WriteSettingsText(SettingsFileRootKey(), sections_));
+  WriteFileWhole(folder + kHistoryEntryFile, WriteHistoryRecord(record_));
+}
+
+void HistoryEntry::RecordKey(const std::string& path) {
+  const auto names = NamesBelowProductKey(path);
+  if (!names) return;  // the history holds the product's keys only
+  for (const RecordedKey& key : record_.keys) {
+    const auto recorded = NamesBelowProductKey(key.path);
+    if (recorded && Within(*names, *recorded)) return;
+  }
+  try {
+    // A key that holds keys recorded before takes their place.
+    std::erase_if(record_.keys, [&](const RecordedKey& key) {
+      const auto recorded = NamesBelowProductKey(key.path);
+      return recorded && Within(*recorded, *names);
+    });
+    std::erase_if(sections_, [&](const RegistrySection& section) { return Within(section.path, *names); });
+    const auto tree = ReadKeyTree(*names);
+    record_.keys.push_back({path, tree.has_value()});
+    if (tree) sections_.insert(sections_.end(), tree->begin(), tree->end());
+    Describe();
+  } catch (const StoreError& error) {
+    throw HistoryError(directory_, error.what());
+  }
+}
+
+void HistoryEntry::RecordMemberFile(const std::string& path) {
+  const std::string fullPath = FullPath(path);
+  for (const RecordedMemberFile& file : record_.memberFiles)
+    if (SameRegistryName(file.path, fullPath)) return;  // paths compare without case, as names do
+  try {
+    if (!FileExists(fullPath)) {
+      record_.memberFiles.push_back({fullPath, {}});
+    } else {
+      const std::string stored = BackupPathFor(fullPath);
+      if (const unsigned long error = CopyFileWhole(fullPath, stored))
+        throw HistoryError(directory_, SystemErrorText(error));
+    }
+    Describe();
+  } catch (const HistoryError&) {
+    throw;
+  } catch (const StoreError& error) {
+    throw HistoryError(directory_, error.what());
+  }
+}
+
+std::string HistoryEntry::BackupPathFor(const std::string& path) {
+  const std::string fullPath = FullPath(path);
+  const std::string folder = FolderPath() + kHistoryMembersFolder + "\\";
+  if (!DirectoryExists(folder) && !CreateDirectoryA(folder.c_str(), nullptr))
+    throw HistoryError(directory_, SystemErrorText(GetLastError()));
+  // Two member files of one name (in two folders) are kept apart.
+  std::string stored = FileNameOf(fullPath);
+  for (int n = 2; FileExists(folder + stored); ++n) stored = FileNameOf(fullPath) + "." + std::to_string(n);
+  std::erase_if(record_.memberFiles,
+                [&](const RecordedMemberFile& file) { return SameRegistryName(file.path, fullPath); });
+  record_.memberFiles.push_back({fullPath, stored});
+  try {
+    Describe();
+  } catch (const StoreError& error) {
+    throw HistoryError(directory_, error.what());
+  }
+  return folder + stored;
+}
+
+void HistoryEntry::NoBackupTaken(const std::string& path) {
+  const std::string fullPath = FullPath(path);
+  for (RecordedMemberFile& file : record_.memberFiles)
+    if (SameRegistryName(file.path, fullPath)) file.storedName.clear();
+  Describe();
+}
+
+void HistoryEntry::SetWhat(std::string what) { record_.what = std::move(what); }
+
+void HistoryEntry::Commit() {
+  if (name_.empty()) return;
+  record_.size = BytesInFolder(FolderPath());
+  Describe();
+  Prune(directory_);
+}
+
+void HistoryEntry::Discard() {
+  if (name_.empty()) return;
+  RemoveFolder(directory_ + name_);
+  name_.clear();
+}
+
+std::vector<HistoryListing> ListHistory(const std::string& historyDirectory) {
+  const std::string directory = AddTrailingBackslash(historyDirectory);
+  std::vector<HistoryListing> listings;
+  const std::vector<std::string> names = EntryNames(directory);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    HistoryListing listing;
+    listing.name = *name;
+    listing.time = HistoryEntryTimeText(*name).value_or("");
+    if (const auto record = ReadRecordOf(directory + *name + "\\"))
+      listing.record = *record;
+    else
+      listing.record.what = "(the entry's description cannot be read)";
+    listings.push_back(std::move(listing));
+  }
+  return listings;
+}
+
+HistoryLimits ReadLimits(const std::string& historyDirectory) {
+  try {
+    return ReadHistoryLimits(ReadFileBytes(AddTrailingBackslash(historyDirectory) + kHistoryLimitsFile));
+  } catch (const StoreError&) {
+    return {};
+  }
+}
+
+void WriteLimits(const std::string& historyDirectory, const HistoryLimits& limits) {
+  const std::string directory = AddTrailingBackslash(historyDirectory);
+  if (!DirectoryExists(directory) && !ForceDirectories(directory))
+    throw HistoryError(directory, SystemErrorText(GetLastError()));
+  WriteFileWhole(directory + kHistoryLimitsFile, WriteHistoryLimits(limits));
+  Prune(directory);
+}
+
+HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::string& name) {
+  const std::string directory = AddTrailingBackslash(historyDirectory);
+  const auto damaged = [&](const std::string& problem) {
+    return StoreError("The history entry \"" + name + "\" " + problem);
+  };
+  if (!HistoryEntryTimeText(name) || name.find_first_of("\\/:") != std::string::npos ||
+      !DirectoryExists(directory + name))
+    throw StoreError("There is no history entry \"" + name + "\"");
+  const std::string folder = directory + name + "\\";
+  HistoryContent content;
+  content.listing.name = name;
+  content.listing.time = *HistoryEntryTimeText(name);
+  const auto record = ReadRecordOf(folder);
+  if (!record) throw damaged("has no description that can be read (" + folder + kHistoryEntryFile + ")");
+  content.listing.record = *record;
+  const bool anyKey = std::any_of(record->keys.begin(), record->keys.end(), [](const RecordedKey& key) { return key.existed; });
+  if (anyKey) {
+    const std::string keysFile = folder + kHistoryKeysFile;
+    try {
+      content.sections = ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(keysFile), FoldedRegistryName);
+    } catch (const std::exception& error) {
+      throw damaged("holds keys that cannot be read: " + std::string(error.what()));
+    }
+  }
+  for (const RecordedMemberFile& file : record->memberFiles) {
+    MemberList members;
+    if (!file.storedName.empty()) {
+      const std::string stored = folder + kHistoryMembersFolder + "\\" + file.storedName;
+      if (!FileExists(stored)) throw damaged("lacks its copy of the member file \"" + file.path + "\"");
+      MembersFileContent read = ReadMembersFileContent(stored);
+      members = std::move(read.members);
+    }
+    content.memberFiles.emplace_back(file, std::move(members));
+  }
+  return content;
+}
+
+}  // namespace tarq::store
