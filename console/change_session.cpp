@@ -133,7 +133,8 @@ DWORD Elapsed(ULONGLONG since) { return static_cast<DWORD>(GetTickCount64() - si
 
 void InstallBreakHandling() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
-ChangeSession::ChangeSession(const Invocation& invocation) {
+ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
+    : withHistory_(!invocation.Has(kNoHistoryOption)), what_(std::move(what)) {
   const DWORD wait = WaitMilliseconds(invocation);
   const ULONGLONG started = GetTickCount64();
   // A change the service cannot be told of would wait unseen for the next one.
@@ -164,6 +165,11 @@ ChangeSession::ChangeSession(const Invocation& invocation) {
 }
 
 ChangeSession::~ChangeSession() {
+  try {
+    CloseEntry();
+  } catch (...) {
+    // The error that ended the command is the one reported.
+  }
   if (wrote_ && !signalled_) {
     try {
       store::SignalChange();
@@ -184,8 +190,45 @@ void ChangeSession::Checkpoint() const {
 }
 
 void ChangeSession::Finish() {
+  CloseEntry();
   if (wrote_ && !signalled_) store::WriteChangeSignal();
   signalled_ = true;
+}
+
+store::HistoryEntry& ChangeSession::Entry() {
+  if (!entry_) entry_.emplace(HistoryDirectory(), what_, kToolName);
+  return *entry_;
+}
+
+void ChangeSession::CloseEntry() {
+  if (!entry_) return;
+  if (wrote_)
+    entry_->Commit();
+  else
+    entry_->Discard();
+  entry_.reset();
+}
+
+void ChangeSession::RecordKey(const std::string& path) {
+  if (withHistory_) Entry().RecordKey(path);
+}
+
+void ChangeSession::RecordMemberFile(const std::string& path) {
+  if (withHistory_) Entry().RecordMemberFile(path);
+}
+
+std::optional<std::string> ChangeSession::BackupFor(const std::string& path) {
+  if (!withHistory_) return std::nullopt;
+  return Entry().BackupPathFor(path);
+}
+
+void ChangeSession::BackupTaken(const std::string& path, bool taken) {
+  if (entry_ && !taken) entry_->NoBackupTaken(path);
+}
+
+void ChangeSession::Describe(std::string what) {
+  what_ = what;
+  if (entry_) entry_->SetWhat(std::move(what));
 }
 
 }  // namespace tarq::console

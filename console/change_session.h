@@ -10,12 +10,20 @@
 //     once, since nothing has been written. Closing the console, logging off and
 //     shutting down are taken the same way, within the seconds the system gives;
 //   - the change signal is written once, when anything was written: at Finish, or
-//     when an error or a break ends the command early.
+//     when an error or a break ends the command early;
+//   - what the change is about to write is recorded in the configuration history
+//     first (unless --no-history): the entry is made at the first record, and a
+//     history that cannot be written fails the command before anything is written.
+//     An entry of a run that wrote nothing goes again.
 #pragma once
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "command.h"
+#include "history.h"
 #include "resource_owners.h"
 
 namespace tarq::console {
@@ -37,7 +45,8 @@ class ChangeSession {
   // Throws CommandError when another run holds the configuration or a window is open
   // (without --force), past --wait; KeyError when the change signal could not be
   // written; UsageError for a bad --wait.
-  explicit ChangeSession(const Invocation& invocation);
+  // `what` is the change as the history first describes it ("add-members news").
+  ChangeSession(const Invocation& invocation, std::string what);
   ~ChangeSession();
   ChangeSession(const ChangeSession&) = delete;
   ChangeSession& operator=(const ChangeSession&) = delete;
@@ -49,13 +58,36 @@ class ChangeSession {
   bool HasWritten() const { return wrote_; }
   // Throws Interrupted when a break has come.
   void Checkpoint() const;
-  // Writes the change signal when anything was written.
+  // Writes the change signal when anything was written, and completes the history's
+  // entry (or removes it, when nothing was written).
   void Finish();
 
+  // Record in the history, before the write, a key with everything below it, or a
+  // member file (by a copy). Throws HistoryError when the history cannot be written.
+  void RecordKey(const std::string& path);
+  void RecordMemberFile(const std::string& path);
+  // Where a member file's replacement is to put the file it replaces, as the
+  // history's record of it; nothing without a history. Then whether it did.
+  std::optional<std::string> BackupFor(const std::string& path);
+  void BackupTaken(const std::string& path, bool taken);
+  // The change as the history describes it, once its outcome is known.
+  void Describe(std::string what);
+  // The history's entry of this run, made now; nothing with --no-history.
+  store::HistoryEntry* History() { return withHistory_ ? &Entry() : nullptr; }
+
  private:
+  store::HistoryEntry& Entry();
+  void CloseEntry();
+
   UniqueHandle mutex_;
   bool wrote_ = false;
   bool signalled_ = false;
+  bool withHistory_ = true;
+  std::string what_;
+  std::optional<store::HistoryEntry> entry_;
 };
+
+// The option of every changing command that makes its change without a history entry.
+inline constexpr char kNoHistoryOption[] = "--no-history";
 
 }  // namespace tarq::console

@@ -73,6 +73,7 @@ void ShowUsageError(const std::string& message, const Command* command, std::ost
 const std::vector<Option> kChangeOptions{
     {kForceOption, nullptr, "Change the configuration even while the configuration window is open"},
     {kWaitOption, "SECONDS", "Wait up to SECONDS for another run of the tool, and for an open window, to finish"},
+    {"--no-history", nullptr, "Make the change without recording it in the configuration history"},
 };
 
 CommandGroup::CommandGroup(int order, std::vector<Command> commands) {

@@ -96,6 +96,24 @@ void PrintChanges(const store::MemberList& members, const MemberChanges& changes
 
 enum class Change { Add, Remove, Sync };
 
+const char* CommandName(Change change) {
+  switch (change) {
+    case Change::Add: return "add-members";
+    case Change::Remove: return "remove-members";
+    case Change::Sync: return "sync-members";
+  }
+  return "";
+}
+
+// "120 added", "3 removed", "1 added, 1 removed": what a change did, for the history.
+std::string Outcome(const MemberChanges& changes) {
+  std::string outcome;
+  if (!changes.added.empty()) outcome = std::to_string(changes.added.size()) + " added";
+  if (!changes.removed.empty())
+    outcome += (outcome.empty() ? "" : ", ") + std::to_string(changes.removed.size()) + " removed";
+  return outcome.empty() ? "no change" : outcome;
+}
+
 std::string Summary(Change change, const std::string& listName, std::size_t entriesBefore,
                     const MemberChanges& changes, bool dryRun) {
   const std::string list = Quoted(listName);
@@ -147,7 +165,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
     throw CommandError("The input holds no addresses: syncing would empty the list. Give --allow-empty to empty "
                        "it; nothing was changed");
   std::optional<ChangeSession> session;
-  if (!dryRun) session.emplace(invocation);
+  if (!dryRun) session.emplace(invocation, std::string(CommandName(change)) + " " + invocation.arguments[0]);
   const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
   const CaseFolding folding = AnsiCaseFolding();
 
@@ -182,7 +200,8 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
       ApplyChanges(now.members, changes);
       return &now.members;
     };
-    if (ReplaceMembers(name, list, decide).written) session->Wrote();
+    if (ReplaceMembers(*session, name, list, decide).written) session->Wrote();
+    session->Describe(std::string(CommandName(change)) + " " + name + ": " + Outcome(changes));
     session->Finish();
   }
   streams.out << Summary(change, name, entriesBefore, changes, dryRun) << "\n";
@@ -226,7 +245,7 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
 
   std::size_t total = 0;
   const EveryListResult result = ChangeEveryList<MemberChanges>(
-      invocation, dryRun, [&](const store::MemberList& members) { return PlanRemove(members, input, folding); },
+      invocation, "remove-everywhere " + address, dryRun, [&](const store::MemberList& members) { return PlanRemove(members, input, folding); },
       [](const MemberChanges& changes) { return !changes.Empty(); },
       [](store::MemberList& members, const MemberChanges& changes) { ApplyChanges(members, changes); },
       [&](const std::string& list, const MemberChanges& changes) {

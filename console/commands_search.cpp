@@ -93,7 +93,7 @@ int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
   std::size_t removed = 0;
   bool oldFound = false;
   const EveryListResult result = ChangeEveryList<Replacement>(
-      invocation, dryRun,
+      invocation, "replace-everywhere " + oldAddress + " " + newAddress, dryRun,
       [&](const store::MemberList& members) { return PlanReplacement(members, oldAddress, newAddress, folding); },
       [](const Replacement& plan) { return !plan.Empty(); },
       [&](store::MemberList& members, const Replacement& plan) { ApplyReplacement(members, plan, newAddress); },

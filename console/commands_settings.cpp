@@ -183,6 +183,7 @@ const ValueRow<GlobalSettings>& SettingsRow(const char* name) {
 void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSettings& settings, ChangeSession& session) {
   store::RegistryKey key = store::RegistryKey::CreateOrThrow(store::SettingsKeyPath());
   session.Checkpoint();
+  session.RecordKey(store::SettingsKeyPath());
   store::WriteValue(key, row, settings);
   session.Wrote();
 }
@@ -324,7 +325,7 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
   if (!row)
     throw CommandError("There is no value named " + Quoted(valueName) + " in the settings" + kNothingChanged +
                        ". Run \"" + kToolName + " show\" for the names.");
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "set " + Quoted(row->name));
   std::vector<std::string> unreadable;
   const GlobalSettings before = ReadSettingsForSet(unreadable);
   GlobalSettings after = before;
@@ -351,7 +352,7 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
                        std::string(kNothingChanged));
   const auto* row = FindRow(store::ListRowsBeforeMembers(), valueName);
   if (!row) row = FindRow(store::ListRowsAfterMembers(), valueName);
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "set --list " + asked + " " + Quoted(valueName));
   std::vector<std::string> unreadableSettings;
   const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);
   if (!row)
@@ -377,6 +378,7 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
     return kSuccess;
   }
   session.Checkpoint();
+  session.RecordKey(store::ListKeyPath(listName));
   store::WriteValue(*key, *row, after);
   session.Wrote();
   session.Finish();
@@ -408,7 +410,7 @@ bool UndoAddList(const std::vector<std::string>& names, const std::string& name,
 
 int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "add-list " + name);
   const GlobalSettings settings = ReadSettings();
   const std::string listsDirectory = MadeListsDirectory();
   if (const auto problem = store::ValidateListName(name, settings.lists, listsDirectory))
@@ -421,6 +423,10 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   names.push_back(name);
   const bool keyExisted = store::KeyExists(store::ListKeyPath(name));
   session.Checkpoint();
+  session.RecordKey(store::SettingsKeyPath());
+  session.RecordKey(store::ListKeyPath(name));
+  list.membersFile = store::NewMembersFileName(listsDirectory, name);
+  session.RecordMemberFile(list.membersFile);
   // "Lists" first, then the list, as the window adds one: one step, never parted by
   // a break.
   store::WriteListNames(names);
@@ -437,13 +443,15 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
 }
 
 int RunDeleteList(const Invocation& invocation, Streams& streams) {
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "delete-list " + invocation.arguments[0]);
   const GlobalSettings settings = ReadSettings();
   const std::string name = FindListName(settings, invocation.arguments[0]);
   const std::string membersFile = MembersFileOf(name);
   std::vector<std::string> names = settings.lists;
   names.erase(std::find(names.begin(), names.end(), name));
   session.Checkpoint();
+  session.RecordKey(store::SettingsKeyPath());
+  if (store::NamesOneListKey(name)) session.RecordKey(store::ListKeyPath(name));
   store::WriteListNames(names);
   session.Wrote();
   if (store::NamesOneListKey(name)) {
@@ -474,7 +482,7 @@ const std::string& AddressArgument(const Invocation& invocation, const char* ver
 
 int RunBan(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "ban");
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "ban " + address);
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
@@ -495,7 +503,7 @@ int RunBan(const Invocation& invocation, Streams& streams) {
 // configuration as asked: not an error.
 int RunUnban(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "unban");
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "unban " + address);
   GlobalSettings settings = ReadSettings();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();

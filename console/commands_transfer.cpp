@@ -60,8 +60,11 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   if (!FileExists(source + store::SettingsFileName()))
     throw CommandError("The folder " + Quoted(folder) + " holds no settings file " + Quoted(store::SettingsFileName()) +
                        "; nothing was imported");
-  ChangeSession session(invocation);
+  ChangeSession session(invocation, "import " + folder);
   const std::string listsDirectory = MadeListsDirectory();
+  // The whole configuration and every member file the import replaces.
+  session.RecordKey(store::ProductKeyPath());
+  for (const auto& [name, stamp] : MemberFiles(source)) session.RecordMemberFile(listsDirectory + name);
 
   // The change signal follows whatever the import changed, also when an error
   // ended it after the settings or some member files were replaced.

@@ -28,16 +28,16 @@ struct EveryListResult {
   std::size_t changed = 0;  // written, or in a dry run to be written
 };
 
-// `plan` gives a list's plan; `changes` whether it changes the list; `apply` makes
+// `what` is the change as the history describes it; `plan` gives a list's plan; `changes` whether it changes the list; `apply` makes
 // the change; `report` is called for every list in order, after its step.
 template <typename Plan>
-EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
+EveryListResult ChangeEveryList(const Invocation& invocation, const std::string& what, bool dryRun,
                                 const std::function<Plan(const store::MemberList&)>& plan,
                                 const std::function<bool(const Plan&)>& changes,
                                 const std::function<void(store::MemberList&, const Plan&)>& apply,
                                 const std::function<void(const std::string& list, const Plan&)>& report) {
   std::optional<ChangeSession> session;
-  if (!dryRun) session.emplace(invocation);
+  if (!dryRun) session.emplace(invocation, what);
 
   // Only the lists that change are kept in memory, with the stamp of their member
   // file as it was read.
@@ -78,7 +78,7 @@ EveryListResult ChangeEveryList(const Invocation& invocation, bool dryRun,
         apply(list.members, plans[i]);
         return &list.members;
       };
-      if (ReplaceMembers(name, list, decide, &stamp).written) {
+      if (ReplaceMembers(*session, name, list, decide, &stamp).written) {
         session->Wrote();
         ++written;
       }

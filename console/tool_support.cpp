@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "change_session.h"
 #include "command.h"
 #include "list_names.h"
 #include "registry.h"
@@ -37,19 +38,33 @@ std::string ListsDirectory() {
   return programFolder + "Lists\\";
 }
 
+std::string HistoryDirectory() {
+  const std::string programFolder = GetApplicationPath();
+  if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
+  return store::HistoryDirectory(programFolder);
+}
+
 std::string MadeListsDirectory() {
   const std::string directory = ListsDirectory();
   if (!ForceDirectories(directory)) throw CommandError("Cannot create the folder of the member files " + Quoted(directory));
   return directory;
 }
 
-store::MembersReplaced ReplaceMembers(const std::string& name, store::MailingList& list,
+store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string& name, store::MailingList& list,
                                       const store::MembersDecision& decide,
                                       const store::MemberFileStamp* unchangedSince) {
   // A list without a member file gets a new one in the folder, as when the window
-  // saves it.
-  const std::string directory = list.membersFile.empty() ? MadeListsDirectory() : ListsDirectory();
-  return store::ReplaceListMembers(name, list, directory, decide, unchangedSince);
+  // saves it, and its key the file's path.
+  if (list.membersFile.empty()) {
+    session.RecordKey(store::ListKeyPath(name));
+    return store::ReplaceListMembers(name, list, MadeListsDirectory(), decide, unchangedSince);
+  }
+  // The file replaced goes into the history as it is, without a copy.
+  const auto backup = session.BackupFor(list.membersFile);
+  const store::MembersReplaced replaced = store::ReplaceListMembers(name, list, ListsDirectory(), decide,
+                                                                    unchangedSince, backup ? &*backup : nullptr);
+  if (backup) session.BackupTaken(list.membersFile, replaced.backedUp);
+  return replaced;
 }
 
 std::optional<store::RegistryKey> OpenSettingsForReading() {

@@ -32,6 +32,9 @@ using tarq::AnsiCaseFolding;
 // configuration window installed beside the tool. Ends in a backslash.
 std::string ListsDirectory();
 
+// The folder of the configuration history: "History\" in the program's folder.
+std::string HistoryDirectory();
+
 // ListsDirectory, created when missing. Throws CommandError when it cannot be.
 std::string MadeListsDirectory();
 
@@ -40,7 +43,9 @@ std::string MadeListsDirectory();
 // decision has not seen), and writes nothing else of the list: its other values, the
 // stored password among them, stay as they are. A list without a member file is
 // given a new one, as when the window saves it. No change signal.
-store::MembersReplaced ReplaceMembers(const std::string& name, store::MailingList& list,
+// The file it replaces is recorded in the session's history first.
+class ChangeSession;
+store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string& name, store::MailingList& list,
                                       const store::MembersDecision& decide,
                                       const store::MemberFileStamp* unchangedSince = nullptr);
 

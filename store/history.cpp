@@ -325,4 +325,139 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
   return content;
 }
 
+namespace {
+
+std::string FoldedPath(const std::vector<std::string>& path) {
+  std::string folded;
+  for (const std::string& name : path) folded += FoldedRegistryName(name) + "\\";
+  return folded;
+}
+
+std::string KeyNameOf(const std::vector<std::string>& names) {
+  std::string path = ProductKeyPath();
+  for (const std::string& name : names) path += "\\" + name;
+  return FullKeyName(path);
+}
+
+// The recorded tree of a key: the entry's sections within it.
+std::vector<RegistrySection> RecordedTree(const HistoryContent& content, const std::vector<std::string>& names) {
+  std::vector<RegistrySection> tree;
+  for (const RegistrySection& section : content.sections)
+    if (Within(section.path, names)) tree.push_back(section);
+  return tree;
+}
+
+void CompareTrees(const std::vector<RegistrySection>& today, const std::vector<RegistrySection>& recorded,
+                  RestoreDifference& difference) {
+  const auto find = [](const std::vector<RegistrySection>& sections, const std::vector<std::string>& path) {
+    const std::string folded = FoldedPath(path);
+    const auto found = std::find_if(sections.begin(), sections.end(),
+                                    [&](const RegistrySection& section) { return FoldedPath(section.path) == folded; });
+    return found == sections.end() ? nullptr : &*found;
+  };
+  const auto findValue = [](const std::vector<RegistryValue>& values, const std::string& name) {
+    const auto found = std::find_if(values.begin(), values.end(),
+                                    [&](const RegistryValue& value) { return SameRegistryName(value.name, name); });
+    return found == values.end() ? std::optional<RegistryValue>() : std::optional<RegistryValue>(*found);
+  };
+  for (const RegistrySection& section : recorded) {
+    const RegistrySection* now = find(today, section.path);
+    if (!now) {
+      difference.keysBack.push_back(KeyNameOf(section.path));
+      continue;
+    }
+    const std::string key = KeyNameOf(section.path);
+    for (const RegistryValue& value : section.values) {
+      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      const auto todayValue = findValue(now->values, value.name);
+      if (!todayValue || *todayValue != value) difference.values.push_back({key, value.name, todayValue, value});
+    }
+    for (const RegistryValue& value : now->values) {
+      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      if (!findValue(section.values, value.name)) difference.values.push_back({key, value.name, value, std::nullopt});
+    }
+  }
+  for (const RegistrySection& section : today)
+    if (!find(recorded, section.path)) difference.keysGone.push_back(KeyNameOf(section.path));
+}
+
+}  // namespace
+
+RestoreDifference DifferenceOfRestore(const HistoryContent& content) {
+  RestoreDifference difference;
+  for (const RecordedKey& key : content.listing.record.keys) {
+    const auto names = NamesBelowProductKey(key.path);
+    if (!names) continue;
+    const auto today = ReadKeyTree(*names);
+    CompareTrees(today.value_or(std::vector<RegistrySection>{}),
+                 key.existed ? RecordedTree(content, *names) : std::vector<RegistrySection>{}, difference);
+  }
+  for (const auto& [file, recorded] : content.memberFiles) {
+    if (file.storedName.empty()) {
+      if (FileExists(file.path)) difference.memberFilesKept.push_back(file.path);
+      continue;
+    }
+    MemberList today;
+    if (FileExists(file.path)) today = ReadMembersFileContent(file.path).members;
+    const MemberDifference members = DifferenceOfMembers(today, recorded);
+    if (!members.Empty() || !FileExists(file.path)) difference.memberFiles.emplace_back(file.path, members);
+  }
+  return difference;
+}
+
+std::string ValueForDisplay(const RegistryValue& value) {
+  if (SameRegistryName(value.name, "SMTP Password") || SameRegistryName(value.name, "POP Password"))
+    return "(an enciphered password)";
+  if ((value.type == kTypeText || value.type == kTypeExpandText)) {
+    std::string text = value.data;
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    return "\"" + text + "\"";
+  }
+  if (value.type == kTypeDword && value.data.size() == 4) {
+    std::uint32_t number = 0;
+    for (int i = 3; i >= 0; --i) number = (number << 8) | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+    return std::to_string(static_cast<std::int32_t>(number));
+  }
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "hex:";
+  for (std::size_t i = 0; i < value.data.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(value.data[i]);
+    if (i > 0) text += ',';
+    text += kHex[byte >> 4];
+    text += kHex[byte & 15];
+  }
+  return text;
+}
+
+RestoreDifference RestoreHistoryEntry(const std::string& historyDirectory, const std::string& name,
+                                      HistoryEntry* record) {
+  const HistoryContent content = ReadHistoryEntry(historyDirectory, name);
+  const RestoreDifference difference = DifferenceOfRestore(content);
+  std::vector<KeyTreeState> states;
+  for (const RecordedKey& key : content.listing.record.keys) {
+    const auto names = NamesBelowProductKey(key.path);
+    if (!names) continue;
+    states.push_back({*names, key.existed ? std::optional(RecordedTree(content, *names)) : std::nullopt});
+  }
+  if (record) {
+    for (const RecordedKey& key : content.listing.record.keys) record->RecordKey(key.path);
+  }
+  ReplaceKeyTrees(states);
+  for (const auto& [file, members] : content.memberFiles) {
+    if (file.storedName.empty()) continue;
+    const MemberList* recorded = &members;
+    const MembersDecision swapIn = [recorded](MembersFileContent&) { return recorded; };
+    // A member file whose folder went with it comes back with its folder.
+    const std::string folder = file.path.substr(0, file.path.find_last_of('\\') + 1);
+    if (!folder.empty() && !DirectoryExists(folder)) ForceDirectories(folder);
+    if (record) {
+      const std::string backup = record->BackupPathFor(file.path);
+      if (!ReplaceMembersFile(file.path, swapIn, nullptr, &backup).backedUp) record->NoBackupTaken(file.path);
+    } else {
+      ReplaceMembersFile(file.path, swapIn);
+    }
+  }
+  return difference;
+}
+
 }  // namespace tarq::store

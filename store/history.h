@@ -104,4 +104,40 @@ struct HistoryContent {
 };
 HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::string& name);
 
+// One value that a restore would change: its key's full name, its name, and its data
+// today and as recorded (nothing where it does not exist).
+struct ValueChange {
+  std::string key;
+  std::string name;
+  std::optional<RegistryValue> today;
+  std::optional<RegistryValue> recorded;
+};
+
+// What restoring an entry would change, against today.
+struct RestoreDifference {
+  std::vector<std::string> keysBack;     // keys that would be made again (full names)
+  std::vector<std::string> keysGone;     // keys that would be removed
+  std::vector<ValueChange> values;       // values that would change, come back or go
+  std::vector<std::pair<std::string, MemberDifference>> memberFiles;  // member files that would change
+  std::vector<std::string> memberFilesKept;  // made since the entry: a restore leaves them
+  bool Empty() const {
+    return keysBack.empty() && keysGone.empty() && values.empty() && memberFiles.empty();
+  }
+};
+RestoreDifference DifferenceOfRestore(const HistoryContent& content);
+
+// A value as `history show` prints it: a text quoted, a number in decimal, other
+// data as hex bytes; a stored password only as such.
+std::string ValueForDisplay(const RegistryValue& value);
+
+// Brings back what the entry recorded, after reading and checking all of it
+// (StoreError with nothing changed when a check fails): every recorded key as it was
+// (one that did not exist is removed), with the import's safety (a refused key puts
+// every key back as it was), then every recorded member file swapped in whole. A
+// member file the entry found missing is left where it stands: member files are never
+// removed. `record`, when given, records what the restore changes first, so that the
+// restore can be undone. Writes no change signal.
+RestoreDifference RestoreHistoryEntry(const std::string& historyDirectory, const std::string& name,
+                                      HistoryEntry* record);
+
 }  // namespace tarq::store

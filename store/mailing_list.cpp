@@ -145,8 +145,9 @@ void WriteList(const std::string& name, MailingList& list, const std::string& li
 }
 
 MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
-                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince) {
-  if (!list.membersFile.empty()) return ReplaceMembersFile(list.membersFile, decide, unchangedSince);
+                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince,
+                                   const std::string* backupPath) {
+  if (!list.membersFile.empty()) return ReplaceMembersFile(list.membersFile, decide, unchangedSince, backupPath);
   // A new member file is named now, and its path stored only once there is
   // something to write into it.
   auto key = OpenForWriting(ListKeyOf(name), WhenRefused::Throw);

@@ -113,23 +113,39 @@ std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection
   return tree;
 }
 
-// Makes the product key hold the sections, changing each key in place: the keys
-// below it first, parents before children, then what the tree lacks removed, and
-// the product key's own values last. So the service never finds Settings or Lists
-// missing on the way, and the change signal stays as it is.
-void ApplyTree(const std::vector<RegistrySection>& sections) {
-  const std::vector<RegistrySection> tree = WithEveryAncestor(sections);
-  const RegistrySection* root = nullptr;
+// True when `inner` is `outer` or lies below it.
+bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
+}
+
+// Makes the key `root` (names below the product key; none for the product key)
+// hold the sections, changing each key in place: the keys below it first, parents
+// before children, then what the tree lacks removed, and the root's own values last.
+// So the service never finds Settings or Lists missing on the way, and the change
+// signal stays as it is.
+void ApplyTree(const std::vector<std::string>& root, const std::vector<RegistrySection>& sections) {
+  std::vector<RegistrySection> tree = WithEveryAncestor(sections);
+  std::erase_if(tree, [&](const RegistrySection& section) { return !Within(section.path, root); });
+  const RegistrySection* rootSection = nullptr;
   for (const RegistrySection& section : tree) {
-    if (section.path.empty())
-      root = &section;
+    if (section.path.size() == root.size())
+      rootSection = &section;
     else
       UpdateKey(section);
   }
-  const RegistrySection emptyRoot;
+  const RegistrySection emptyRoot{root, {}};
   for (const RegistrySection& section : tree) DeleteSubKeysNotIn(section, tree);
-  if (!root) DeleteSubKeysNotIn(emptyRoot, tree);
-  UpdateKey(root ? *root : emptyRoot);
+  if (!rootSection) DeleteSubKeysNotIn(emptyRoot, tree);
+  UpdateKey(rootSection ? *rootSection : emptyRoot);
+}
+
+// Makes the key hold its tree, or removes it when it has none.
+void ApplyState(const KeyTreeState& state) {
+  if (state.tree) {
+    ApplyTree(state.names, *state.tree);
+  } else if (KeyExists(KeyPathOf(state.names)) && !DeleteKeyTree(KeyPathOf(state.names))) {
+    throw StoreError("Cannot delete the registry key \"" + FullKeyName(KeyPathOf(state.names)) + "\"");
+  }
 }
 
 // Writes a temporary file beside the target and moves it over the target, so the
@@ -202,19 +218,16 @@ std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::s
   return sections;
 }
 
-void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) {
-  const auto previous = ReadProductKeyTree();
+void ReplaceKeyTrees(const std::vector<KeyTreeState>& states) {
+  std::vector<KeyTreeState> previous;
+  for (const KeyTreeState& state : states) previous.push_back({state.names, ReadKeyTree(state.names)});
   try {
-    ApplyTree(sections);
+    for (const KeyTreeState& state : states) ApplyState(state);
   } catch (const StoreError& error) {
     std::string message = error.what();
     if (!message.ends_with('.')) message += '.';
     try {
-      if (previous) {
-        ApplyTree(*previous);
-      } else if (!DeleteKeyTree(ProductKeyPath())) {
-        throw StoreError("Cannot delete the registry key \"" + SettingsFileRootKey() + "\"");
-      }
+      for (auto state = previous.rbegin(); state != previous.rend(); ++state) ApplyState(*state);
       message += " The previous settings were put back.";
     } catch (const StoreError&) {
       message += " The previous settings could not be put back.";
@@ -222,6 +235,8 @@ void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) {
     throw StoreError(message);
   }
 }
+
+void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) { ReplaceKeyTrees({{{}, sections}}); }
 
 ExportOutcome ExportSettings(const std::string& folder, const std::string& listsDirectory) {
   if (!ForceDirectories(folder)) return ExportOutcome::CannotCreateFolder;

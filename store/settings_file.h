@@ -33,6 +33,19 @@ std::optional<std::vector<RegistrySection>> ReadProductKeyTree();
 // with the names); nothing when the key does not exist.
 std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names);
 
+// What one key is to hold: its tree (the sections' paths start with the names), or
+// nothing, when it is to be removed.
+struct KeyTreeState {
+  std::vector<std::string> names;
+  std::optional<std::vector<RegistrySection>> tree;
+};
+
+// Makes each key hold its tree, or removes it, in order, changing keys in place (a
+// tree replaces the key's values and sub-keys; the product key's change signal stays
+// as it is). When the registry refuses a key or a value, every key is put back as it
+// was and StoreError tells which.
+void ReplaceKeyTrees(const std::vector<KeyTreeState>& states);
+
 // Replaces the product key's sub-keys and values by the sections (the product key
 // itself stays, so handles the service holds on it stay valid). When the registry
 // refuses a key or a value, the previous contents are put back and StoreError
