@@ -178,16 +178,24 @@ void HistoryEntry::RecordKey(const std::string& path) {
     const auto recorded = NamesBelowProductKey(key.path);
     if (recorded && Within(*names, *recorded)) return;
   }
+  std::optional<std::vector<RegistrySection>> tree;
   try {
-    // A key that holds keys recorded before takes their place.
-    std::erase_if(record_.keys, [&](const RecordedKey& key) {
-      const auto recorded = NamesBelowProductKey(key.path);
-      return recorded && Within(*recorded, *names);
-    });
-    std::erase_if(sections_, [&](const RegistrySection& section) { return Within(section.path, *names); });
-    const auto tree = ReadKeyTree(*names);
-    record_.keys.push_back({path, tree.has_value()});
-    if (tree) sections_.insert(sections_.end(), tree->begin(), tree->end());
+    tree = ReadKeyTree(*names);
+  } catch (const StoreError& error) {
+    // Not the history's fault: the key itself cannot be read.
+    throw StoreError(std::string(error.what()) +
+                     ", so it cannot be recorded in the configuration history. Nothing was changed; a change "
+                     "without a history entry (--no-history) does without reading it.");
+  }
+  // A key that holds keys recorded before takes their place.
+  std::erase_if(record_.keys, [&](const RecordedKey& key) {
+    const auto recorded = NamesBelowProductKey(key.path);
+    return recorded && Within(*recorded, *names);
+  });
+  std::erase_if(sections_, [&](const RegistrySection& section) { return Within(section.path, *names); });
+  record_.keys.push_back({path, tree.has_value()});
+  if (tree) sections_.insert(sections_.end(), tree->begin(), tree->end());
+  try {
     Describe();
   } catch (const StoreError& error) {
     throw HistoryError(directory_, error.what());

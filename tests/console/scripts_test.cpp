@@ -516,7 +516,21 @@ TEST_F(ToolInScriptsTest, DeleteListReportsAKeyThatCouldNotBeDeleted) {
   const std::string locked = ListKeyPath("news") + "\\locked";
   WriteRaw(locked + "\\inner", "x", REG_SZ, SzData("x"));
   KeySecurity closed(locked, tarq::test::kNoAccess);
-  const ToolRun run = Run({"delete-list", "news"});
+  // The history cannot record a key it cannot read: nothing changes.
+  const ToolRun recorded = Run({"delete-list", "news"});
+  EXPECT_EQ(recorded.exitCode, 1);
+  EXPECT_EQ(FirstErrorLine(recorded).rfind("TarqQuorinCmd: Cannot read the registry key \"HKEY_LOCAL_MACHINE\\" +
+                                               locked + "\": ",
+                                           0),
+            0u)
+      << recorded.err;
+  EXPECT_NE(FirstErrorLine(recorded).find("so it cannot be recorded in the configuration history. Nothing was "
+                                          "changed"),
+            std::string::npos)
+      << recorded.err;
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news");
+  EXPECT_FALSE(ChangeSignalled());
+  const ToolRun run = Run({"delete-list", "news", "--no-history"});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(FirstErrorLine(run), "TarqQuorinCmd: The list \"news\" left \"Lists\", but its key \"HKEY_LOCAL_MACHINE\\" +
                                      ListKeyPath("news") + "\" could not be deleted. Run \"TarqQuorinCmd check\" "

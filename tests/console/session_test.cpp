@@ -39,7 +39,7 @@ class BreakTest : public tarq::test::CleanRegistryTest {
 
 TEST_F(BreakTest, ABreakEndsTheCommandAtItsCheckpointAndSignalsWhatWasWritten) {
   {
-    ChangeSession session{Invocation{}};
+    ChangeSession session{Invocation{}, "a test of breaks"};
     ASSERT_TRUE(PressCtrlCAndWait(session)) << "the break never reached the checkpoint";
     try {
       session.Checkpoint();
@@ -51,7 +51,7 @@ TEST_F(BreakTest, ABreakEndsTheCommandAtItsCheckpointAndSignalsWhatWasWritten) {
   EXPECT_FALSE(tarq::test::ReadRaw(tarq::store::ProductKeyPath(), "IPC")) << "nothing written, nothing to hear of";
 
   {
-    ChangeSession session{Invocation{}};
+    ChangeSession session{Invocation{}, "a test of breaks"};
     session.Wrote();
     try {
       session.Checkpoint();
