@@ -89,13 +89,19 @@ inline void RunPeakProcess(const std::string& arguments) {
   CloseHandle(process.hProcess);
 }
 
-// Removes the files of a folder (ending in a backslash), then the folder.
+// Removes a folder (ending in a backslash) with everything in it.
 inline void RemoveFolder(const std::string& folder) {
   WIN32_FIND_DATAA entry;
   HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
   if (search != INVALID_HANDLE_VALUE) {
     do {
-      DeleteFileA((folder + entry.cFileName).c_str());
+      const std::string name = entry.cFileName;
+      if (name == "." || name == "..") continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveFolder(folder + name + "\\");
+      } else {
+        DeleteFileA((folder + name).c_str());
+      }
     } while (FindNextFileA(search, &entry));
     FindClose(search);
   }

@@ -125,6 +125,8 @@ struct Timing {
   double membersJson = 0;
   double find = 0;
   double copyFloor = 0;
+  double addOne = 0;
+  double addOneUnrecorded = 0;
 };
 
 Timing Measure(std::size_t count, double startup) {
@@ -159,6 +161,16 @@ Timing Measure(std::size_t count, double startup) {
   timing.sync = BestSeconds([&] { StoreMembers(kList, all); },
                             [&] { return RunTool(std::string("sync-members ") + kList + " \"" + syncInput + "\""); });
   const std::size_t synced = StoredMemberCount(kList);
+  // One address into the full list, as a person adds one: recorded in the
+  // configuration history (the replaced member file kept as the entry's backup), and
+  // with --no-history, which is what the change costs without the history.
+  const std::string oneInput = WorkFolder() + "one address.txt";
+  WriteBytes(oneInput, "one.more@example.com\r\n", false);
+  const std::string addOne = std::string("add-members ") + kList + " \"" + oneInput + "\"";
+  timing.addOne = BestSeconds([&] { StoreMembers(kList, all); }, [&] { return RunTool(addOne); });
+  timing.addOneUnrecorded =
+      BestSeconds([&] { StoreMembers(kList, all); }, [&] { return RunTool(addOne + " --no-history"); });
+  DeleteFileA(oneInput.c_str());
   timing.members = BestSeconds([] {}, [&] { return RunTool(std::string("members ") + kList); });
   timing.membersJson = BestSeconds([] {}, [&] { return RunTool(std::string("members ") + kList + " --json"); });
   // Every member has four e's at most: each is matched to its end, and found wanting.
@@ -170,6 +182,9 @@ Timing Measure(std::size_t count, double startup) {
               timing.add * 1e3, timing.copyFloor * 1e3, timing.add / timing.copyFloor, (timing.add - startup) * 1e3);
   std::printf("  sync-members  %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n",
               timing.sync * 1e3, timing.copyFloor * 1e3, timing.sync / timing.copyFloor, (timing.sync - startup) * 1e3);
+  std::printf("  add-members of one address %8.1f ms, recorded in the configuration history; "
+              "%.1f ms with --no-history: %.2fx\n",
+              timing.addOne * 1e3, timing.addOneUnrecorded * 1e3, timing.addOne / timing.addOneUnrecorded);
   const std::pair<const char*, double> reads[] = {
       {"members", timing.members}, {"members --json", timing.membersJson}, {"find *e*e*e*e*e*.org", timing.find}};
   for (const auto& [name, seconds] : reads)
@@ -218,7 +233,6 @@ int main() {
   } else {
     tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
   }
-  RemoveFolder(ListsFolder());
   RemoveFolder(WorkFolder());
   return 0;
 }

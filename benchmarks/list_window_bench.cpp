@@ -30,6 +30,7 @@
 #include "application.h"
 #include "bench_support.h"
 #include "global_settings.h"
+#include "history.h"
 #include "mailing_list.h"
 #include "numbered_members.h"
 #include "registry.h"
@@ -105,6 +106,7 @@ struct Timing {
   double select = 0;
   double readFloor = 0;
   double save = 0;
+  double saveRecorded = 0;
   double writeFloor = 0;
   double writeFlushFloor = 0;
   double deleteHalf = 0;
@@ -126,7 +128,14 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
   timing.writeFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, false); });
   timing.writeFlushFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, true); });
   form.b_EditListClick();
-  timing.save = BestSeconds([] {}, [&] { form.SaveList(name); });
+  timing.save = BestSeconds([] {}, [&] { form.SaveList(name, nullptr); });
+  // As the window's Save does it: the list's key and replaced member file go to the
+  // configuration history first (the replaced file by the swap itself, not a copy).
+  timing.saveRecorded = BestSeconds([] {}, [&] {
+    tarq::store::HistoryEntry history = form.BeginHistory("Save the list " + name);
+    form.SaveList(name, &history);
+    history.Commit();
+  });
   form.Discard();
   DeleteFileA(copy.c_str());
 
@@ -162,6 +171,8 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
               timing.writeFloor * 1e3, timing.save / timing.writeFloor);
   std::printf("                                 floor (write + flush)  %8.1f ms   ratio %.2f\n",
               timing.writeFlushFloor * 1e3, timing.save / timing.writeFlushFloor);
+  std::printf("  Save, recorded  %8.1f ms   in the configuration history: %.2fx SaveList alone\n",
+              timing.saveRecorded * 1e3, timing.saveRecorded / timing.save);
   std::printf("  Delete members  %8.1f ms   (%d of the first %d selected, %d left)   ratio to Select list %.2f\n",
               timing.deleteHalf * 1e3, kDeleteSpan / 2, kDeleteSpan, left, timing.deleteHalf / timing.select);
   std::printf("  Typed letter    %8.1f ms   (no member begins with it: all %zu read from the caret)\n",
@@ -190,8 +201,7 @@ int MeasurePeak() {
 }
 
 void RemoveWork() {
-  RemoveFolder(ListsFolder());
-  RemoveFolder(WorkFolder() + "Archive\\");
+  // The lists, the archive and the configuration history the window made.
   RemoveFolder(WorkFolder());
   for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
   // "Lists" names no list that is gone: a later run of the console tool reads every list.

@@ -222,8 +222,8 @@ std::optional<std::string> ChangeSession::BackupFor(const std::string& path) {
   return Entry().BackupPathFor(path);
 }
 
-void ChangeSession::BackupTaken(const std::string& path, bool taken) {
-  if (entry_ && !taken) entry_->NoBackupTaken(path);
+void ChangeSession::BackupTaken(const std::string& path, const store::MembersReplaced& replaced) {
+  if (entry_ && !replaced.backedUp) entry_->NoBackupTaken(path, replaced.written);
 }
 
 void ChangeSession::Describe(std::string what) {

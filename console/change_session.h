@@ -24,6 +24,7 @@
 
 #include "command.h"
 #include "history.h"
+#include "member_file.h"
 #include "resource_owners.h"
 
 namespace tarq::console {
@@ -69,7 +70,7 @@ class ChangeSession {
   // Where a member file's replacement is to put the file it replaces, as the
   // history's record of it; nothing without a history. Then whether it did.
   std::optional<std::string> BackupFor(const std::string& path);
-  void BackupTaken(const std::string& path, bool taken);
+  void BackupTaken(const std::string& path, const store::MembersReplaced& replaced);
   // The change as the history describes it, once its outcome is known.
   void Describe(std::string what);
   // The history's entry of this run, made now; nothing with --no-history.

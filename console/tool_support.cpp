@@ -63,7 +63,7 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
   const auto backup = session.BackupFor(list.membersFile);
   const store::MembersReplaced replaced = store::ReplaceListMembers(name, list, ListsDirectory(), decide,
                                                                     unchangedSince, backup ? &*backup : nullptr);
-  if (backup) session.BackupTaken(list.membersFile, replaced.backedUp);
+  if (backup) session.BackupTaken(list.membersFile, replaced);
   return replaced;
 }
 

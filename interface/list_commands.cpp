@@ -4,6 +4,8 @@
 #include <array>
 #include <optional>
 
+#include "list_names.h"
+#include "member_file.h"
 #include "member_merge.h"
 
 #include "layout_rules.h"
@@ -208,8 +210,15 @@ void Tform_MainForm::LoadList(const std::string& name) {
   ShowMembers();
 }
 
-std::string Tform_MainForm::SaveList(const std::string& name) {
+std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntry* history) {
   TakeListFromControls();
+  // The member file is named first, so that the history records it.
+  if (list_.membersFile.empty()) list_.membersFile = store::NewMembersFileName(ListsDirectory, name);
+  std::string backup;
+  if (history) {
+    history->RecordKey(store::ListKeyPath(name));
+    backup = history->BackupPathFor(list_.membersFile);
+  }
   // The member file as it is at the save: when another program (the service, taking
   // joins and leaves by mail) changed it since it was read, the person's own changes
   // are merged into it instead of the member box being written over it.
@@ -228,13 +237,14 @@ std::string Tform_MainForm::SaveList(const std::string& name) {
   // The member file is named before it is written, so a failed write has named it.
   std::optional<store::MembersReplaced> replaced;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_);
+    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr);
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;
   }
   MembersFile = list_.membersFile;
   if (!replaced) return {};
+  if (history && !replaced->backedUp) history->NoBackupTaken(list_.membersFile, replaced->written);
   ForgetReadMembers(replaced->stamp);
   if (!merge) return {};
   list_.members = std::move(merge->members);
@@ -271,13 +281,16 @@ void Tform_MainForm::b_AddListClick() {
     dialogs_->ShowMessage(*problem);
     return;
   }
+  store::HistoryEntry history = BeginHistory("Add the list " + *name);
+  history.RecordKey(store::SettingsKeyPath());
   lb_Lists->AddItem(*name);
   ResetList();
   ApplyNewListTexts();
   store::SaveListNames(lb_Lists->Items());
   lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
   // A new list's member file is new: nobody else can have changed it.
-  SaveList(*name);
+  SaveList(*name, &history);
+  history.Commit();
   ListEditMode = true;
   UpdateControls();
   store::SignalChange();
@@ -295,10 +308,14 @@ void Tform_MainForm::b_DeleteListClick() {
   if (selected < 0) return;
   if (!dialogs_->Confirm(kDeleteListQuestion)) return;
   const std::string name = lb_Lists->Item(selected);
+  store::HistoryEntry history = BeginHistory("Delete the list " + name);
+  history.RecordKey(store::SettingsKeyPath());
+  if (store::NamesOneListKey(name)) history.RecordKey(store::ListKeyPath(name));
   lb_Lists->DeleteItem(selected);
   lb_Lists->SetItemIndex(-1);
   store::SaveListNames(lb_Lists->Items());
   store::DeleteListKey(name);
+  history.Commit();
   UpdateControls();
   store::SignalChange();
 }

@@ -1,5 +1,9 @@
 // Export and import of the whole configuration from the main window. Their buttons
 // are created hidden; the commands exist all the same.
+#include <optional>
+
+#include "member_file.h"
+#include "registry.h"
 #include "settings_file.h"
 #include "unit_Common.h"
 #include "unit_Interface_Main.h"
@@ -35,8 +39,18 @@ void Tform_MainForm::ImportSettings(const std::string& folder) {
     LoadSettings();
     UpdateControls();
   };
+  // The whole configuration and every member file the import replaces; a folder that
+  // does not exist imports nothing.
+  std::optional<store::HistoryEntry> history;
+  if (DirectoryExists(folder)) {
+    history.emplace(BeginHistory("Import the settings from " + folder));
+    history->RecordKey(store::ProductKeyPath());
+    for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
+      history->RecordMemberFile(ListsDirectory + file.name);
+  }
   try {
     store::ImportSettings(folder, ListsDirectory);
+    if (history) history->Commit();
   } catch (...) {
     reload();
     throw;

@@ -9,6 +9,7 @@
 #include "layout.h"
 #include "layout_rules.h"
 #include "main_layout.h"
+#include "unit_Interface_History.h"
 #include "unit_Common.h"
 #include "value_rows.h"
 
@@ -17,6 +18,12 @@ namespace tarq::ui {
 Tform_MainForm* form_MainForm = nullptr;
 
 namespace {
+
+// The system menu's command, below the system's own (0xF000 and up), its low four
+// bits clear as the system's are.
+constexpr UINT kHistoryCommand = 0x0010;
+constexpr char kHistoryWhileEditing[] =
+    "Save or discard the list you are editing first: restoring a change shows the whole configuration anew.";
 
 using store::GlobalSettings;
 
@@ -76,6 +83,8 @@ FormArgs MainFormArgs() {
   args.border = FormBorder::ToolWindow;
   // The installer ends a running window by its title and this class.
   args.windowClass = kInterfaceWindowClass;
+  // "Configuration history..." lives there, leaving the pages as they are.
+  args.systemMenu = true;
   return args;
 }
 
@@ -227,9 +236,16 @@ void Tform_MainForm::FormCreate() {
   if (ApplicationDirectory.empty()) throw std::runtime_error(kNoApplicationDirectory);
   ArchiveDirectory = ApplicationDirectory + "Archive\\";
   ListsDirectory = ApplicationDirectory + "Lists\\";
-  // Not being able to create them is no reason not to start.
+  HistoryDirectory = store::HistoryDirectory(ApplicationDirectory);
+  // Not being able to create them is no reason not to start (a history that cannot
+  // be written refuses the changes it would record, with its reason).
   if (!DirectoryExists(ArchiveDirectory)) ForceDirectories(ArchiveDirectory);
   if (!DirectoryExists(ListsDirectory)) ForceDirectories(ListsDirectory);
+  if (!DirectoryExists(HistoryDirectory)) ForceDirectories(HistoryDirectory);
+  if (const HMENU menu = GetSystemMenu(Handle(), FALSE)) {
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, kHistoryCommand, "Configuration &history...");
+  }
 }
 
 void Tform_MainForm::FormShow() {
@@ -248,6 +264,32 @@ void Tform_MainForm::FormShow() {
 }
 
 void Tform_MainForm::FormCloseQuery(bool& canClose) { canClose = Tag == CloseAllowedTag; }
+
+LRESULT Tform_MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == kHistoryCommand) {
+    ConfigurationHistory();
+    return 0;
+  }
+  return Form::HandleMessage(message, wParam, lParam);
+}
+
+store::HistoryEntry Tform_MainForm::BeginHistory(std::string what) {
+  return store::HistoryEntry(HistoryDirectory, std::move(what), "TarqQuorinI");
+}
+
+void Tform_MainForm::ConfigurationHistory() {
+  // A restore reloads the window: an unsaved list would be lost without a word.
+  if (ListEditMode) {
+    dialogs_->ShowMessage(kHistoryWhileEditing);
+    return;
+  }
+  Tform_History history(HistoryDirectory, *dialogs_);
+  history.ShowModal();
+  if (!history.Restored) return;
+  ResetSettings();
+  LoadSettings();
+  UpdateControls();
+}
 
 // ---- Commands ----
 
@@ -276,7 +318,10 @@ void Tform_MainForm::b_OKClick() {
     ShowFieldProblem(*tooLong);
     return;
   }
+  store::HistoryEntry history = BeginHistory("Save the settings");
+  history.RecordKey(store::SettingsKeyPath());
   store::SaveSettings(settings);
+  history.Commit();
   Tag = CloseAllowedTag;
   Close();
 }
@@ -321,7 +366,10 @@ void Tform_MainForm::Save() {
       ShowFieldProblem(*problem);
       return;
     }
-    merged = SaveList(lb_Lists->Item(selected));
+    const std::string name = lb_Lists->Item(selected);
+    store::HistoryEntry history = BeginHistory("Save the list " + name);
+    merged = SaveList(name, &history);
+    history.Commit();
   }
   ListEditMode = false;
   UpdateControls();

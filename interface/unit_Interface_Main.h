@@ -16,6 +16,7 @@
 #include "dialogs.h"
 #include "form.h"
 #include "global_settings.h"
+#include "history.h"
 #include "mailing_list.h"
 #include "member_merge.h"
 
@@ -57,6 +58,7 @@ class Tform_MainForm : public Form {
   std::string ApplicationDirectory;
   std::string ArchiveDirectory;
   std::string ListsDirectory;
+  std::string HistoryDirectory;
   std::string MembersFile;
 
   PageControl* pc_Main = nullptr;
@@ -174,6 +176,12 @@ class Tform_MainForm : public Form {
   void ExportSettings(const std::string& folder);
   void ImportSettings(const std::string& folder);
 
+  // "Configuration history..." of the system menu: the history's entries, one of
+  // which can be restored; the window then shows the configuration anew.
+  void ConfigurationHistory();
+  // An entry of the history for a change the window is about to make.
+  store::HistoryEntry BeginHistory(std::string what);
+
   // The two commands that end list-edit mode.
   void Save();
   void Discard();
@@ -186,7 +194,9 @@ class Tform_MainForm : public Form {
   void ResetList();
   void ApplyNewListTexts();
   void LoadList(const std::string& name);
-  std::string SaveList(const std::string& name);
+  // The change is recorded in `history` first (the list's key and member file); the
+  // benchmark saves without it to show what the history costs.
+  std::string SaveList(const std::string& name, store::HistoryEntry* history);
 
   // The global settings between the store and the controls.
   void ResetSettings();
@@ -216,6 +226,11 @@ class Tform_MainForm : public Form {
   void ApplyRules(RuleGroup group);
   void ApplyStates(const ControlStates& states);
   LabelledEdit& FieldOf(store::SettingsField field);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
 
   // The shown list between the store and the controls. The members live in the
   // record and the member box draws them from there; every other field lives in

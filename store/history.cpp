@@ -241,10 +241,15 @@ std::string HistoryEntry::BackupPathFor(const std::string& path) {
   return folder + stored;
 }
 
-void HistoryEntry::NoBackupTaken(const std::string& path) {
+void HistoryEntry::NoBackupTaken(const std::string& path, bool written) {
   const std::string fullPath = FullPath(path);
-  for (RecordedMemberFile& file : record_.memberFiles)
-    if (SameRegistryName(file.path, fullPath)) file.storedName.clear();
+  if (written) {
+    for (RecordedMemberFile& file : record_.memberFiles)
+      if (SameRegistryName(file.path, fullPath)) file.storedName.clear();
+  } else {
+    std::erase_if(record_.memberFiles,
+                  [&](const RecordedMemberFile& file) { return SameRegistryName(file.path, fullPath); });
+  }
   Describe();
 }
 

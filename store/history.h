@@ -57,8 +57,10 @@ class HistoryEntry {
   // becomes the recorded one without a copy (ReplaceMembersFile's backup); the file
   // is recorded as not existing until the replacement says otherwise.
   std::string BackupPathFor(const std::string& path);
-  // The replacement of the member file kept no backup (it found no file to replace).
-  void NoBackupTaken(const std::string& path);
+  // The replacement of the member file kept no backup: it found no file to replace
+  // (the file is recorded as one that did not exist), or it wrote nothing (the file
+  // is not recorded at all).
+  void NoBackupTaken(const std::string& path, bool written = true);
 
   // The entry's summary, once the change knows its outcome ("add-members news: 120 added").
   void SetWhat(std::string what);

@@ -110,13 +110,14 @@ void NameMembersFile(RegistryKey& key, const std::string& name, MailingList& lis
 // stored leaves the key as it was.
 MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingList& list,
                             const std::string& listsDirectory, const MembersDecision* decide,
-                            const MemberFileStamp* unchangedSince) {
+                            const MemberFileStamp* unchangedSince, const std::string* backupPath) {
   const auto before = EncodeValues(kValuesBeforeMembers, list);
   const auto after = EncodeValues(kValuesAfterMembers, list);
   WriteEncoded(key, before);
   NameMembersFile(key, name, list, listsDirectory);
-  const MembersReplaced replaced = decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince)
-                                          : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members)};
+  const MembersReplaced replaced =
+      decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince, backupPath)
+             : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false};
   WriteEncoded(key, after);
   return replaced;
 }
@@ -124,24 +125,26 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
 // Writes the list into its key; nothing when the key could not be opened.
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
                                          const std::string& listsDirectory, WhenRefused whenRefused,
-                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince) {
+                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince,
+                                         const std::string* backupPath) {
   auto key = OpenForWriting(ListKeyOf(name), whenRefused);
   if (!key) return std::nullopt;
-  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince);
+  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, backupPath);
 }
 
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
                                         const std::string& listsDirectory, const MembersDecision* decide,
-                                        const MemberFileStamp* unchangedSince) {
-  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince);
+                                        const MemberFileStamp* unchangedSince, const std::string* backupPath) {
+  auto replaced =
+      StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince, backupPath);
   if (replaced) SignalChange();
   return replaced;
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr);
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr);
 }
 
 MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,

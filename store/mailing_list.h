@@ -78,9 +78,11 @@ MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReadin
 // `decide` the file as it is at that moment (not parsed when it is still as
 // `unchangedSince` says), so that a caller can merge into what another program wrote
 // meanwhile; without it, by the record's members. Gives how the file was left.
+// With `backupPath`, the member file replaced goes there (ReplaceMembersFile).
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
                                         const std::string& listsDirectory, const MembersDecision* decide = nullptr,
-                                        const MemberFileStamp* unchangedSince = nullptr);
+                                        const MemberFileStamp* unchangedSince = nullptr,
+                                        const std::string* backupPath = nullptr);
 
 // As SaveList without the change signal and without a decision, for callers that
 // signal once after several changes. A key that cannot be opened throws KeyError

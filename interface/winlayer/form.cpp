@@ -56,6 +56,7 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
   DWORD exStyle = WS_EX_CONTROLPARENT;
   if (args.border == FormBorder::ToolWindow) {
     exStyle |= WS_EX_TOOLWINDOW | WS_EX_APPWINDOW;
+    if (args.systemMenu) style |= WS_SYSMENU;
   } else {
     style |= WS_SYSMENU;
     exStyle |= WS_EX_DLGMODALFRAME;
@@ -65,6 +66,8 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
   CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption,
                args.windowClass);
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  if (args.border == FormBorder::ToolWindow && args.systemMenu)
+    EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
 
   toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,

@@ -38,6 +38,9 @@ struct FormArgs {
   // A window class of the form's own, by which other programs find it; empty: the
   // class every window of the layer shares.
   std::string windowClass;
+  // A tool window with a system menu (Alt+Space), for commands of its own; its close
+  // button shows disabled, as closing is the form's buttons' business.
+  bool systemMenu = false;
 };
 
 class Form : public HostWindow {
