@@ -107,6 +107,13 @@ bool IsBlank(std::string_view text) {
 
 std::string CountHint(const char* format, int count) { return FillIn(format, {std::to_string(count)}); }
 
+// A member file that its reading stopped short of its end, as the window refuses it.
+store::StoreError MemberFileNotWhole(const std::string& membersFile, const store::MemberTextStop& stop,
+                                     std::string_view outcome) {
+  return store::StoreError(
+      store::MemberTextStopMessage("The member file \"" + store::FullPath(membersFile) + "\"", stop, outcome) + ".");
+}
+
 }  // namespace
 
 // ---- The shown list ----
@@ -215,8 +222,7 @@ std::string Tform_MainForm::SaveList(const std::string& name) {
   // are merged into it instead of the member box being written over it.
   std::optional<store::MemberMerge> merge;
   const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
-    if (now.nulLine != 0)
-      throw store::StoreError(store::NulByteInMembersFile(store::FullPath(list_.membersFile), now.nulLine));
+    if (now.stop) throw MemberFileNotWhole(list_.membersFile, now.stop, "The member file was not written");
     if (now.stamp == membersStamp_) {
       merge.reset();
       return &list_.members;
