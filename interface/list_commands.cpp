@@ -205,7 +205,11 @@ void Tform_MainForm::LoadList(const std::string& name) {
   // A value the key lacks leaves what its control holds.
   TakeListFromControls();
   try {
-    ForgetReadMembers(store::LoadList(name, list_).stamp);
+    const store::MembersRead read = store::LoadList(name, list_);
+    // A member file not read whole would show as a list it is not (the part before a
+    // NUL byte, or nothing of a UTF-16 text), and a save would store that over it.
+    if (read.stop) throw MemberFileNotWhole(list_.membersFile, read.stop, "The list was not opened");
+    ForgetReadMembers(read.stamp);
   } catch (...) {
     ShowListFields();
     ShowMembers();

@@ -180,6 +180,47 @@ std::vector<NotWholeCase> NotWholeCases() {
   };
 }
 
+TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelectedAndNeverWritten) {
+  for (const NotWholeCase& c : NotWholeCases()) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    errors.texts.clear();
+    StoreList("alpha", {"a1@example.org"});
+    const std::string file = StoreList("beta", {});
+    WriteFileBytes(file, c.bytes);
+    tarq::store::SaveListNames({"alpha", "beta"});
+    const auto storedKey = KeyValues(ListKeyPath("beta"));
+    auto& f = OpenOnLists();
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    ASSERT_EQ(f.lb_Lists->ItemIndex(), 0);
+
+    ClickListEntry(f.lb_Lists->Handle(), 1);
+    const std::string refusal =
+        "The member file \"" + file + "\" " + c.problem + ". The list was not opened; " + c.remedy + " first.";
+    EXPECT_EQ(errors.texts, std::vector<std::string>{refusal});
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), -1) << "no list stays selected";
+    EXPECT_FALSE(f.pc_List->Visible());
+    EXPECT_FALSE(f.b_EditList->Enabled());
+    EXPECT_EQ(f.lb_Members->Count(), 0);
+    ClickCentre(f.b_EditList->Handle());
+    ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
+    const std::size_t refusals = errors.texts.size();
+    EXPECT_GE(refusals, 2u) << "refused at each selection";
+    for (const std::string& text : errors.texts) EXPECT_EQ(text, refusal);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(f.b_OK->Text(), "&OK") << "no Save to press";
+    EXPECT_EQ(FileBytes(file), c.bytes);
+    EXPECT_EQ(KeyValues(ListKeyPath("beta")), storedKey);
+
+    // Saved again as ANSI text, the file is read whole.
+    WriteFileBytes(file, "b1@example.org\r\nb2@example.org\r\n");
+    ClickListEntry(f.lb_Lists->Handle(), 1);
+    EXPECT_EQ(errors.texts.size(), refusals);
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
+    EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"b1@example.org", "b2@example.org"}));
+  }
+}
+
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAndTheEditStays) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
