@@ -193,7 +193,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
     // what the service wrote, so that no join or leave of the service's is lost.
     store::MailingList list = LoadExistingListValues(name);
     const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
-      if (now.nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, now.nulLine);
+      if (now.stop) throw MemberFileNotWhole(name, list.membersFile, now.stop, kNothingWasChanged);
       plan(now.members);
       if (changes.Empty()) return nullptr;
       session->Checkpoint();
@@ -210,16 +210,16 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
 
 int ShowMembers(const Invocation& invocation, Streams& streams) {
   const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
-  std::size_t nulLine = 0;
-  const store::MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
+  store::MemberTextStop stop;
+  const store::MailingList list = LoadExistingList(name, ListUse::Show, &stop);
   const bool json = invocation.Has(kJsonOption);
-  const auto nulByteError = [&] {
-    return CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
-                        " holds a NUL byte on line " + std::to_string(nulLine) + ": the members " +
-                        (json ? "" : "before it were shown, those ") + "after it cannot be read");
+  const auto notWhole = [&] {
+    const bool shown = !json && !list.members.empty();
+    return MemberFileNotWhole(name, list.membersFile, stop,
+                              shown ? "Only the members before the NUL byte were shown" : "No member was shown");
   };
   // A JSON document is printed whole or not at all.
-  if (json && nulLine != 0) throw nulByteError();
+  if (json && stop) throw notWhole();
   {
     PieceWriter writer(streams.out);
     if (json) {
@@ -230,9 +230,9 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
       for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);
     }
   }
-  // What came before the NUL is shown; that it is not all is an error, so a backup
-  // taken this way is never mistaken for the whole list.
-  if (nulLine != 0) throw nulByteError();
+  // What came before a NUL byte is shown; that it is not all is an error, so a
+  // backup taken this way is never mistaken for the whole list.
+  if (stop) throw notWhole();
   return kSuccess;
 }
 
@@ -281,8 +281,9 @@ std::string InputHelp(bool fileMayBeLeftOut) {
          "Addresses compare without regard to letter case, for every letter of the ANSI code\n"
          "page, and without the spaces and tabs around a list's entry.\n\n"
          "The member file is replaced in one step and the change signal written once; when\n"
-         "nothing changes, nothing is written. A member file that holds a NUL byte is refused,\n"
-         "naming the line: it reads only up to there, and writing it back would lose the rest.\n"
+         "nothing changes, nothing is written. A member file that holds a NUL byte (it reads\n"
+         "only up to there), is UTF-16 text or starts with a UTF-8 byte-order mark (the\n"
+         "service reads ANSI text) is refused, naming the line, also by --dry-run.\n"
          "--dry-run prints \"- entry\" for each entry that would go and \"+ address\" for each\n"
          "address that would come, then the summary, and changes nothing.\n";
 }
@@ -318,10 +319,11 @@ const CommandGroup kMemberCommands{
         {"members", "LIST", "Show a list's members, one a line",
          "Prints every entry of the list's member file as it is stored, blanks included; an\n"
          "empty entry shows as an empty line. A member file that holds a NUL byte is read only\n"
-         "up to it: the entries before it are printed, then the error (exit code 1).\n"
+         "up to it: the entries before it are printed, then the error (exit code 1); one that\n"
+         "is UTF-16 text or starts with a UTF-8 byte-order mark prints only the error.\n"
          "With --json it prints one JSON document in UTF-8 instead, written as it goes:\n"
          "  {\"list\":\"news\",\"members\":[\"ann@example.org\",\"  bob@example.org \"]}\n"
-         "A member file that holds a NUL byte then prints nothing (exit code 1). An output that\n"
+         "A member file that is not read whole then prints nothing (exit code 1). An output that\n"
          "fails, or Ctrl+C, can leave the document cut off: the exit code is then not 0.\n",
          1, 1, {kJsonOutputOption, kOutputEncodingOption}, ShowMembers},
         {"add-members", "LIST [FILE|-]", "Add the addresses of a file to a list", kAddDetails.c_str(), 1, 2,

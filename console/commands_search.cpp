@@ -36,13 +36,10 @@ std::vector<Match> FindMatches(const store::GlobalSettings& settings, const Addr
   std::vector<Match> matches;
   for (std::size_t listIndex = 0; listIndex < settings.lists.size(); ++listIndex) {
     const std::string& name = settings.lists[listIndex];
-    std::size_t nulLine = 0;
-    const store::MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
-    // Members after the NUL cannot be read: "not found" could be wrong.
-    if (nulLine != 0)
-      throw CommandError("The member file " + Quoted(list.membersFile) + " of the list " + Quoted(name) +
-                         " holds a NUL byte on line " + std::to_string(nulLine) +
-                         ": the members after it cannot be searched");
+    store::MemberTextStop stop;
+    const store::MailingList list = LoadExistingList(name, ListUse::Show, &stop);
+    // Members that were not read cannot be searched: "not found" could be wrong.
+    if (stop) throw MemberFileNotWhole(name, list.membersFile, stop, "The list cannot be searched");
     for (std::size_t i = 0; i < list.members.size(); ++i)
       if (pattern.Matches(list.members[i])) matches.push_back({listIndex, i + 1, std::string(list.members[i])});
   }
@@ -143,8 +140,8 @@ const CommandGroup kSearchCommands{
          "  0  something was found\n"
          "  1  nothing was found (the JSON document then has no matches)\n"
          "  2  a wrong call, or a failure: a list without a key, a member file that cannot be\n"
-         "     read or holds a NUL byte. A failure never exits 1, so it cannot pass for\n"
-         "     \"not found\".\n",
+         "     read or is not read whole (a NUL byte, UTF-16 text, a UTF-8 byte-order mark).\n"
+         "     A failure never exits 1, so it cannot pass for \"not found\".\n",
          1, 1, {kJsonOutputOption, kOutputEncodingOption}, RunFind, false, kSearchFailed},
         {"replace-everywhere", "OLD NEW", "Change a member's address on every list",
          "On each list named in \"Lists\" that holds OLD, the first entry equal to OLD becomes\n"

@@ -232,18 +232,17 @@ std::string MembersFileOf(const std::string& name) {
 // ---- The commands ----
 
 // Every list with its number of members. A list whose members cannot be counted
-// (no key, a member file that cannot be read or is cut short by a NUL byte) has
+// (no key, a member file that cannot be read or whose reading stopped short) has
 // null, and a warning says why: the names are all there all the same.
 Json ListsJson(const GlobalSettings& settings, std::ostream& err) {
   Json lists = Json::array();
   for (const std::string& name : settings.lists) {
     Json members;
     try {
-      std::size_t nulLine = 0;
-      const MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
-      if (nulLine != 0)
-        throw CommandError("The member file " + Quoted(list.membersFile) + " holds a NUL byte on line " +
-                           std::to_string(nulLine));
+      store::MemberTextStop stop;
+      const MailingList list = LoadExistingList(name, ListUse::Show, &stop);
+      if (stop)
+        throw CommandError("The member file " + Quoted(list.membersFile) + " " + store::MemberTextStopText(stop));
       members = list.members.size();
     } catch (const std::runtime_error& error) {  // the tool's and the store's errors
       err << kToolName << ": warning: cannot count the members of " << Quoted(name) << ": " << error.what() << "\n";
@@ -264,13 +263,13 @@ int RunLists(const Invocation& invocation, Streams& streams) {
     return kSuccess;
   }
   // Every list is counted before anything is printed, so a list that cannot be
-  // read leaves no half-finished table. A member file cut short by a NUL byte would
-  // be counted short: that is an error.
+  // read leaves no half-finished table. A member file whose reading stopped short
+  // would be counted short: that is an error.
   std::vector<std::size_t> counts;
   for (const std::string& name : settings.lists) {
-    std::size_t nulLine = 0;
-    const MailingList list = LoadExistingList(name, ListUse::Show, &nulLine);
-    if (nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, nulLine);
+    store::MemberTextStop stop;
+    const MailingList list = LoadExistingList(name, ListUse::Show, &stop);
+    if (stop) throw MemberFileNotWhole(name, list.membersFile, stop, "The members cannot be counted");
     counts.push_back(list.members.size());
   }
   for (std::size_t i = 0; i < counts.size(); ++i) streams.out << settings.lists[i] << "\t" << counts[i] << "\n";
@@ -531,9 +530,10 @@ const CommandGroup kSettingsCommands{
          "With --json it prints one JSON document in UTF-8 instead, always with the numbers:\n"
          "  {\"lists\":[{\"name\":\"news\",\"members\":1234},{\"name\":\"club\",\"members\":null}]}\n"
          "A list whose member file does not exist has 0 members, as for the member commands.\n"
-         "A list whose members cannot be counted (no key, a member file that cannot be read or\n"
-         "holds a NUL byte) has null, and a warning on standard error says why; every name is\n"
-         "there all the same, and the exit code is 0.\n",
+         "A list whose members cannot be counted (no key, a member file that cannot be read,\n"
+         "holds a NUL byte, is UTF-16 text or starts with a UTF-8 byte-order mark) has null,\n"
+         "and a warning on standard error says why; every name is there all the same, and the\n"
+         "exit code is 0. With --count such a list is an error.\n",
          0, 0,
          {{"--count", nullptr, "Add the number of members of each list after a tab"}, kJsonOutputOption,
           kOutputEncodingOption},

@@ -222,10 +222,8 @@ void CheckMemberFile(const RegistryKey& key, const std::string& listName, const 
     AddressWarnings warnings(problems, listName);
     for (std::size_t i = 0; i < content.members.size(); ++i) warnings.Check(i + 1, content.members[i]);
     warnings.Finish();
-    if (content.nulLine != 0)
-      problems.Add(Severity::Error, where + ": the member file holds a NUL byte on line " +
-                                        std::to_string(content.nulLine) +
-                                        ": it is read only up to there, and a save would lose the members after it");
+    if (content.stop)
+      problems.Add(Severity::Error, where + ": the member file " + store::MemberTextStopText(content.stop));
   } catch (const store::StoreError& error) {
     problems.Add(Severity::Error, where + ": the member file cannot be read: " + error.what());
   }

@@ -47,7 +47,9 @@ EveryListResult ChangeEveryList(const Invocation& invocation, const std::string&
   std::vector<store::MemberFileStamp> stamps;
   for (const std::string& name : settings.lists) {
     store::MemberFileStamp stamp;
-    store::MailingList list = LoadExistingList(name, dryRun ? ListUse::Show : ListUse::Change, nullptr, &stamp);
+    // A dry run refuses what the change would refuse: a list read only in part
+    // would report changes that are not those of the whole list.
+    store::MailingList list = LoadExistingList(name, ListUse::Change, nullptr, &stamp);
     plans.push_back(plan(list.members));
     if (changes(plans.back())) {
       changed.push_back(std::move(list));
@@ -70,7 +72,7 @@ EveryListResult ChangeEveryList(const Invocation& invocation, const std::string&
         // leaves this list as it is.
         session->Checkpoint();
         if (now.stamp != stamp) {
-          if (now.nulLine != 0) throw NulByteInMemberFile(name, list.membersFile, now.nulLine);
+          if (now.stop) throw MemberFileNotWhole(name, list.membersFile, now.stop, kNothingWasChanged);
           list.members = std::move(now.members);
           plans[i] = plan(list.members);
           if (!changes(plans[i])) return nullptr;

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cctype>
 
+#include "byte_order_mark.h"
+
 namespace tarq::console {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LEMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BEMark = "\xFE\xFF";
-
-bool StartsWith(std::string_view text, std::string_view start) { return text.substr(0, start.size()) == start; }
+using store::ByteOrderMark;
 
 // The length of the valid UTF-8 sequence at the offset, 0 when it is not one.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
@@ -65,23 +63,29 @@ std::optional<InputEncoding> ParseInputEncoding(std::string_view text) {
 }
 
 InputForm DetectInputForm(std::string_view bytes, InputEncoding given) {
-  const bool utf8Mark = StartsWith(bytes, kUtf8Mark);
-  const bool leMark = StartsWith(bytes, kUtf16LEMark);
-  const bool beMark = StartsWith(bytes, kUtf16BEMark);
+  const ByteOrderMark mark = store::ByteOrderMarkOf(bytes);
+  const std::size_t markBytes = store::ByteOrderMarkBytes(mark);
   switch (given) {
     case InputEncoding::Ansi:
-      return {TextForm::Ansi, utf8Mark ? kUtf8Mark.size() : 0};
+      return {TextForm::Ansi, mark == ByteOrderMark::Utf8 ? markBytes : 0};
     case InputEncoding::Utf8:
-      return {TextForm::Utf8, utf8Mark ? kUtf8Mark.size() : 0};
+      return {TextForm::Utf8, mark == ByteOrderMark::Utf8 ? markBytes : 0};
     case InputEncoding::Utf16:
-      if (beMark) return {TextForm::Utf16BE, kUtf16BEMark.size()};
-      return {TextForm::Utf16LE, leMark ? kUtf16LEMark.size() : 0};
+      if (mark == ByteOrderMark::Utf16BE) return {TextForm::Utf16BE, markBytes};
+      return {TextForm::Utf16LE, mark == ByteOrderMark::Utf16LE ? markBytes : 0};
     case InputEncoding::Detect:
       break;
   }
-  if (utf8Mark) return {TextForm::Utf8, kUtf8Mark.size()};
-  if (leMark) return {TextForm::Utf16LE, kUtf16LEMark.size()};
-  if (beMark) return {TextForm::Utf16BE, kUtf16BEMark.size()};
+  switch (mark) {
+    case ByteOrderMark::Utf8:
+      return {TextForm::Utf8, markBytes};
+    case ByteOrderMark::Utf16LE:
+      return {TextForm::Utf16LE, markBytes};
+    case ByteOrderMark::Utf16BE:
+      return {TextForm::Utf16BE, markBytes};
+    case ByteOrderMark::None:
+      break;
+  }
   return {IsUtf8BeyondAscii(bytes) ? TextForm::Utf8 : TextForm::Ansi, 0};
 }
 

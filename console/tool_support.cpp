@@ -93,11 +93,10 @@ CommandError UnreadableValue(const std::exception& error, const std::string& key
                       " set\" writes a value anew.");
 }
 
-CommandError NulByteInMemberFile(const std::string& listName, const std::string& path, std::size_t line) {
-  return CommandError("The member file " + Quoted(path) + " of the list " + Quoted(listName) +
-                      " holds a NUL byte on line " + std::to_string(line) +
-                      ": it is read only up to there, so writing it back would lose the members after it. "
-                      "Nothing was changed; repair the file first");
+CommandError MemberFileNotWhole(const std::string& listName, const std::string& path,
+                                const store::MemberTextStop& stop, std::string_view outcome) {
+  return CommandError(store::MemberTextStopMessage(
+      "The member file " + Quoted(path) + " of the list " + Quoted(listName), stop, outcome));
 }
 
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked) {
@@ -128,12 +127,13 @@ store::MailingList ReadExistingList(const std::string& name, store::MembersReadi
 
 }  // namespace
 
-store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine,
+store::MailingList LoadExistingList(const std::string& name, ListUse use, store::MemberTextStop* stop,
                                     store::MemberFileStamp* stamp) {
   store::MembersRead read;
   store::MailingList list = ReadExistingList(name, store::MembersReading::Read, read);
-  if (read.nulLine != 0 && use == ListUse::Change) throw NulByteInMemberFile(name, list.membersFile, read.nulLine);
-  if (nulLine) *nulLine = read.nulLine;
+  if (read.stop && use == ListUse::Change)
+    throw MemberFileNotWhole(name, list.membersFile, read.stop, kNothingWasChanged);
+  if (stop) *stop = read.stop;
   if (stamp) *stamp = read.stamp;
   return list;
 }

@@ -64,25 +64,28 @@ std::optional<store::RegistryKey> OpenSettingsForReading();
 // does. Throws CommandError when no list has that name.
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked);
 
-// What a list is read for. A member file that a NUL byte cuts short (reading stops
-// there) can be shown up to the NUL, but never written back: every member after it
-// would be lost.
+// What a list is read for. A member file whose reading stopped short (at a NUL byte,
+// or at once for UTF-16 text or a UTF-8 byte-order mark) can be shown up to there,
+// but never written back: every member not read would be lost.
 enum class ListUse { Show, Change };
 
 // The list's values and members, for a name as "Lists" holds it, read through a key
 // opened for reading only. Unlike the window, which creates a missing key, throws
 // CommandError when the list has no key, so that reading never writes; for a change,
-// also when a NUL byte cuts its member file short. For showing, nulLine (when given)
-// tells the line of such a NUL byte, 0 when there is none. The member file's stamp
-// goes to `stamp` when given.
-store::MailingList LoadExistingList(const std::string& name, ListUse use, std::size_t* nulLine = nullptr,
+// also when the reading of its member file stopped short. For showing, `stop` (when
+// given) tells what stopped it, if anything did. The member file's stamp goes to
+// `stamp` when given.
+store::MailingList LoadExistingList(const std::string& name, ListUse use, store::MemberTextStop* stop = nullptr,
                                     store::MemberFileStamp* stamp = nullptr);
 
 // The same without reading the member file: the values, its path among them.
 store::MailingList LoadExistingListValues(const std::string& name);
 
-// The error for a member file cut short by a NUL byte on the line.
-CommandError NulByteInMemberFile(const std::string& listName, const std::string& path, std::size_t line);
+// The error for the list's member file at the path, whose reading stopped short:
+// what stopped it, then the outcome (kNothingWasChanged for a change) and what to do.
+inline constexpr char kNothingWasChanged[] = "Nothing was changed";
+CommandError MemberFileNotWhole(const std::string& listName, const std::string& path,
+                                const store::MemberTextStop& stop, std::string_view outcome);
 
 // A value of the wrong type met while reading a key: the store's message, the key,
 // and what to do about it.

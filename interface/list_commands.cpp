@@ -109,6 +109,13 @@ bool IsBlank(std::string_view text) {
 
 std::string CountHint(const char* format, int count) { return FillIn(format, {std::to_string(count)}); }
 
+// A member file that its reading stopped short of its end, as the window refuses it.
+store::StoreError MemberFileNotWhole(const std::string& membersFile, const store::MemberTextStop& stop,
+                                     std::string_view outcome) {
+  return store::StoreError(
+      store::MemberTextStopMessage("The member file \"" + store::FullPath(membersFile) + "\"", stop, outcome) + ".");
+}
+
 }  // namespace
 
 // ---- The shown list ----
@@ -200,7 +207,11 @@ void Tform_MainForm::LoadList(const std::string& name) {
   // A value the key lacks leaves what its control holds.
   TakeListFromControls();
   try {
-    ForgetReadMembers(store::LoadList(name, list_).stamp);
+    const store::MembersRead read = store::LoadList(name, list_);
+    // A member file not read whole would show as a list it is not (the part before a
+    // NUL byte, or nothing of a UTF-16 text), and a save would store that over it.
+    if (read.stop) throw MemberFileNotWhole(list_.membersFile, read.stop, "The list was not opened");
+    ForgetReadMembers(read.stamp);
   } catch (...) {
     ShowListFields();
     ShowMembers();
@@ -224,8 +235,7 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   // are merged into it instead of the member box being written over it.
   std::optional<store::MemberMerge> merge;
   const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
-    if (now.nulLine != 0)
-      throw store::StoreError(store::NulByteInMembersFile(store::FullPath(list_.membersFile), now.nulLine));
+    if (now.stop) throw MemberFileNotWhole(list_.membersFile, now.stop, "The member file was not written");
     if (now.stamp == membersStamp_) {
       merge.reset();
       return &list_.members;

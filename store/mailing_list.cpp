@@ -90,7 +90,7 @@ MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReadin
     if (members == MembersReading::Read) {
       MembersFileContent content = ReadMembersFileContent(list.membersFile);
       list.members = std::move(content.members);
-      read.nulLine = content.nulLine;
+      read.stop = content.stop;
       read.stamp = content.stamp;
     }
   }

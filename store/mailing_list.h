@@ -46,11 +46,11 @@ void ResetList(MailingList& list);
 // signature and registration lines; the other fields stay.
 void ApplyNewListTexts(MailingList& list);
 
-// What reading a list saw of its member file: the line on which a NUL byte stopped
-// the reading (0: none; the members after it were not read), and the file's stamp,
-// against which a later save tells whether another program changed the file.
+// What reading a list saw of its member file: what stopped the reading before the
+// file's end (the members after it were not read), and the file's stamp, against
+// which a later save tells whether another program changed the file.
 struct MembersRead {
-  std::size_t nulLine = 0;
+  MemberTextStop stop;
   MemberFileStamp stamp;
 };
 

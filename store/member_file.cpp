@@ -127,7 +127,7 @@ std::optional<MembersFileContent> ReadContent(const std::string& path, bool* bus
   if (content.stamp.size > 0 && content.stamp.size < std::numeric_limits<std::size_t>::max() / 2)
     members.ReserveBytes(static_cast<std::size_t>(content.stamp.size));
 
-  // Every byte goes into the hash, those after a NUL too: the stamp is of the file.
+  // Every byte goes into the hash, those after a fault too: the stamp is of the file.
   std::vector<char> piece(kPieceBytes);
   MemberTextReader reader(members);
   ContentHash hash;
@@ -142,7 +142,7 @@ std::optional<MembersFileContent> ReadContent(const std::string& path, bool* bus
     if (reading) reading = reader.Feed(bytes);
   }
   reader.Finish();
-  content.nulLine = reader.NulLine();
+  content.stop = reader.Stop();
   content.stamp.contentHash = hash.Value();
   return content;
 }
@@ -272,12 +272,6 @@ MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& memb
   SwapIn(temporary, fullPath);
   written.lastWriteTime = LastWriteTimeOf(fullPath);
   return written;
-}
-
-std::string NulByteInMembersFile(const std::string& fullPath, std::size_t line) {
-  return "The member file \"" + fullPath + "\" holds a NUL byte on line " + std::to_string(line) +
-         ": it reads only up to there, so writing it back would lose the members after it. The member file was "
-         "not written; repair it first.";
 }
 
 MembersFileChanged::MembersFileChanged(const std::string& fullPath)

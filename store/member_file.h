@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "member_list.h"
+#include "member_text.h"
 #include "registry.h"
 
 namespace tarq::store {
@@ -24,7 +25,8 @@ std::string FullPath(const std::string& path);
 std::string ReadFileBytes(const std::string& path);
 
 // The members in the file at the path; none when no file is there (a directory
-// does not count). Reading stops at a NUL byte.
+// does not count). Reading stops at a NUL byte, and a file in another form than ANSI
+// text (UTF-16, or UTF-8 with a byte-order mark) gives none.
 MemberList ReadMembersFile(const std::string& path);
 
 // What a read of a member file saw, so that a writer can tell, just before it swaps
@@ -39,19 +41,14 @@ struct MemberFileStamp {
   bool operator==(const MemberFileStamp&) const = default;
 };
 
-// The same, telling on which line (counted from 1) a NUL byte stopped the reading
-// (0 when none did: writing such a list back would lose every line after it), and
-// the file's stamp.
+// The same, telling what stopped the reading before the file's end, and where
+// (writing such a list back would lose what was not read), and the file's stamp.
 struct MembersFileContent {
   MemberList members;
-  std::size_t nulLine = 0;
+  MemberTextStop stop;
   MemberFileStamp stamp;
 };
 MembersFileContent ReadMembersFileContent(const std::string& path);
-
-// Why a member file that a NUL byte cuts short on the line is not written back: it
-// reads only up to the NUL, and writing the rest back would lose the members after.
-std::string NulByteInMembersFile(const std::string& fullPath, std::size_t line);
 
 // Replaces the file at the path by the members, one a line; the stamp of the file
 // written.

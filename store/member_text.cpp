@@ -3,8 +3,29 @@
 #include <algorithm>
 #include <cstring>
 
+#include "byte_order_mark.h"
+
 namespace tarq::store {
 namespace {
+
+// The form a text's first bytes show when it is not one the service reads as meant.
+MemberTextFault ForeignForm(std::string_view head) {
+  switch (ByteOrderMarkOf(head)) {
+    case ByteOrderMark::Utf8:
+      return MemberTextFault::Utf8WithMark;
+    case ByteOrderMark::Utf16LE:
+    case ByteOrderMark::Utf16BE:
+      return MemberTextFault::Utf16WithMark;
+    case ByteOrderMark::None:
+      break;
+  }
+  // Little-endian UTF-16 of a Latin letter, digit or line end: the character, then
+  // a zero byte.
+  if (head.size() >= 2 && head[0] != '\0' && head[1] == '\0') return MemberTextFault::Utf16WithoutMark;
+  return MemberTextFault::None;
+}
+
+constexpr char kReadAsAnsi[] = "but the service reads member files as ANSI text";
 
 std::uint64_t LittleEndianWord(const unsigned char* bytes) {
   std::uint64_t word = 0;
@@ -49,8 +70,58 @@ std::uint64_t ContentHash::Value() const {
   return final.state_;
 }
 
+std::string MemberTextStopText(const MemberTextStop& stop) {
+  const std::string line = "line " + std::to_string(stop.line);
+  switch (stop.fault) {
+    case MemberTextFault::NulByte:
+      return "holds a NUL byte on " + line +
+             ": it is read only up to there, and a save would lose the members after it";
+    case MemberTextFault::Utf16WithMark:
+      return "is UTF-16 text, as Notepad saves \"Unicode\" (" + line + " starts with a UTF-16 byte-order mark), " +
+             kReadAsAnsi;
+    case MemberTextFault::Utf16WithoutMark:
+      return "is UTF-16 text (" + line + " holds a NUL as its second byte), " + kReadAsAnsi;
+    case MemberTextFault::Utf8WithMark:
+      return "starts with a UTF-8 byte-order mark on " + line + ", " + kReadAsAnsi +
+             " and would take the mark for part of the first address";
+    case MemberTextFault::None:
+      break;
+  }
+  return {};
+}
+
+std::string MemberTextStopMessage(std::string_view file, const MemberTextStop& stop, std::string_view outcome) {
+  const char* remedy = stop.fault == MemberTextFault::NulByte ? "repair the file" : "save the file as ANSI text";
+  std::string message(file);
+  message.append(" ").append(MemberTextStopText(stop)).append(". ").append(outcome);
+  message.append("; ").append(remedy).append(" first");
+  return message;
+}
+
 bool MemberTextReader::Feed(std::string_view piece) {
   if (ended_) return false;
+  if (!formKnown_) {
+    const std::size_t taken = std::min(piece.size(), kLongestByteOrderMark - head_.size());
+    head_.append(piece.substr(0, taken));
+    piece.remove_prefix(taken);
+    if (head_.size() < kLongestByteOrderMark || !TakeHead()) return !ended_;
+  }
+  return FeedLines(piece);
+}
+
+bool MemberTextReader::TakeHead() {
+  formKnown_ = true;
+  if (const MemberTextFault foreign = ForeignForm(head_); foreign != MemberTextFault::None) {
+    stop_ = {foreign, 1};
+    ended_ = true;
+    return false;
+  }
+  const std::string head = std::move(head_);
+  head_.clear();
+  return FeedLines(head);
+}
+
+bool MemberTextReader::FeedLines(std::string_view piece) {
   std::size_t start = 0;
   if (afterCr_ && !piece.empty()) {
     afterCr_ = false;
@@ -61,7 +132,7 @@ bool MemberTextReader::Feed(std::string_view piece) {
     if (c != '\r' && c != '\n' && c != '\0') continue;
     const std::string_view line = piece.substr(start, i - start);
     if (c == '\0') {
-      nulLine_ = lines_ + 1;
+      stop_ = {MemberTextFault::NulByte, lines_ + 1};
       if (!partial_.empty() || !line.empty()) AppendLine(line);
       ended_ = true;
       return false;
@@ -81,6 +152,7 @@ bool MemberTextReader::Feed(std::string_view piece) {
 }
 
 void MemberTextReader::Finish() {
+  if (!ended_ && !formKnown_) TakeHead();
   if (!ended_ && !partial_.empty()) AppendLine({});
   ended_ = true;
 }

@@ -374,6 +374,18 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
         "would lose the members after it",
         "1 error, 0 warnings."},
        1},
+      {"a member file Notepad saved as \"Unicode\"",
+       [&] { WriteFileBytes(MembersFile("news"), tarq::test::Utf16WithMark(u"ann@example.org\r\n")); },
+       {"error: list \"news\": the member file is UTF-16 text, as Notepad saves \"Unicode\" (line 1 starts with a "
+        "UTF-16 byte-order mark), but the service reads member files as ANSI text",
+        "1 error, 0 warnings."},
+       1},
+      {"a member file that starts with a UTF-8 byte-order mark",
+       [&] { WriteFileBytes(MembersFile("news"), "\xEF\xBB\xBF" "ann@example.org\r\n"); },
+       {"error: list \"news\": the member file starts with a UTF-8 byte-order mark on line 1, but the service reads "
+        "member files as ANSI text and would take the mark for part of the first address",
+        "1 error, 0 warnings."},
+       1},
       {"a temporary file left by a save that was cut short",
        [&] { WriteFileBytes(ListsDirectory() + "tqm1A2B.tmp", "half"); },
        {"warning: the Lists folder holds \"tqm1A2B.tmp\", left by a save that was cut short; it may be deleted",

@@ -9,24 +9,15 @@
 #include <vector>
 
 #include "members_fixture.h"
+#include "test_files.h"
 
 namespace {
 
 using tarq::test::ChangeSignalled;
 using tarq::test::MembersTest;
 using tarq::test::ToolRun;
+using tarq::test::Utf16WithMark;
 using Lines = std::vector<std::string>;
-
-// "josé@example.org\r\n" in UTF-16 units, little- or big-endian, with a mark.
-std::string Utf16(const std::u16string& text, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t unit : text) {
-    const char high = static_cast<char>(unit >> 8);
-    const char low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
 
 const std::string kAnsiJose = "jos\xE9@example.org";    // code page 1252
 const std::string kUtf8Jose = "jos\xC3\xA9@example.org";
@@ -42,17 +33,18 @@ TEST_F(EncodingTest, AddressFilesInEveryFormBecomeAnsiMembers) {
   };
   const std::string ann = "ann@x.org\r\n";
   const Case cases[] = {
-      {"UTF-16LE with a mark, as Windows PowerShell writes it", Utf16(u"jos\u00E9@example.org\r\nbob@x.org\r\n", false),
+      {"UTF-16LE with a mark, as Windows PowerShell writes it",
+       Utf16WithMark(u"jos\u00E9@example.org\r\nbob@x.org\r\n", false),
        {}, ann + kAnsiJose + "\r\nbob@x.org\r\n"},
-      {"UTF-16BE with a mark", Utf16(u"jos\u00E9@example.org\r\n", true), {}, ann + kAnsiJose + "\r\n"},
+      {"UTF-16BE with a mark", Utf16WithMark(u"jos\u00E9@example.org\r\n", true), {}, ann + kAnsiJose + "\r\n"},
       {"UTF-8 with a mark", "\xEF\xBB\xBF" + kUtf8Jose + "\n", {}, ann + kAnsiJose + "\r\n"},
       {"UTF-8 without a mark", kUtf8Jose + "\r\n", {}, ann + kAnsiJose + "\r\n"},
       {"ANSI", kAnsiJose + "\r\n", {}, ann + kAnsiJose + "\r\n"},
       {"ANSI given outright takes UTF-8 bytes as they are", kUtf8Jose, {"--encoding", "ansi"},
        ann + kUtf8Jose + "\r\n"},
-      {"UTF-16 given outright, without a mark", Utf16(u"jos\u00E9@example.org", false).substr(2),
+      {"UTF-16 given outright, without a mark", Utf16WithMark(u"jos\u00E9@example.org", false).substr(2),
        {"--encoding=utf16"}, ann + kAnsiJose + "\r\n"},
-      {"letter case folds across forms: ANN is ann", Utf16(u"ANN@X.ORG\r\n", false), {}, ann},
+      {"letter case folds across forms: ANN is ann", Utf16WithMark(u"ANN@X.ORG\r\n", false), {}, ann},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,14 +75,14 @@ TEST_F(EncodingTest, InputThatCannotBecomeAnsiIsRefusedNamingTheLineAndChangesNo
       {"a letter code page 1252 lacks (L with stroke)", "\xEF\xBB\xBF" "a@x.org\r\n\xC5\x81ukasz@x.org\r\n", {}, 1,
        "Standard input holds on line 2 (\"?ukasz@x.org\") a character that the ANSI code page 1252 cannot hold: the "
        "address cannot be stored as it is written; nothing was changed"},
-      {"the same in UTF-16", Utf16(u"a@x.org\n\u0141ukasz@x.org", false), {}, 1,
+      {"the same in UTF-16", Utf16WithMark(u"a@x.org\n\u0141ukasz@x.org", false), {}, 1,
        "Standard input holds on line 2 (\"?ukasz@x.org\") a character that the ANSI code page 1252 cannot hold: the "
        "address cannot be stored as it is written; nothing was changed"},
       {"UTF-8 given outright that is not", "a@x.org\r\nb\xE9@x.org", {"--encoding", "utf8"}, 1,
        "Standard input is not valid UTF-8 on line 2; nothing was changed"},
-      {"UTF-16 cut in the middle of a character", Utf16(u"a@x.org", false) + "b", {}, 1,
+      {"UTF-16 cut in the middle of a character", Utf16WithMark(u"a@x.org", false) + "b", {}, 1,
        "Standard input ends in the middle of a UTF-16 character (an odd number of bytes); nothing was changed"},
-      {"a NUL character in UTF-16", Utf16(std::u16string(u"a@x.org\r\nb\0@x.org", 17), false), {}, 1,
+      {"a NUL character in UTF-16", Utf16WithMark(std::u16string(u"a@x.org\r\nb\0@x.org", 17), false), {}, 1,
        "Standard input holds a NUL byte on line 2; nothing was changed"},
       {"UTF-16 without a mark is not guessed", std::string("a\0@\0x\0", 6), {}, 1,
        "Standard input holds a NUL byte on line 1; nothing was changed"},

@@ -71,7 +71,9 @@ TEST_F(JsonTest, ListsGiveEachListWithItsNumberOfMembers) {
             (Lines{"TarqQuorinCmd: warning: cannot count the members of \"ghost\": The list \"ghost\" has no key in "
                    "the registry",
                    "TarqQuorinCmd: warning: cannot count the members of \"cut\": The member file \"" +
-                       MemberFile("cut") + "\" holds a NUL byte on line 2"}));
+                       MemberFile("cut") +
+                       "\" holds a NUL byte on line 2: it is read only up to there, and a save would lose the members "
+                       "after it"}));
 }
 
 TEST_F(JsonTest, ShowGivesTheSettingsAsTypedValues) {
@@ -200,8 +202,9 @@ TEST_F(JsonTest, MembersGiveEveryEntryAsStored) {
   EXPECT_EQ(cut.exitCode, 1);
   EXPECT_EQ(cut.out, "");
   EXPECT_EQ(cut.ErrLines(), Lines{"TarqQuorinCmd: The member file \"" + MemberFile("news") +
-                                  "\" of the list \"news\" holds a NUL byte on line 2: the members after it "
-                                  "cannot be read"});
+                                  "\" of the list \"news\" holds a NUL byte on line 2: it is read only up to "
+                                  "there, and a save would lose the members after it. No member was shown; repair "
+                                  "the file first"});
 }
 
 TEST_F(JsonTest, FindGivesTheMatchesWithTheExitCodesOfItsText) {

@@ -264,27 +264,69 @@ TEST_F(ToolInScriptsTest, TwoRunsNeverChangeTheConfigurationAtOnce) {
 
 // ---- Member files and inputs that would lose members ----
 
-TEST_F(ToolInScriptsTest, AMemberFileCutByANulByteIsNeverWrittenBack) {
-  MakeConfiguration();
-  tarq::test::WriteFileBytes(MemberFile("news"), std::string("ann@x.org\r\nbob@x.org") + '\0' + "\r\ncarl@x.org\r\n");
-  const std::string refusal = "TarqQuorinCmd: The member file \"" + MemberFile("news") +
-                              "\" of the list \"news\" holds a NUL byte on line 2: it is read only up to there, so "
-                              "writing it back would lose the members after it. Nothing was changed; repair the "
-                              "file first";
-  for (const Lines& arguments : ChangingCommands()) {
-    if (arguments[0].find("members") == std::string::npos && arguments[0].find("everywhere") == std::string::npos)
-      continue;
-    EXPECT_EQ(FirstErrorLine(ExpectNothingChanged(arguments, 1)), refusal) << arguments[0];
+// A member file that cannot be read whole as the ANSI lines the service reads, what
+// every message says of it after its name, and what `members` shows of it.
+struct NotWholeCase {
+  const char* what;
+  std::string bytes;
+  std::string problem;
+  std::string remedy;
+  Lines shown;
+};
+
+TEST_F(ToolInScriptsTest, AMemberFileThatCannotBeReadWholeIsNeverWrittenBackNorSearchedNorCounted) {
+  const std::string asAnsi = " but the service reads member files as ANSI text";
+  const NotWholeCase cases[] = {
+      {"a NUL byte", std::string("ann@x.org\r\nbob@x.org") + '\0' + "\r\ncarl@x.org\r\n",
+       "holds a NUL byte on line 2: it is read only up to there, and a save would lose the members after it",
+       "repair the file", {"ann@x.org", "bob@x.org"}},
+      {"Notepad's \"Unicode\": UTF-16LE with a byte-order mark",
+       tarq::test::Utf16WithMark(u"ann@x.org\r\nbob@x.org\r\n"),
+       "is UTF-16 text, as Notepad saves \"Unicode\" (line 1 starts with a UTF-16 byte-order mark)," + asAnsi,
+       "save the file as ANSI text", {}},
+      {"UTF-16LE without a mark", tarq::test::Utf16WithMark(u"ann@x.org\r\nbob@x.org\r\n").substr(2),
+       "is UTF-16 text (line 1 holds a NUL as its second byte)," + asAnsi, "save the file as ANSI text", {}},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "ann@x.org\r\nbob@x.org\r\n",
+       "starts with a UTF-8 byte-order mark on line 1," + asAnsi +
+           " and would take the mark for part of the first address",
+       "save the file as ANSI text", {}},
+  };
+  for (const NotWholeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartAgain();
+    MakeConfiguration();
+    tarq::test::WriteFileBytes(MemberFile("news"), c.bytes);
+    const std::string named =
+        "TarqQuorinCmd: The member file \"" + MemberFile("news") + "\" of the list \"news\" " + c.problem + ". ";
+    const auto refusal = [&](const std::string& outcome) { return named + outcome + "; " + c.remedy + " first"; };
+    for (const Lines& arguments : ChangingCommands()) {
+      if (arguments[0].find("members") == std::string::npos && arguments[0].find("everywhere") == std::string::npos)
+        continue;
+      EXPECT_EQ(FirstErrorLine(ExpectNothingChanged(arguments, 1)), refusal("Nothing was changed")) << arguments[0];
+    }
+    // A dry run tells what the change would do: refuse.
+    for (const Lines& dryRun : {Lines{"remove-everywhere", "ann@x.org", "--dry-run"},
+                                Lines{"replace-everywhere", "ann@x.org", "anna@x.org", "--dry-run"}})
+      EXPECT_EQ(FirstErrorLine(ExpectNothingChanged(dryRun, 1)), refusal("Nothing was changed")) << dryRun[0];
+    // What comes before a NUL byte is shown, then the error: a backup taken this way
+    // is never mistaken for the whole list.
+    const ToolRun shown = ExpectNothingChanged({"members", "news"}, 1);
+    EXPECT_EQ(shown.OutLines(), c.shown);
+    EXPECT_EQ(FirstErrorLine(shown), refusal(c.shown.empty() ? "No member was shown"
+                                                             : "Only the members before the NUL byte were shown"));
+    const ToolRun json = ExpectNothingChanged({"members", "news", "--json"}, 1);
+    EXPECT_EQ(json.out, "");
+    EXPECT_EQ(FirstErrorLine(json), refusal("No member was shown"));
+    // "Not found" could be wrong: a failure, never a quiet miss.
+    EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"find", "ann@x.org"}, 2)), refusal("The list cannot be searched"));
+    EXPECT_EQ(FirstErrorLine(ExpectNothingChanged({"lists", "--count"}, 1)), refusal("The members cannot be counted"));
+    const ToolRun counted = ExpectNothingChanged({"lists", "--json"}, 0);
+    EXPECT_EQ(counted.OutLines(), Lines{"{\"lists\":[{\"name\":\"news\",\"members\":null}]}"});
+    EXPECT_EQ(FirstErrorLine(counted), "TarqQuorinCmd: warning: cannot count the members of \"news\": The member "
+                                       "file \"" + MemberFile("news") + "\" " + c.problem);
+    EXPECT_EQ(ExpectNothingChanged({"check"}, 1).OutLines(),
+              (Lines{"error: list \"news\": the member file " + c.problem, "1 error, 0 warnings."}));
   }
-  // Shown up to the NUL, then the error: a backup taken this way is never mistaken
-  // for the whole list.
-  const ToolRun shown = ExpectNothingChanged({"members", "news"}, 1);
-  EXPECT_EQ(shown.OutLines(), (Lines{"ann@x.org", "bob@x.org"}));
-  EXPECT_NE(FirstErrorLine(shown).find("holds a NUL byte on line 2"), std::string::npos) << shown.err;
-  ExpectNothingChanged({"lists", "--count"}, 1);
-  const ToolRun check = ExpectNothingChanged({"check"}, 1);
-  EXPECT_NE(check.out.find("error: list \"news\": the member file holds a NUL byte on line 2"), std::string::npos)
-      << check.out;
 }
 
 TEST_F(ToolInScriptsTest, SyncRefusesAnEmptyInputAndMoreRemovalsThanAllowed) {

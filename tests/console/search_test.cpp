@@ -78,7 +78,8 @@ TEST_F(SearchTest, FindThatCannotSearchEveryListFailsWith2AndPrintsNothing) {
       {"a NUL byte", [&] { MakeList("sport", std::string("bob@x.org\r\nann@x.org") + '\0' + "\r\n"); },
        {"find", "ann@x.org"},
        "The member file \"" + sportFile +
-           "\" of the list \"sport\" holds a NUL byte on line 2: the members after it cannot be searched"},
+           "\" of the list \"sport\" holds a NUL byte on line 2: it is read only up to there, and a save would lose "
+           "the members after it. The list cannot be searched; repair the file first"},
       {"a member file held open", [&] { MakeList("sport", "bob@x.org\r\n"); }, {"find", "ann@x.org"},
        "Cannot open file \"" + sportFile + "\". " + SystemText(ERROR_SHARING_VIOLATION), true},
       {"no pattern", [] {}, {"find"}, "Too few arguments for find"},
@@ -219,8 +220,8 @@ TEST_F(SearchTest, RefusedReplacementsChangeNothing) {
       {"a NUL byte", [&] { MakeList("sport", std::string("old@x.org\r\n") + '\0' + "\r\n"); },
        {"replace-everywhere", "old@x.org", "new@x.org"}, 1,
        "The member file \"" + sportFile +
-           "\" of the list \"sport\" holds a NUL byte on line 2: it is read only up to there, so writing it back "
-           "would lose the members after it. Nothing was changed; repair the file first"},
+           "\" of the list \"sport\" holds a NUL byte on line 2: it is read only up to there, and a save would lose "
+           "the members after it. Nothing was changed; repair the file first"},
       {"a member file held open", [&] { MakeList("sport", "old@x.org\r\n"); },
        {"replace-everywhere", "old@x.org", "new@x.org"}, 1,
        "Cannot open file \"" + sportFile + "\". " + SystemText(ERROR_SHARING_VIOLATION), true},

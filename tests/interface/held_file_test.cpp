@@ -1,8 +1,8 @@
 // The main window while a second program holds a list's member file open, as the
 // service does while it adds a subscriber, or changes it, as the service does for
-// joins and leaves by mail: the error shows, or the changes are merged, the window
-// goes on, and nothing typed or stored is lost. Driven with the real keyboard and
-// mouse.
+// joins and leaves by mail and a person does in Notepad: the error shows, or the
+// changes are merged, the window goes on, and nothing typed or stored is lost.
+// Driven with the real keyboard and mouse.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -18,6 +18,7 @@
 #include "main_form_fixture.h"
 #include "registry.h"
 #include "registry_fixture.h"
+#include "test_files.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
 
@@ -30,6 +31,8 @@ using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
 using tarq::test::HeldFile;
 using tarq::test::PressKey;
+using tarq::test::Utf16WithMark;
+using tarq::test::WriteFileBytes;
 
 // Every value of a key as the registry holds it.
 std::vector<tarq::store::RegistryValue> KeyValues(const std::string& path) {
@@ -147,6 +150,109 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
   PressKey(VK_RETURN);
   EXPECT_FALSE(f.ListEditMode);
   EXPECT_EQ(FileBytes(file), storedMembers);
+}
+
+// A member file that cannot be read whole as the ANSI lines the service reads, as
+// another program left it, and what the window's message says of it after its name.
+struct NotWholeCase {
+  const char* what;
+  std::string bytes;
+  std::string problem;
+  std::string remedy;
+};
+
+std::vector<NotWholeCase> NotWholeCases() {
+  const std::u16string members = u"b1@example.org\r\nb2@example.org\r\n";
+  const std::string asAnsi = " but the service reads member files as ANSI text";
+  return {
+      {"Notepad's \"Unicode\": UTF-16LE with a byte-order mark", Utf16WithMark(members),
+       "is UTF-16 text, as Notepad saves \"Unicode\" (line 1 starts with a UTF-16 byte-order mark)," + asAnsi,
+       "save the file as ANSI text"},
+      {"UTF-16LE without a mark", Utf16WithMark(members).substr(2),
+       "is UTF-16 text (line 1 holds a NUL as its second byte)," + asAnsi, "save the file as ANSI text"},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "b1@example.org\r\nb2@example.org\r\n",
+       "starts with a UTF-8 byte-order mark on line 1," + asAnsi +
+           " and would take the mark for part of the first address",
+       "save the file as ANSI text"},
+      {"a NUL byte", std::string("b1@example.org\r\nb2@exa") + '\0' + "mple.org\r\nb3@example.org\r\n",
+       "holds a NUL byte on line 2: it is read only up to there, and a save would lose the members after it",
+       "repair the file"},
+  };
+}
+
+TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelectedAndNeverWritten) {
+  for (const NotWholeCase& c : NotWholeCases()) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    errors.texts.clear();
+    StoreList("alpha", {"a1@example.org"});
+    const std::string file = StoreList("beta", {});
+    WriteFileBytes(file, c.bytes);
+    tarq::store::SaveListNames({"alpha", "beta"});
+    const auto storedKey = KeyValues(ListKeyPath("beta"));
+    auto& f = OpenOnLists();
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    ASSERT_EQ(f.lb_Lists->ItemIndex(), 0);
+
+    ClickListEntry(f.lb_Lists->Handle(), 1);
+    const std::string refusal =
+        "The member file \"" + file + "\" " + c.problem + ". The list was not opened; " + c.remedy + " first.";
+    EXPECT_EQ(errors.texts, std::vector<std::string>{refusal});
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), -1) << "no list stays selected";
+    EXPECT_FALSE(f.pc_List->Visible());
+    EXPECT_FALSE(f.b_EditList->Enabled());
+    EXPECT_EQ(f.lb_Members->Count(), 0);
+    ClickCentre(f.b_EditList->Handle());
+    ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
+    const std::size_t refusals = errors.texts.size();
+    EXPECT_GE(refusals, 2u) << "refused at each selection";
+    for (const std::string& text : errors.texts) EXPECT_EQ(text, refusal);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(f.b_OK->Text(), "&OK") << "no Save to press";
+    EXPECT_EQ(FileBytes(file), c.bytes);
+    EXPECT_EQ(KeyValues(ListKeyPath("beta")), storedKey);
+
+    // Saved again as ANSI text, the file is read whole.
+    WriteFileBytes(file, "b1@example.org\r\nb2@example.org\r\n");
+    ClickListEntry(f.lb_Lists->Handle(), 1);
+    EXPECT_EQ(errors.texts.size(), refusals);
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
+    EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"b1@example.org", "b2@example.org"}));
+  }
+}
+
+TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAndTheEditStays) {
+  for (const NotWholeCase& c : NotWholeCases()) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    errors.texts.clear();
+    const std::string file = StoreList("news", {"b1@example.org", "b2@example.org"});
+    tarq::store::SaveListNames({"news"});
+    auto& f = OpenOnLists();
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    ClickCentre(f.b_EditList->Handle());
+    ASSERT_TRUE(f.ListEditMode);
+    dialogs.inputAnswers.push_back("new@example.org");
+    f.pc_List->SelectPage(2);
+    ClickCentre(f.b_Add->Handle());
+
+    // Another program rewrites the member file during the edit.
+    WriteFileBytes(file, c.bytes);
+    ClickCentre(f.b_OK->Handle());
+    EXPECT_EQ(errors.texts, std::vector<std::string>{"The member file \"" + file + "\" " + c.problem +
+                                                     ". The member file was not written; " + c.remedy + " first."});
+    EXPECT_EQ(FileBytes(file), c.bytes);
+    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_EQ(f.lb_Members->Items(),
+              (std::vector<std::string>{"b1@example.org", "b2@example.org", "new@example.org"}));
+
+    // Saved again as ANSI text, the file takes the person's addition at the next Save.
+    WriteFileBytes(file, "b1@example.org\r\nb2@example.org\r\n");
+    ClickCentre(f.b_OK->Handle());
+    EXPECT_EQ(errors.texts.size(), 1u);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(FileBytes(file), "b1@example.org\r\nb2@example.org\r\nnew@example.org\r\n");
+  }
 }
 
 struct MergeCase {
