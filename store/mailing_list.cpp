@@ -73,16 +73,16 @@ void ApplyNewListTexts(MailingList& list) {
              {"#REGISTER#", "#UNREGISTER#"}));
 }
 
-MembersRead LoadList(const std::string& name, MailingList& list) {
+MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
   const std::string keyPath = ListKeyOf(name);
   if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return {};
   const auto key = RegistryKey::OpenOrCreate(keyPath);
   if (!key) return {};
-  return ReadListKey(*key, list, MembersReading::Read);
+  return ReadListKey(*key, list, MembersReading::Read, stored);
 }
 
-MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members) {
-  ReadExistingValues(key, kValuesBeforeMembers, list);
+MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members, StoredValues* stored) {
+  ReadExistingValues(key, kValuesBeforeMembers, list, stored);
   list.membersFile.clear();
   MembersRead read;
   if (key.ValueExists(kMembersValueName)) {
@@ -94,7 +94,7 @@ MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReadin
       read.stamp = content.stamp;
     }
   }
-  ReadExistingValues(key, kValuesAfterMembers, list);
+  ReadExistingValues(key, kValuesAfterMembers, list, stored);
   return read;
 }
 
@@ -106,42 +106,58 @@ void NameMembersFile(RegistryKey& key, const std::string& name, MailingList& lis
   key.WriteText(kMembersValueName, list.membersFile);
 }
 
+// Which values SaveList writes back as they were stored, and where it puts what it
+// wrote.
+struct ValuesWriting {
+  const StoredValues& unchanged;
+  StoredValues* written;
+};
+
 // Every value is encoded before the first is written, so a password that cannot be
 // stored leaves the key as it was.
 MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingList& list,
                             const std::string& listsDirectory, const MembersDecision* decide,
-                            const MemberFileStamp* unchangedSince) {
-  const auto before = EncodeValues(kValuesBeforeMembers, list);
-  const auto after = EncodeValues(kValuesAfterMembers, list);
+                            const MemberFileStamp* unchangedSince, const ValuesWriting& values) {
+  const auto before = EncodeValues(kValuesBeforeMembers, list, values.unchanged);
+  const auto after = EncodeValues(kValuesAfterMembers, list, values.unchanged);
   WriteEncoded(key, before);
   NameMembersFile(key, name, list, listsDirectory);
   const MembersReplaced replaced = decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince)
                                           : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members)};
   WriteEncoded(key, after);
+  if (values.written) {
+    values.written->clear();
+    for (const auto* encoded : {&before, &after})
+      for (const EncodedValue& value : *encoded) values.written->push_back(AsStored(value));
+  }
   return replaced;
 }
 
 // Writes the list into its key; nothing when the key could not be opened.
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
                                          const std::string& listsDirectory, WhenRefused whenRefused,
-                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince) {
+                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince,
+                                         const ValuesWriting& values) {
   auto key = OpenForWriting(ListKeyOf(name), whenRefused);
   if (!key) return std::nullopt;
-  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince);
+  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, values);
 }
 
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
                                         const std::string& listsDirectory, const MembersDecision* decide,
-                                        const MemberFileStamp* unchangedSince) {
-  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince);
+                                        const MemberFileStamp* unchangedSince, const StoredValues& unchanged,
+                                        StoredValues* written) {
+  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince,
+                            {unchanged, written});
   if (replaced) SignalChange();
   return replaced;
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr);
+  const StoredValues none;
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, {none, nullptr});
 }
 
 MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
