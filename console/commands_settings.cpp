@@ -569,8 +569,9 @@ const CommandGroup kSettingsCommands{
           {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"}},
          RunSet, true},
         {"add-list", "NAME", "Add a mailing list, as the window's Add list does",
-         "The name follows the window's rules. The new list gets the window's new-list texts (its\n"
-         "registration line as one entry) and an empty member file in the Lists folder.\n",
+         "The name follows the window's rules. The new list gets the window's new-list texts,\n"
+         "entry for entry as the window stores them (its registration line in the lines its memo\n"
+         "shows), and an empty member file in the Lists folder.\n",
          1, 1, {}, RunAddList, true},
         {"delete-list", "NAME", "Delete a mailing list; its member file stays",
          "The list leaves \"Lists\" and its registry key is removed. Its member file stays in the\n"

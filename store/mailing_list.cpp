@@ -66,10 +66,13 @@ void ApplyNewListTexts(MailingList& list) {
   list.unjoinMessage = "Thank you for using this list. You are welcome to join it again in the future.";
   list.messageSingleReply = "To reply to the original sender and not to the list, reply to %s";
   // Both line sets are given as comma text with every line quoted; the subject
-  // keywords go into the text before it is split.
+  // keywords go into the text before it is split. The registration line is wider
+  // than the window's memo: it stands here in the lines the memo shows it in (at its
+  // width, in the window's font), so that the window and the console tool store the
+  // same entries, and the memo shows them as they are stored.
   list.signature = DecodeCommaText("\" \",\"-- \",\"Have a nice day\"");
   list.registrationInfo = DecodeCommaText(
-      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject %s or %s\"",
+      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject %s or %s\"",
              {"#REGISTER#", "#UNREGISTER#"}));
 }
 

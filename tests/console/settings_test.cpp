@@ -38,8 +38,9 @@ using tarq::test::ToolRun;
 using tarq::test::WriteRaw;
 using Lines = std::vector<std::string>;
 
+// A new list's registration lines, the long one in the lines of the window's memo.
 constexpr char kRegistrationLine[] =
-    "\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject #REGISTER# or "
+    "\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject #REGISTER# or "
     "#UNREGISTER#\"";
 
 // ---- lists and show ----
@@ -409,7 +410,6 @@ TEST_F(ConfigToolTest, AddListStoresTheNewListAsTheWindowDoesWithItsMemberFile) 
   EXPECT_EQ(StoredInteger(key, "POP Authentication"), 2);
   EXPECT_EQ(StoredText(key, "Members"), file);
   EXPECT_EQ(StoredText(key, "Join subject"), "You have been added to the list");
-  // The registration line as one entry: the tool has no memo to wrap it.
   EXPECT_EQ(StoredText(key, "Registration info"), kRegistrationLine);
   EXPECT_EQ(StoredText(key, "Signature"), "\" \",\"-- \",\"Have a nice day\"");
   EXPECT_EQ(StoredInteger(key, "Reply text down"), 0);
