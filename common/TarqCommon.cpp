@@ -101,6 +101,10 @@ std::string DecryptString(std::string_view cipher, std::string_view key, unsigne
   return plain;
 }
 
+bool IsDecryptError(std::string_view deciphered) {
+  return deciphered == kDecryptWrongKeyError || deciphered == kDecryptCorruptedError;
+}
+
 namespace {
 
 // The prefix numbers of one length whose key material and body hold no refused

@@ -47,6 +47,10 @@ std::uint32_t DrawPrefixNumber();
 std::string DecryptString(std::string_view cipher, std::string_view key);
 std::string DecryptString(std::string_view cipher, std::string_view key, unsigned char offset);
 
+// True when DecryptString gave one of its error texts: the cipher text does not
+// decipher under that key and offset.
+bool IsDecryptError(std::string_view deciphered);
+
 // What a place that stores cipher texts carries. A registry text ends at its first
 // zero byte and passes through the ANSI code page: a single-byte code page carries
 // each byte or not on its own (refusedBytes, the zero byte always among them); a

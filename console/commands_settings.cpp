@@ -10,6 +10,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "change_session.h"
@@ -20,6 +21,7 @@
 #include "list_names.h"
 #include "mailing_list.h"
 #include "registry.h"
+#include "TarqCommon.h"
 #include "tool_support.h"
 #include "unit_Common.h"
 #include "unit_Common_Custom.h"
@@ -76,10 +78,26 @@ Json ValueJson(const ValueRow<Record>& row, const Record& record, bool revealPas
         items.push_back(Utf8Text(item));
       return items;
     }
-    case ValueKind::Text:
-    case ValueKind::Password: break;
+    case ValueKind::Password:
+      // Revealed, a password that cannot be read has no text to give.
+      if (revealPasswords && IsDecryptError(record.*std::get<std::string Record::*>(row.field))) return nullptr;
+      break;
+    case ValueKind::Text: break;
   }
   return Utf8Text(ValueText(row, record, revealPasswords));
+}
+
+// Warns of each stored password of the rows that does not decipher under this
+// program's key: show cannot give it, and the tool keeps it as it is.
+template <typename Record, typename Rows>
+void WarnOfUnreadablePasswords(const Rows& rows, const Record& record, std::string_view where, std::ostream& err) {
+  for (const auto& row : rows) {
+    if (row.kind != ValueKind::Password || !IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
+      continue;
+    err << kToolName << ": warning: the stored " << Quoted(row.name) << where
+        << " cannot be read with this program's key (it was stored by a program built with another key or offset, "
+           "typed in by hand, or damaged); it is kept as it is until a new one is set\n";
+  }
 }
 
 // Puts the command line's text into the row's field, read as the row's kind.
@@ -191,6 +209,8 @@ void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSetting
 // Reads each row that exists in the key; a row whose value cannot be read as its
 // kind keeps its default and is named in `unreadable`, so that set can write it
 // anew instead of being blocked by it.
+// A password that does not decipher is named there too: set writes a new one even
+// when it is empty.
 template <typename Record, typename Rows>
 void ReadRowsTolerant(const store::RegistryKey& key, const Rows& rows, Record& record,
                       std::vector<std::string>& unreadable) {
@@ -198,6 +218,8 @@ void ReadRowsTolerant(const store::RegistryKey& key, const Rows& rows, Record& r
     if (!key.ValueExists(row.name)) continue;
     try {
       store::ReadValue(key, row, record);
+      if (row.kind == ValueKind::Password && IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
+        unreadable.push_back(row.name);
     } catch (const store::ValueError&) {
       unreadable.push_back(row.name);
     }
@@ -287,6 +309,7 @@ int RunShow(const Invocation& invocation, Streams& streams) {
   const bool json = invocation.Has(kJsonOption);
   const GlobalSettings settings = ReadSettings();
   if (invocation.arguments.empty()) {
+    WarnOfUnreadablePasswords(store::SettingsRows(), settings, "", streams.err);
     if (json) {
       Json values = Json::object();
       AddValuesJson(store::SettingsRows(), settings, reveal, values);
@@ -298,6 +321,9 @@ int RunShow(const Invocation& invocation, Streams& streams) {
   }
   const std::string name = FindListName(settings, invocation.arguments[0]);
   const MailingList list = LoadExistingList(name, ListUse::Show);
+  const std::string ofTheList = " of the list " + Quoted(name);
+  WarnOfUnreadablePasswords(store::ListRowsBeforeMembers(), list, ofTheList, streams.err);
+  WarnOfUnreadablePasswords(store::ListRowsAfterMembers(), list, ofTheList, streams.err);
   if (json) {
     Json values = Json::object();
     AddValuesJson(store::ListRowsBeforeMembers(), list, reveal, values);
@@ -544,7 +570,11 @@ const CommandGroup kSettingsCommands{
          "  Numbers          in decimal\n"
          "  Switches         yes or no; \"SMTP Authentication\" and \"POP Authentication\" show\n"
          "                   whether the window's box is checked (yes is stored as 0)\n"
-         "  Passwords        ******** unless --reveal-passwords is given; an empty one shows empty\n"
+         "  Passwords        ******** unless --reveal-passwords is given; an empty one shows empty.\n"
+         "                   One stored by a program built with another cipher key or offset\n"
+         "                   (or typed in by hand, or damaged) cannot be read: revealed, it shows\n"
+         "                   as (cannot be read with this program's key), and a warning says so.\n"
+         "                   Such a password is kept as it is until set gives a new one.\n"
          "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
          "                   \"Registration info\", \"Signature\")\n"
          "  Members          the full path of the list's member file\n"
@@ -552,7 +582,8 @@ const CommandGroup kSettingsCommands{
          "--comma-text).\n"
          "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
          "in the same order: numbers as numbers, switches as true or false (as the window's\n"
-         "box), lists of texts as arrays of texts, passwords hidden as in the text form:\n"
+         "box), lists of texts as arrays of texts, passwords hidden as in the text form (revealed,\n"
+         "one that cannot be read is null):\n"
          "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
          "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n",
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
@@ -577,8 +608,9 @@ const CommandGroup kSettingsCommands{
           {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"}},
          RunSet, true},
         {"add-list", "NAME", "Add a mailing list, as the window's Add list does",
-         "The name follows the window's rules. The new list gets the window's new-list texts (its\n"
-         "registration line as one entry) and an empty member file in the Lists folder.\n",
+         "The name follows the window's rules. The new list gets the window's new-list texts,\n"
+         "entry for entry as the window stores them (its registration line in the lines its memo\n"
+         "shows), and an empty member file in the Lists folder.\n",
          1, 1, {}, RunAddList, true},
         {"delete-list", "NAME", "Delete a mailing list; its member file stays",
          "The list leaves \"Lists\" and its registry key is removed. Its member file stays in the\n"

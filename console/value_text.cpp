@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "TarqCommon.h"
+
 namespace tarq::console {
 namespace {
 
@@ -44,9 +46,9 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
                     [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
-std::string ShownPassword(std::string_view plain, bool reveal) {
-  if (reveal || plain.empty()) return std::string(plain);
-  return kHiddenPassword;
+std::string ShownPassword(std::string_view deciphered, bool reveal) {
+  if (!reveal) return deciphered.empty() ? std::string() : kHiddenPassword;
+  return IsDecryptError(deciphered) ? kUnreadablePassword : std::string(deciphered);
 }
 
 }  // namespace tarq::console

@@ -9,8 +9,10 @@
 
 namespace tarq::console {
 
-// What show prints for a password that is not revealed.
+// What show prints for a password that is not revealed, and, revealed, for one that
+// does not decipher under this program's key.
 inline constexpr char kHiddenPassword[] = "********";
+inline constexpr char kUnreadablePassword[] = "(cannot be read with this program's key)";
 
 // "name = value": the value is everything after the first " = ".
 std::string ValueLine(std::string_view name, std::string_view value);
@@ -26,8 +28,9 @@ std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed);
 // Equal once ASCII letters are folded to one case: registry value names.
 bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
-// A password as show prints it: hidden unless revealed; an empty one stays empty,
-// so that a missing password can be seen.
-std::string ShownPassword(std::string_view plain, bool reveal);
+// A password as show prints it, from what deciphering it gave: hidden unless
+// revealed; an empty one stays empty, so that a missing password can be seen; one
+// that does not decipher is never shown as the cipher's error text.
+std::string ShownPassword(std::string_view deciphered, bool reveal);
 
 }  // namespace tarq::console

@@ -116,6 +116,14 @@ store::StoreError MemberFileNotWhole(const std::string& membersFile, const store
       store::MemberTextStopMessage("The member file \"" + store::FullPath(membersFile) + "\"", stop, outcome) + ".");
 }
 
+// The name of the list value that stores the field.
+template <typename FieldType>
+std::string ListValueName(FieldType MailingList::*field) {
+  const auto* row = store::RowOfField(store::ListRowsBeforeMembers(), field);
+  if (!row) row = store::RowOfField(store::ListRowsAfterMembers(), field);
+  return row->name;
+}
+
 }  // namespace
 
 // ---- The shown list ----
@@ -129,22 +137,28 @@ void Tform_MainForm::TakeListFromControls() {
   for (const ListTextBinding& binding : kListTextBindings) list_.*binding.field = (this->*binding.control)->Text();
   for (const ListCheckBinding& binding : kListCheckBindings)
     list_.*binding.field = (this->*binding.control)->Checked();
-  // The memo's lines as it displays them: a line wider than the memo is several.
-  for (const ListLinesBinding& binding : kListLinesBindings)
-    list_.*binding.field = (this->*binding.control)->Lines();
+  // A changed memo's lines as it displays them: a line wider than the memo is
+  // several. One that nobody changed keeps the entries it was given.
+  for (const ListLinesBinding& binding : kListLinesBindings) {
+    const Memo& memo = *(this->*binding.control);
+    if (!listGiven_.Untouched(memo)) list_.*binding.field = memo.Lines();
+  }
   list_.membersFile = MembersFile;
 }
 
 // The fields in the order of the pages: the text ones, then the two memos.
+// What nobody changed is stored as it was: nothing of it is converted.
 std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage) const {
   for (const ListTextBinding& binding : kListTextBindings) {
     LabelledEdit& edit = *(this->*binding.control);
+    if (listGiven_.Untouched(edit)) continue;
     if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
                                              binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
       return FieldProblem{&edit, std::move(*refusal)};
   }
   for (const ListLinesBinding& binding : kListLinesBindings) {
     Memo& memo = *(this->*binding.control);
+    if (listGiven_.Untouched(memo)) continue;
     const std::string name = WithoutMnemonic((this->*binding.label)->Text());
     if (auto refusal = UnmappableTextRefusal(FieldSubject(name), memo.WideText(), codePage))
       return FieldProblem{&memo, std::move(*refusal)};
@@ -156,8 +170,10 @@ std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage
 // bytes than its text.
 std::optional<FieldProblem> Tform_MainForm::TooLongListValue() {
   TakeListFromControls();
-  std::optional<store::TooLongValue<MailingList>> tooLong = store::FirstTooLongValue(store::ListRowsBeforeMembers(), list_);
-  if (!tooLong) tooLong = store::FirstTooLongValue(store::ListRowsAfterMembers(), list_);
+  const store::StoredValues unchanged = listGiven_.UntouchedValues();
+  std::optional<store::TooLongValue<MailingList>> tooLong =
+      store::FirstTooLongValue(store::ListRowsBeforeMembers(), list_, unchanged);
+  if (!tooLong) tooLong = store::FirstTooLongValue(store::ListRowsAfterMembers(), list_, unchanged);
   if (!tooLong) return std::nullopt;
   using Field = store::ValueRow<MailingList>::Field;
   const Field& field = tooLong->row->field;
@@ -174,12 +190,23 @@ std::optional<FieldProblem> Tform_MainForm::TooLongListValue() {
   return std::nullopt;
 }
 
-void Tform_MainForm::ShowListFields() {
-  for (const ListTextBinding& binding : kListTextBindings) (this->*binding.control)->SetText(list_.*binding.field);
+void Tform_MainForm::ShowListFields(const store::StoredValues& stored) {
+  for (const ListTextBinding& binding : kListTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (binding.hidden) {
+      ShowStoredPassword(edit, list_.*binding.field);
+      listGiven_.Give(edit, ListValueName(binding.field), stored);
+    } else {
+      edit.SetText(list_.*binding.field);
+    }
+  }
   for (const ListCheckBinding& binding : kListCheckBindings)
     (this->*binding.control)->SetChecked(list_.*binding.field);
-  for (const ListLinesBinding& binding : kListLinesBindings)
-    (this->*binding.control)->SetLines(list_.*binding.field);
+  for (const ListLinesBinding& binding : kListLinesBindings) {
+    Memo& memo = *(this->*binding.control);
+    memo.SetLines(list_.*binding.field);
+    listGiven_.Give(memo, ListValueName(binding.field), stored);
+  }
   MembersFile = list_.membersFile;
 }
 
@@ -206,18 +233,19 @@ void Tform_MainForm::ApplyNewListTexts() {
 void Tform_MainForm::LoadList(const std::string& name) {
   // A value the key lacks leaves what its control holds.
   TakeListFromControls();
+  store::StoredValues stored;
   try {
-    const store::MembersRead read = store::LoadList(name, list_);
+    const store::MembersRead read = store::LoadList(name, list_, &stored);
     // A member file not read whole would show as a list it is not (the part before a
     // NUL byte, or nothing of a UTF-16 text), and a save would store that over it.
     if (read.stop) throw MemberFileNotWhole(list_.membersFile, read.stop, "The list was not opened");
     ForgetReadMembers(read.stamp);
   } catch (...) {
-    ShowListFields();
+    ShowListFields(stored);
     ShowMembers();
     throw;
   }
-  ShowListFields();
+  ShowListFields(stored);
   ShowMembers();
 }
 
@@ -245,9 +273,12 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
     return memberEdits_.Empty() ? nullptr : &merge->members;
   };
   // The member file is named before it is written, so a failed write has named it.
+  // The password and the memos that nobody changed go back as they are stored.
   std::optional<store::MembersReplaced> replaced;
+  store::StoredValues written;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr);
+    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr,
+                               listGiven_.UntouchedValues(), &written);
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;
@@ -255,6 +286,7 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   MembersFile = list_.membersFile;
   if (!replaced) return {};
   if (history && !replaced->backedUp) history->NoBackupTaken(list_.membersFile, replaced->written);
+  listGiven_.Saved(written);
   ForgetReadMembers(replaced->stamp);
   if (!merge) return {};
   list_.members = std::move(merge->members);

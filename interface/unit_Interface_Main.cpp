@@ -88,6 +88,13 @@ FormArgs MainFormArgs() {
   return args;
 }
 
+// The hint the layout gives the control.
+std::string LayoutHint(std::string_view name) {
+  for (const LayoutRow& row : MainWindowLayout())
+    if (row.name == name) return std::string(row.hint);
+  return {};
+}
+
 void OpenWithShell(const std::string& path) {
   ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -320,7 +327,8 @@ void Tform_MainForm::b_OKClick() {
   }
   store::HistoryEntry history = BeginHistory("Save the settings");
   history.RecordKey(store::SettingsKeyPath());
-  store::SaveSettings(settings);
+  // A password nobody changed goes back as it is stored.
+  store::SaveSettings(settings, settingsGiven_.UntouchedValues());
   history.Commit();
   Tag = CloseAllowedTag;
   Close();
@@ -437,10 +445,25 @@ GlobalSettings Tform_MainForm::SettingsFromControls() const {
   return settings;
 }
 
-void Tform_MainForm::ShowSettings(const GlobalSettings& settings) {
-  for (const TextBinding& binding : kTextBindings) (this->*binding.control)->SetText(settings.*binding.field);
+void Tform_MainForm::ShowSettings(const GlobalSettings& settings, const store::StoredValues& stored) {
+  for (const TextBinding& binding : kTextBindings) {
+    LabelledEdit& edit = *(this->*binding.control);
+    if (binding.hidden) {
+      ShowStoredPassword(edit, settings.*binding.field);
+      settingsGiven_.Give(edit, store::RowOfField(store::SettingsRows(), binding.field)->name, stored);
+    } else {
+      edit.SetText(settings.*binding.field);
+    }
+  }
   for (const CheckBinding& binding : kCheckBindings) (this->*binding.control)->SetChecked(settings.*binding.field);
   for (const ItemsBinding& binding : kItemsBindings) (this->*binding.control)->SetItems(settings.*binding.field);
+}
+
+void Tform_MainForm::ShowStoredPassword(LabelledEdit& edit, const std::string& deciphered) {
+  const bool unreadable = IsDecryptError(deciphered);
+  edit.SetText(unreadable ? std::string() : deciphered);
+  edit.SetCueBanner(unreadable ? kUnreadablePasswordCue : L"");
+  edit.SetHint(unreadable ? kUnreadablePasswordHint : LayoutHint(edit.Name()));
 }
 
 void Tform_MainForm::ResetSettings() {
@@ -455,13 +478,14 @@ void Tform_MainForm::ResetSettings() {
 void Tform_MainForm::LoadSettings() {
   ResetSettings();
   GlobalSettings settings = SettingsFromControls();
+  store::StoredValues stored;
   try {
-    store::LoadSettings(settings);
+    store::LoadSettings(settings, &stored);
   } catch (...) {
-    ShowSettings(settings);
+    ShowSettings(settings, stored);
     throw;
   }
-  ShowSettings(settings);
+  ShowSettings(settings, stored);
 }
 
 // ---- Texts that cannot be stored ----
@@ -481,6 +505,8 @@ std::string PageCaptionOf(const Window& control) {
 std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned codePage) const {
   for (const TextBinding& binding : kTextBindings) {
     LabelledEdit& edit = *(this->*binding.control);
+    // What nobody changed is stored as it was: nothing of it is converted.
+    if (settingsGiven_.Untouched(edit)) continue;
     if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
                                              binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
       return FieldProblem{&edit, std::move(*refusal)};
@@ -489,7 +515,7 @@ std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned code
 }
 
 std::optional<FieldProblem> Tform_MainForm::TooLongSettingsValue(const GlobalSettings& settings) const {
-  const auto tooLong = store::FirstTooLongValue(store::SettingsRows(), settings);
+  const auto tooLong = store::FirstTooLongValue(store::SettingsRows(), settings, settingsGiven_.UntouchedValues());
   if (!tooLong) return std::nullopt;
   using Field = store::ValueRow<GlobalSettings>::Field;
   const Field& field = tooLong->row->field;

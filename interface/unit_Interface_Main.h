@@ -15,6 +15,7 @@
 #include "interface_window.h"
 #include "dialogs.h"
 #include "form.h"
+#include "given_fields.h"
 #include "global_settings.h"
 #include "history.h"
 #include "mailing_list.h"
@@ -38,6 +39,13 @@ struct FieldProblem {
 
 // How a message names a field: by the caption of its label or page.
 inline std::string FieldSubject(std::string_view fieldName) { return "The field \"" + std::string(fieldName) + "\""; }
+
+// A stored password that this program cannot decipher shows as an empty field with
+// this cue banner in it and this hint.
+inline constexpr wchar_t kUnreadablePasswordCue[] = L"Unreadable; kept unless you type a new one";
+inline constexpr char kUnreadablePasswordHint[] =
+    "The stored password cannot be read with this program's key: it was stored by a program built with another key "
+    "or offset, typed in by hand, or damaged. It is kept as it is unless you type a new one.";
 
 struct MainFormOptions {
   // Nothing: the directory of the executable, as the system tells it (empty when
@@ -202,7 +210,8 @@ class Tform_MainForm : public Form {
   void ResetSettings();
   void LoadSettings();
   store::GlobalSettings SettingsFromControls() const;
-  void ShowSettings(const store::GlobalSettings& settings);
+  // `stored`: the values as they were read, kept for the fields nobody changes.
+  void ShowSettings(const store::GlobalSettings& settings, const store::StoredValues& stored = {});
 
   // What OK and Save refuse before they store anything: the first field, in the
   // order of the pages, whose typed text holds a character the code page cannot
@@ -226,6 +235,9 @@ class Tform_MainForm : public Form {
   void ApplyRules(RuleGroup group);
   void ApplyStates(const ControlStates& states);
   LabelledEdit& FieldOf(store::SettingsField field);
+  // A deciphered password, or for one that does not decipher an empty field that
+  // says why.
+  void ShowStoredPassword(LabelledEdit& edit, const std::string& deciphered);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -237,12 +249,14 @@ class Tform_MainForm : public Form {
   // its control and is taken into the record before a save.
   void BindListFields();
   void TakeListFromControls();
-  void ShowListFields();
+  void ShowListFields(const store::StoredValues& stored = {});
   void ShowMembers();
   // The member file as it was read or last written, and no edits since.
   void ForgetReadMembers(const store::MemberFileStamp& stamp);
 
   store::MailingList list_;
+  GivenFields settingsGiven_;  // the SMTP password
+  GivenFields listGiven_;      // the POP password and the two memos
   store::MemberFileStamp membersStamp_;  // of the member file as read or last written
   store::MemberEdits memberEdits_;       // the person's changes in the member box since
   std::unique_ptr<ListItems> memberItems_;

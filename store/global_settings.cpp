@@ -61,11 +61,11 @@ void ResetSettings(GlobalSettings& settings) {
   settings = std::move(defaults);
 }
 
-void LoadSettings(GlobalSettings& settings) {
+void LoadSettings(GlobalSettings& settings, StoredValues* stored) {
   ResetSettings(settings);
   const auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
   if (!key) return;
-  ReadSettings(*key, settings);
+  ReadExistingValues(*key, kSettingsRows, settings, stored);
 }
 
 void ReadSettings(const RegistryKey& key, GlobalSettings& settings) { ReadExistingValues(key, kSettingsRows, settings); }
@@ -90,10 +90,11 @@ namespace {
 
 // Writes the rows into the settings key; false when the key could not be opened.
 template <typename Rows>
-bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, WhenRefused whenRefused) {
+bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, WhenRefused whenRefused,
+                       const StoredValues& unchanged = {}) {
   auto key = OpenForWriting(SettingsKeyPath(), whenRefused);
   if (!key) return false;
-  WriteValues(*key, rows, settings);
+  WriteValues(*key, rows, settings, unchanged);
   return true;
 }
 
@@ -107,8 +108,8 @@ GlobalSettings WithListNames(const std::vector<std::string>& listNames) {
 
 }  // namespace
 
-void SaveSettings(const GlobalSettings& settings) {
-  if (WriteSettingsRows(kSettingsRows, settings, WhenRefused::EndSilently)) SignalChange();
+void SaveSettings(const GlobalSettings& settings, const StoredValues& unchanged) {
+  if (WriteSettingsRows(kSettingsRows, settings, WhenRefused::EndSilently, unchanged)) SignalChange();
 }
 
 void WriteSettings(const GlobalSettings& settings) {

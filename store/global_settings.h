@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "stored_values.h"
+
 namespace tarq::store {
 
 struct GlobalSettings {
@@ -43,8 +45,9 @@ void ResetSettings(GlobalSettings& settings);
 // Resets, then reads every value that exists, in the table's order. A value of the
 // wrong type throws StoreError; the fields read before it keep what they got.
 // Creates the settings key when missing; a key that cannot be opened leaves the
-// defaults.
-void LoadSettings(GlobalSettings& settings);
+// defaults. With `stored`, the values read are also put there as the registry holds
+// them (see StoredValues).
+void LoadSettings(GlobalSettings& settings, StoredValues* stored = nullptr);
 
 // Reads the values of an open settings key that exist into the fields, in order,
 // without resetting first. A value of the wrong type throws StoreError.
@@ -63,9 +66,11 @@ struct SettingsProblem {
 // "Archive letters" is checked.
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings);
 
-// Writes all twenty values in order, then the change signal. A key that cannot be
-// opened writes nothing; a refused write throws StoreError and writes no signal.
-void SaveSettings(const GlobalSettings& settings);
+// Writes all twenty values in order, then the change signal; a value among
+// `unchanged` is written back as it is there instead of from its field. A key that
+// cannot be opened writes nothing; a refused write throws StoreError and writes no
+// signal.
+void SaveSettings(const GlobalSettings& settings, const StoredValues& unchanged = {});
 
 // Writes only "Lists", then the change signal.
 void SaveListNames(const std::vector<std::string>& listNames);

@@ -66,23 +66,26 @@ void ApplyNewListTexts(MailingList& list) {
   list.unjoinMessage = "Thank you for using this list. You are welcome to join it again in the future.";
   list.messageSingleReply = "To reply to the original sender and not to the list, reply to %s";
   // Both line sets are given as comma text with every line quoted; the subject
-  // keywords go into the text before it is split.
+  // keywords go into the text before it is split. The registration line is wider
+  // than the window's memo: it stands here in the lines the memo shows it in (at its
+  // width, in the window's font), so that the window and the console tool store the
+  // same entries, and the memo shows them as they are stored.
   list.signature = DecodeCommaText("\" \",\"-- \",\"Have a nice day\"");
   list.registrationInfo = DecodeCommaText(
-      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject %s or %s\"",
+      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject %s or %s\"",
              {"#REGISTER#", "#UNREGISTER#"}));
 }
 
-MembersRead LoadList(const std::string& name, MailingList& list) {
+MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
   const std::string keyPath = ListKeyOf(name);
   if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return {};
   const auto key = RegistryKey::OpenOrCreate(keyPath);
   if (!key) return {};
-  return ReadListKey(*key, list, MembersReading::Read);
+  return ReadListKey(*key, list, MembersReading::Read, stored);
 }
 
-MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members) {
-  ReadExistingValues(key, kValuesBeforeMembers, list);
+MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members, StoredValues* stored) {
+  ReadExistingValues(key, kValuesBeforeMembers, list, stored);
   list.membersFile.clear();
   MembersRead read;
   if (key.ValueExists(kMembersValueName)) {
@@ -94,7 +97,7 @@ MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReadin
       read.stamp = content.stamp;
     }
   }
-  ReadExistingValues(key, kValuesAfterMembers, list);
+  ReadExistingValues(key, kValuesAfterMembers, list, stored);
   return read;
 }
 
@@ -106,19 +109,32 @@ void NameMembersFile(RegistryKey& key, const std::string& name, MailingList& lis
   key.WriteText(kMembersValueName, list.membersFile);
 }
 
+// Which values SaveList writes back as they were stored, and where it puts what it
+// wrote.
+struct ValuesWriting {
+  const StoredValues& unchanged;
+  StoredValues* written;
+};
+
 // Every value is encoded before the first is written, so a password that cannot be
 // stored leaves the key as it was.
 MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingList& list,
                             const std::string& listsDirectory, const MembersDecision* decide,
-                            const MemberFileStamp* unchangedSince, const std::string* backupPath) {
-  const auto before = EncodeValues(kValuesBeforeMembers, list);
-  const auto after = EncodeValues(kValuesAfterMembers, list);
+                            const MemberFileStamp* unchangedSince, const std::string* backupPath,
+                            const ValuesWriting& values) {
+  const auto before = EncodeValues(kValuesBeforeMembers, list, values.unchanged);
+  const auto after = EncodeValues(kValuesAfterMembers, list, values.unchanged);
   WriteEncoded(key, before);
   NameMembersFile(key, name, list, listsDirectory);
   const MembersReplaced replaced =
       decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince, backupPath)
              : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false};
   WriteEncoded(key, after);
+  if (values.written) {
+    values.written->clear();
+    for (const auto* encoded : {&before, &after})
+      for (const EncodedValue& value : *encoded) values.written->push_back(AsStored(value));
+  }
   return replaced;
 }
 
@@ -126,25 +142,27 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
                                          const std::string& listsDirectory, WhenRefused whenRefused,
                                          const MembersDecision* decide, const MemberFileStamp* unchangedSince,
-                                         const std::string* backupPath) {
+                                         const std::string* backupPath, const ValuesWriting& values) {
   auto key = OpenForWriting(ListKeyOf(name), whenRefused);
   if (!key) return std::nullopt;
-  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, backupPath);
+  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, backupPath, values);
 }
 
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
                                         const std::string& listsDirectory, const MembersDecision* decide,
-                                        const MemberFileStamp* unchangedSince, const std::string* backupPath) {
-  auto replaced =
-      StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince, backupPath);
+                                        const MemberFileStamp* unchangedSince, const std::string* backupPath,
+                                        const StoredValues& unchanged, StoredValues* written) {
+  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince, backupPath,
+                            {unchanged, written});
   if (replaced) SignalChange();
   return replaced;
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr);
+  const StoredValues none;
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr, {none, nullptr});
 }
 
 MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,

@@ -11,6 +11,7 @@
 
 #include "member_file.h"
 #include "member_list.h"
+#include "stored_values.h"
 
 namespace tarq::store {
 
@@ -59,14 +60,17 @@ struct MembersRead {
 // member file's path is emptied on the way to "Members"; when that value exists it
 // names the member file, whose lines replace the members. A value of the wrong type
 // or a member file that cannot be read throws StoreError; the fields read before
-// keep what they got. A key that cannot be opened leaves the fields.
-MembersRead LoadList(const std::string& name, MailingList& list);
+// keep what they got. A key that cannot be opened leaves the fields. With `stored`,
+// the values of the table that were read are also put there as the registry holds
+// them (see StoredValues).
+MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
 
 // Reads the values of an open list key that exist, in order, and empties and sets
 // the member file's path as LoadList does; with MembersReading::Read also the
 // members.
 enum class MembersReading { Read, Skip };
-MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members);
+MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members,
+                        StoredValues* stored = nullptr);
 
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
@@ -78,11 +82,14 @@ MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReadin
 // `decide` the file as it is at that moment (not parsed when it is still as
 // `unchangedSince` says), so that a caller can merge into what another program wrote
 // meanwhile; without it, by the record's members. Gives how the file was left.
-// With `backupPath`, the member file replaced goes there (ReplaceMembersFile).
+// With `backupPath`, the member file replaced goes there (ReplaceMembersFile). A
+// value among `unchanged` is written back as it is there instead of from its field;
+// `written`, when given, receives every value of the table as it was written.
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
                                         const std::string& listsDirectory, const MembersDecision* decide = nullptr,
                                         const MemberFileStamp* unchangedSince = nullptr,
-                                        const std::string* backupPath = nullptr);
+                                        const std::string* backupPath = nullptr, const StoredValues& unchanged = {},
+                                        StoredValues* written = nullptr);
 
 // As SaveList without the change signal and without a decision, for callers that
 // signal once after several changes. A key that cannot be opened throws KeyError

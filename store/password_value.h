@@ -28,6 +28,9 @@ std::string EncipherPassword(const std::string& valueName, std::string_view plai
 // The same from a freshly drawn prefix number.
 std::string EncipherPassword(const std::string& valueName, std::string_view plain);
 
+// The plain text; one of DecryptString's error texts (IsDecryptError) when the
+// stored text does not decipher under this build's key and offset: written by a
+// build with another key or offset, typed in by hand, or damaged.
 std::string DecipherPassword(std::string_view cipher);
 
 }  // namespace tarq::store

@@ -11,6 +11,7 @@
 #include "comma_text.h"
 #include "password_value.h"
 #include "registry.h"
+#include "stored_values.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::store {
@@ -52,22 +53,44 @@ void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& reco
   }
 }
 
-// A value as it goes into the registry: a text or a number.
+// The row that stores the field; nothing when none does.
+template <typename Record, typename Rows, typename FieldType>
+const ValueRow<Record>* RowOfField(const Rows& rows, FieldType Record::*field) {
+  for (const auto& row : rows)
+    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
+  return nullptr;
+}
+
+// A value as it goes into the registry: a text, a number, or a value written back as
+// it was stored.
 struct EncodedValue {
   std::string name;
-  std::variant<std::string, std::int32_t> data;
+  std::variant<std::string, std::int32_t, RegistryValue> data;
 };
 
 // The bytes a value takes in the registry; a text's terminating zero included.
 inline std::size_t StoredBytes(const EncodedValue& value) {
   if (const auto* text = std::get_if<std::string>(&value.data)) return text->size() + 1;
+  if (const auto* stored = std::get_if<RegistryValue>(&value.data)) return stored->data.size();
   return sizeof(std::int32_t);
 }
 
-// The value as it goes into the registry, whatever its length.
+// The value as the registry holds it once written.
+inline RegistryValue AsStored(const EncodedValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value.data)) return {value.name, REG_SZ, *text + '\0'};
+  if (const auto* stored = std::get_if<RegistryValue>(&value.data)) return *stored;
+  const auto pattern = static_cast<std::uint32_t>(std::get<std::int32_t>(value.data));
+  return {value.name, REG_DWORD,
+          std::string{static_cast<char>(pattern), static_cast<char>(pattern >> 8), static_cast<char>(pattern >> 16),
+                      static_cast<char>(pattern >> 24)}};
+}
+
+// The value as it goes into the registry, whatever its length: the stored value of
+// its name among `unchanged`, else the record's field encoded.
 template <typename Record>
-EncodedValue EncodeAnyLength(const ValueRow<Record>& row, const Record& record) {
+EncodedValue EncodeAnyLength(const ValueRow<Record>& row, const Record& record, const StoredValues& unchanged = {}) {
   const std::string name = row.name;
+  if (const RegistryValue* stored = FindStoredValue(unchanged, name)) return {name, *stored};
   switch (row.kind) {
     case ValueKind::Text: return {name, record.*std::get<std::string Record::*>(row.field)};
     case ValueKind::Integer:
@@ -85,8 +108,8 @@ EncodedValue EncodeAnyLength(const ValueRow<Record>& row, const Record& record) 
 // text too long for a value: ValueTooLong), so writers encode every value before
 // they write the first.
 template <typename Record>
-EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record) {
-  EncodedValue value = EncodeAnyLength(row, record);
+EncodedValue EncodeValue(const ValueRow<Record>& row, const Record& record, const StoredValues& unchanged = {}) {
+  EncodedValue value = EncodeAnyLength(row, record, unchanged);
   if (const std::size_t bytes = StoredBytes(value); bytes > kMaxTextValueBytes)
     throw ValueTooLong("The value \"" + value.name + "\"", bytes);
   return value;
@@ -102,24 +125,27 @@ struct TooLongValue {
 };
 
 template <typename Record, typename Rows>
-std::optional<TooLongValue<Record>> FirstTooLongValue(const Rows& rows, const Record& record) {
+std::optional<TooLongValue<Record>> FirstTooLongValue(const Rows& rows, const Record& record,
+                                                      const StoredValues& unchanged = {}) {
   for (const auto& row : rows) {
-    if (const std::size_t bytes = StoredBytes(EncodeAnyLength(row, record)); bytes > kMaxTextValueBytes)
+    if (const std::size_t bytes = StoredBytes(EncodeAnyLength(row, record, unchanged)); bytes > kMaxTextValueBytes)
       return TooLongValue<Record>{&row, bytes};
   }
   return std::nullopt;
 }
 
 template <typename Record, typename Rows>
-std::vector<EncodedValue> EncodeValues(const Rows& rows, const Record& record) {
+std::vector<EncodedValue> EncodeValues(const Rows& rows, const Record& record, const StoredValues& unchanged = {}) {
   std::vector<EncodedValue> values;
-  for (const auto& row : rows) values.push_back(EncodeValue(row, record));
+  for (const auto& row : rows) values.push_back(EncodeValue(row, record, unchanged));
   return values;
 }
 
 inline void WriteEncoded(RegistryKey& key, const EncodedValue& value) {
   if (const auto* text = std::get_if<std::string>(&value.data))
     key.WriteText(value.name, *text);
+  else if (const auto* stored = std::get_if<RegistryValue>(&value.data))
+    key.WriteRawValue(*stored);
   else
     key.WriteInteger(value.name, std::get<std::int32_t>(value.data));
 }
@@ -134,17 +160,21 @@ void WriteValue(RegistryKey& key, const ValueRow<Record>& row, const Record& rec
 }
 
 // Reads the rows whose values exist, in order; a missing value leaves its field.
+// With `stored`, each value read is also added there as the registry holds it.
 template <typename Record, typename Rows>
-void ReadExistingValues(const RegistryKey& key, const Rows& rows, Record& record) {
+void ReadExistingValues(const RegistryKey& key, const Rows& rows, Record& record, StoredValues* stored = nullptr) {
   for (const auto& row : rows) {
-    if (key.ValueExists(row.name)) ReadValue(key, row, record);
+    if (!key.ValueExists(row.name)) continue;
+    ReadValue(key, row, record);
+    if (stored)
+      if (auto value = key.RawValue(row.name)) stored->push_back(std::move(*value));
   }
 }
 
 // Encodes every row, then writes them in order.
 template <typename Record, typename Rows>
-void WriteValues(RegistryKey& key, const Rows& rows, const Record& record) {
-  WriteEncoded(key, EncodeValues(rows, record));
+void WriteValues(RegistryKey& key, const Rows& rows, const Record& record, const StoredValues& unchanged = {}) {
+  WriteEncoded(key, EncodeValues(rows, record, unchanged));
 }
 
 }  // namespace tarq::store

@@ -69,6 +69,17 @@ std::pair<int, int> Edit::Selection() const {
   return {static_cast<int>(start), static_cast<int>(end)};
 }
 
+void Edit::SetCueBanner(const std::wstring& text) {
+  if (hwnd_) SendMessageW(hwnd_, EM_SETCUEBANNER, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring Edit::CueBanner() const {
+  std::wstring text(256, L'\0');
+  if (!hwnd_ || !SendMessageW(hwnd_, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(text.data()), text.size())) return {};
+  text.resize(text.find(L'\0'));
+  return text;
+}
+
 // ---- LabelledEdit ----
 
 LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(WithoutCaption(args)) {

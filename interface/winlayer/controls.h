@@ -41,6 +41,10 @@ class Edit : public Control {
   void SelectAll();
   // The selected range, [start, end).
   std::pair<int, int> Selection() const;
+  // A grey text the edit shows while it is empty and does not have the focus (a cue
+  // banner); the empty text shows none.
+  void SetCueBanner(const std::wstring& text);
+  std::wstring CueBanner() const;
 };
 
 // An edit with its caption in a label 3 pixels above it; the label is enabled,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "comma_text.h"
 #include "main_form_fixture.h"
 #include "member_file.h"
 #include "settings_fixture.h"
@@ -17,6 +18,8 @@
 namespace {
 
 using tarq::store::ListKeyPath;
+using tarq::test::ClickCentre;
+using tarq::test::ClickListEntry;
 using tarq::test::ConfigToolTest;
 using tarq::test::FileBytes;
 using tarq::test::ToolRun;
@@ -108,6 +111,72 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   EXPECT_EQ(g.e_POPPort->Text(), "995");
   EXPECT_TRUE(g.cb_MD5->Checked());
   EXPECT_EQ(g.lb_Members->Items(), (Lines{"fan@example.org", "coach@example.org"}));
+}
+
+// What the tool stored goes back byte for byte when the window saves the list
+// without a change: the memos keep their entries, however wide their lines (a
+// signature as a new user sets it, a long registration line), and the password its
+// cipher text. Selected, edited and saved with real clicks.
+TEST_F(InterplayTest, AListTheToolStoredComesBackByteForByteThroughASaveWithoutChanges) {
+  WriteCompleteSettings();
+  RunOk({"add-list", "news"});
+  RunOk({"set", "--list", "news", "Signature", "--", "-- ",
+         "Best regards, the Example Corporation list team. For help write to support@example.org or call +1 555 "
+         "0100 on workdays."});
+  std::string registration;
+  for (int word = 0; registration.size() < 5000; ++word) registration += "Join " + std::to_string(word) + ", ";
+  RunOk({"set", "--list", "news", "Registration info", registration});
+  RunOk({"set", "--list", "news", "POP Password", "s3cret"});
+  const std::string key = ListKeyPath("news");
+  ASSERT_EQ(tarq::store::DecodeCommaText(tarq::test::StoredText(key, "Signature").value_or("")).size(), 2u);
+  const auto stored = tarq::test::KeyValues(key);
+
+  auto& f = Open();
+  f.pc_Main->ChangePage(1);
+  ClickListEntry(f.lb_Lists->Handle(), 0);
+  f.pc_List->ChangePage(4);  // the memos, wrapped
+  ASSERT_GT(f.m_Signature->Lines().size(), 2u);
+  ClickCentre(f.b_EditList->Handle());
+  ASSERT_TRUE(f.ListEditMode);
+  ClickCentre(f.b_OK->Handle());  // Save
+  ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
+  ASSERT_FALSE(f.ListEditMode);
+  EXPECT_EQ(tarq::test::KeyValues(key), stored) << "every value as it was";
+}
+
+// add-list stores a new list's texts entry for entry as the window's Add list does,
+// the registration line in the lines of the window's memo.
+TEST_F(InterplayTest, AddListStoresTheNewListTextsAsTheWindowsAddList) {
+  auto& f = Open();
+  f.pc_Main->ChangePage(1);
+  dialogs.inputAnswers.push_back("window");
+  ClickCentre(f.b_AddList->Handle());
+  ASSERT_TRUE(f.ListEditMode);
+  ClickCentre(f.b_OK->Handle());  // Save
+  ASSERT_FALSE(f.ListEditMode);
+  const Lines shown = f.m_RegInfo->Lines();
+  form.reset();
+  tarq::test::PumpFor(20);
+  RunOk({"add-list", "tool"});
+
+  // Every value alike but the member file's path and the password's cipher text,
+  // which draws a prefix number of its own.
+  const auto values = [](const std::string& list) {
+    auto all = tarq::test::KeyValues(ListKeyPath(list));
+    std::erase_if(all, [](const tarq::store::RegistryValue& value) {
+      return value.name == "Members" || value.name == "POP Password";
+    });
+    return all;
+  };
+  EXPECT_EQ(values("tool"), values("window"));
+  EXPECT_EQ(tarq::test::ReadRaw(ListKeyPath("tool"), "Registration info"),
+            tarq::test::ReadRaw(ListKeyPath("window"), "Registration info"));
+  EXPECT_EQ(tarq::test::ReadRaw(ListKeyPath("tool"), "Signature"),
+            tarq::test::ReadRaw(ListKeyPath("window"), "Signature"));
+  const Lines registration =
+      tarq::store::DecodeCommaText(tarq::test::StoredText(ListKeyPath("tool"), "Registration info").value_or(""));
+  EXPECT_GT(registration.size(), 3u) << "the registration line as the memo wraps it";
+  EXPECT_EQ(registration, shown);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "members_fixture.h"
+#include "stored_passwords.h"
 #include "system_text.h"
 
 namespace {
@@ -136,6 +137,59 @@ TEST_F(MembersTest, DryRunPrintsTheChangesAndChangesNothing) {
     EXPECT_EQ(MemberBytes("news"), news);
     EXPECT_EQ(MemberBytes("sport"), sport);
     EXPECT_FALSE(ChangeSignalled());
+  }
+}
+
+// A member command replaces the member file and writes nothing of the list key but
+// "Members" for a list that has no member file yet: the stored passwords keep their
+// bytes, also those this build cannot decipher (which it would otherwise store as a
+// cipher of the cipher's error text).
+TEST_F(MembersTest, MemberCommandsKeepTheStoredPasswordsByteForByte) {
+  using tarq::test::ReadRaw;
+  using tarq::test::WriteRaw;
+  struct Command {
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Command commands[] = {
+      {{"add-members", "news", "-"}, "new@x.org\r\n"},
+      {{"add-members", "club"}, "new@x.org\r\n"},  // club has no member file yet
+      {{"remove-members", "news", "-"}, "a@x.org\r\n"},
+      {{"sync-members", "news", "-"}, "c@x.org\r\nnew@x.org\r\n"},
+      {{"remove-everywhere", "C@x.org"}, ""},
+      {{"replace-everywhere", "a@x.org", "b@x.org"}, ""},
+  };
+  for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(password.what) + ": " + command.arguments[0] + " " + command.arguments[1]);
+      StartAgain();
+      MakeList("news", "a@x.org\r\nc@x.org\r\n");
+      MakeListWithoutMemberFile("club");
+      tarq::test::WriteRaw(tarq::store::ListKeyPath("club"), "Members", REG_SZ, tarq::test::SzData(""));
+      const std::vector<std::pair<std::string, std::string>> passwords{
+          {tarq::store::SettingsKeyPath(), "SMTP Password"},
+          {tarq::store::ListKeyPath("news"), "POP Password"},
+          {tarq::store::ListKeyPath("club"), "POP Password"}};
+      for (const auto& [key, name] : passwords) WriteRaw(key, name, REG_SZ, password.data);
+      // Every value of the keys but the member file's path, as the registry holds it.
+      const auto values = [](const std::string& key) {
+        auto all = tarq::test::KeyValues(key);
+        std::erase_if(all, [](const tarq::store::RegistryValue& value) { return value.name == "Members"; });
+        return all;
+      };
+      const auto settingsBefore = values(tarq::store::SettingsKeyPath());
+      const auto newsBefore = values(tarq::store::ListKeyPath("news"));
+      const auto clubBefore = values(tarq::store::ListKeyPath("club"));
+
+      const ToolRun run = Run(command.arguments, command.input);
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      ASSERT_TRUE(ChangeSignalled()) << "the command changed a member file";
+      for (const auto& [key, name] : passwords)
+        EXPECT_EQ(ReadRaw(key, name), (tarq::test::RawValue{REG_SZ, password.data})) << key;
+      EXPECT_EQ(values(tarq::store::SettingsKeyPath()), settingsBefore);
+      EXPECT_EQ(values(tarq::store::ListKeyPath("news")), newsBefore);
+      EXPECT_EQ(values(tarq::store::ListKeyPath("club")), clubBefore);
+    }
   }
 }
 

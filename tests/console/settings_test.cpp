@@ -16,6 +16,7 @@
 #include "member_file.h"
 #include "password_value.h"
 #include "settings_fixture.h"
+#include "stored_passwords.h"
 #include "unit_Common.h"
 
 namespace {
@@ -38,8 +39,9 @@ using tarq::test::ToolRun;
 using tarq::test::WriteRaw;
 using Lines = std::vector<std::string>;
 
+// A new list's registration lines, the long one in the lines of the window's memo.
 constexpr char kRegistrationLine[] =
-    "\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject #REGISTER# or "
+    "\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject #REGISTER# or "
     "#UNREGISTER#\"";
 
 // ---- lists and show ----
@@ -262,6 +264,62 @@ TEST_F(ConfigToolTest, SetEnciphersPasswordsAndShowHidesThemUnlessAskedTo) {
   }
 }
 
+// A stored password this build cannot decipher is shown as such, never as the
+// cipher's error text; it stays as it is while other values are set, and set
+// replaces it by a new one, an empty one too.
+TEST_F(ConfigToolTest, APasswordThatCannotBeReadIsShownAsSuchAndKeptUntilSetGivesANewOne) {
+  for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
+    if (password.readable) continue;
+    SCOPED_TRACE(password.what);
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    WriteCompleteSettings();
+    RunOk({"add-list", "news"});
+    WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);
+    WriteRaw(ListKeyPath("news"), "POP Password", REG_SZ, password.data);
+    const std::string warning =
+        " cannot be read with this program's key (it was stored by a program built with another key or offset, "
+        "typed in by hand, or damaged); it is kept as it is until a new one is set";
+    struct Show {
+      Lines arguments;
+      std::string line;  // a line of the output
+      std::string warning;
+    };
+    const Show shows[] = {
+        {{"show", "--reveal-passwords"}, "SMTP Password = (cannot be read with this program's key)",
+         "TarqQuorinCmd: warning: the stored \"SMTP Password\"" + warning},
+        {{"show"}, "SMTP Password = ********", "TarqQuorinCmd: warning: the stored \"SMTP Password\"" + warning},
+        {{"show", "news", "--reveal-passwords"}, "POP Password = (cannot be read with this program's key)",
+         "TarqQuorinCmd: warning: the stored \"POP Password\" of the list \"news\"" + warning},
+        {{"show", "news", "--reveal-passwords", "--json"}, "\"POP Password\":null",
+         "TarqQuorinCmd: warning: the stored \"POP Password\" of the list \"news\"" + warning},
+    };
+    for (const Show& show : shows) {
+      const ToolRun run = Run(show.arguments);
+      EXPECT_EQ(run.exitCode, 0) << QuoteAll(show.arguments);
+      EXPECT_NE(run.out.find(show.line), std::string::npos) << QuoteAll(show.arguments) << "\n" << run.out;
+      EXPECT_EQ(run.out.find("TarqEncryptError"), std::string::npos) << run.out;
+      EXPECT_EQ(run.out.find("TarqCryptError"), std::string::npos) << run.out;
+      EXPECT_EQ(run.ErrLines(), Lines{show.warning}) << QuoteAll(show.arguments);
+    }
+
+    // Other values are written one by one: the passwords stay.
+    RunOk({"set", "SMTP Port", "2525"});
+    RunOk({"set", "--list", "news", "From", "news@example.org"});
+    EXPECT_EQ(ReadRaw(SettingsKeyPath(), "SMTP Password"), (RawValue{REG_SZ, password.data}));
+    EXPECT_EQ(ReadRaw(ListKeyPath("news"), "POP Password"), (RawValue{REG_SZ, password.data}));
+
+    // A new password replaces it, the empty one as well.
+    ClearChangeSignal();
+    RunOk({"set", "SMTP Password", ""});
+    RunOk({"set", "--list", "news", "POP Password", "n3w"});
+    EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("x")), "");
+    EXPECT_NE(ReadRaw(SettingsKeyPath(), "SMTP Password"), (RawValue{REG_SZ, password.data}));
+    EXPECT_EQ(tarq::store::DecipherPassword(StoredText(ListKeyPath("news"), "POP Password").value_or("")), "n3w");
+    EXPECT_TRUE(ChangeSignalled());
+    EXPECT_EQ(RunOk({"show", "--reveal-passwords"}).OutLines()[13], "SMTP Password = ");
+  }
+}
+
 TEST_F(ConfigToolTest, EveryValueShowPrintsIsTakenBackBySetAsNoChange) {
   tarq::store::GlobalSettings settings;
   settings.adminCanBroadcast = true;
@@ -409,7 +467,6 @@ TEST_F(ConfigToolTest, AddListStoresTheNewListAsTheWindowDoesWithItsMemberFile) 
   EXPECT_EQ(StoredInteger(key, "POP Authentication"), 2);
   EXPECT_EQ(StoredText(key, "Members"), file);
   EXPECT_EQ(StoredText(key, "Join subject"), "You have been added to the list");
-  // The registration line as one entry: the tool has no memo to wrap it.
   EXPECT_EQ(StoredText(key, "Registration info"), kRegistrationLine);
   EXPECT_EQ(StoredText(key, "Signature"), "\" \",\"-- \",\"Have a nice day\"");
   EXPECT_EQ(StoredInteger(key, "Reply text down"), 0);

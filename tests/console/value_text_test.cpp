@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "TarqCommon.h"
 #include "value_text.h"
 
 namespace {
@@ -52,6 +53,11 @@ TEST(ValueText, PasswordsAreHiddenUnlessRevealedAndAnEmptyOneStaysEmpty) {
   EXPECT_EQ(ShownPassword("secret", true), "secret");
   EXPECT_EQ(ShownPassword("", false), "");
   EXPECT_EQ(ShownPassword("", true), "");
+  // A stored password that does not decipher is there, but cannot be shown.
+  for (const std::string_view error : {tarq::kDecryptWrongKeyError, tarq::kDecryptCorruptedError}) {
+    EXPECT_EQ(ShownPassword(error, false), "********");
+    EXPECT_EQ(ShownPassword(error, true), "(cannot be read with this program's key)");
+  }
 }
 
 TEST(ValueText, ValueNamesCompareIgnoringOnlyTheCaseOfAsciiLetters) {

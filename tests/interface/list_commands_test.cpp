@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "comma_text.h"
@@ -20,6 +21,7 @@
 #include "main_form_fixture.h"
 #include "numbered_members.h"
 #include "registry_fixture.h"
+#include "stored_passwords.h"
 #include "temp_folder.h"
 #include "test_files.h"
 #include "unit_Interface_Main.h"
@@ -69,6 +71,34 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
     box.SetSelected(-1, false);
     for (const int index : indices) box.SetSelected(index, true);
     box.OnClick();
+  }
+
+  // A list "news" stored with these values over the defaults, shown in a new window
+  // and selected with a real click.
+  Tform_MainForm& StoredNews(const std::vector<std::pair<std::string, std::string>>& rawTexts) {
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    CreateDirectoryA(ListsDirectory().c_str(), nullptr);
+    tarq::store::WriteListNames({"news"});
+    tarq::store::MailingList list;
+    list.from = "news@example.org";
+    tarq::store::WriteList("news", list, ListsDirectory());
+    for (const auto& [name, data] : rawTexts) WriteRaw(ListKeyPath("news"), name, REG_SZ, data);
+    auto& f = Open();
+    f.pc_Main->ChangePage(1);
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
+    return f;
+  }
+
+  // Edit, the changes, and Save, with real clicks.
+  void EditAndSave(const std::function<void()>& change = {}) {
+    tarq::test::ClickCentre(form->b_EditList->Handle());
+    ASSERT_TRUE(form->ListEditMode);
+    if (change) change();
+    tarq::test::ClickCentre(form->b_OK->Handle());
+    ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
+    ASSERT_FALSE(form->ListEditMode);
   }
 
   // A list "news" just added to a clean registry and lists directory, in list-edit
@@ -434,6 +464,71 @@ TEST_F(ListCommandsTest, SaveStoresTheFieldsAndMembersAndSelectingTheListAgainSh
   EXPECT_EQ(g.MembersFile, ListsDirectory() + "news (0).txt");
   EXPECT_TRUE(g.pc_List->Visible());
   EXPECT_FALSE(g.lb_Members->Enabled());
+}
+
+// The stored password goes back byte for byte at a Save that did not touch it,
+// also one this build cannot decipher, which shows as an empty field that says so. A
+// password typed into the field replaces it, and what that Save wrote the next one
+// keeps. Selected, edited and saved with real clicks and keys.
+TEST_F(ListCommandsTest, SaveWritesBackThePasswordNobodyTypedByteForByte) {
+  const std::string key = ListKeyPath("news");
+  for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
+    SCOPED_TRACE(password.what);
+    auto& f = StoredNews({{"POP Password", password.data}});
+    EXPECT_EQ(f.e_POPPassword->Text(), password.shown);
+    if (password.readable) {
+      EXPECT_EQ(f.e_POPPassword->CueBanner(), L"");
+      EXPECT_EQ(f.e_POPPassword->Hint(), "Password to log on the POP server");
+    } else {
+      EXPECT_EQ(f.e_POPPassword->CueBanner(), kUnreadablePasswordCue);
+      EXPECT_EQ(f.e_POPPassword->Hint(), kUnreadablePasswordHint);
+    }
+    const auto stored = tarq::test::KeyValues(key);
+    ClearChangeSignal();
+    EditAndSave();
+    EXPECT_TRUE(ChangeSignalled());
+    EXPECT_EQ(tarq::test::KeyValues(key), stored) << "every value as it was";
+
+    f.pc_List->ChangePage(1);
+    EditAndSave([&] {
+      tarq::test::ClickCentre(f.e_POPPassword->Handle());
+      SendMessageW(f.e_POPPassword->Handle(), EM_SETSEL, 0, -1);
+      tarq::test::TypeText(L"n3w pass");
+    });
+    EXPECT_EQ(tarq::store::DecipherPassword(StoredText(key, "POP Password").value_or("")), "n3w pass");
+
+    const auto typed = ReadRaw(key, "POP Password");
+    EditAndSave();
+    EXPECT_EQ(ReadRaw(key, "POP Password"), typed);
+  }
+}
+
+// A memo nobody typed into goes back at Save as the entries it was read from, byte
+// for byte, however long its lines (which it shows wrapped) and however its comma
+// text was written; one typed into is stored as its displayed lines.
+TEST_F(ListCommandsTest, SaveWritesBackAMemoNobodyTypedIntoByteForByte) {
+  std::string longLine;
+  for (int word = 0; longLine.size() < 3000; ++word) longLine += "word" + std::to_string(word) + " ";
+  // Comma text as a hand or another program writes it: blanks around the comma,
+  // quotes where none are needed. Read and written anew it would change.
+  const std::string signature = SzData("\"-- \" , \"Regards\",team");
+  const std::string registration = SzData(tarq::store::EncodeCommaText({" ", longLine}));
+  const std::string key = ListKeyPath("news");
+  auto& f = StoredNews({{"Signature", signature}, {"Registration info", registration}});
+  EXPECT_GT(f.m_RegInfo->Lines().size(), 20u) << "the long line shows wrapped";
+  const auto stored = tarq::test::KeyValues(key);
+  EditAndSave();
+  EXPECT_EQ(tarq::test::KeyValues(key), stored) << "every value as it was";
+
+  f.pc_List->ChangePage(4);
+  EditAndSave([&] {
+    tarq::test::ClickCentre(f.m_Signature->Handle());
+    tarq::test::TypeText(L"x");
+  });
+  const std::vector<std::string> lines = f.m_Signature->Lines();
+  EXPECT_NE(lines, tarq::store::DecodeCommaText(signature));
+  EXPECT_EQ(ReadRaw(key, "Signature"), (tarq::test::RawValue{REG_SZ, SzData(tarq::store::EncodeCommaText(lines))}));
+  EXPECT_EQ(ReadRaw(key, "Registration info"), (tarq::test::RawValue{REG_SZ, registration}));
 }
 
 TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged) {

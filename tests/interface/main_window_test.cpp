@@ -16,6 +16,7 @@
 #include "TarqCommon.h"
 #include "password_value.h"
 #include "registry_fixture.h"
+#include "stored_passwords.h"
 #include "unit_Common.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
@@ -258,6 +259,43 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), 1);
   EXPECT_EQ(tarq::store::DecipherPassword(*StoredText(SettingsKeyPath(), "SMTP Password")), "pw");
   EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
+}
+
+// OK writes back the stored password that nobody changed byte for byte, also one
+// this build cannot decipher, which shows as an empty field that says so; a password
+// typed into the field replaces it. With real clicks and keys.
+TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
+  for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
+    SCOPED_TRACE(password.what);
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::GlobalSettings settings;
+    settings.administratorsMail = "admin@example.org";
+    settings.trashAddress = "trash@example.org";
+    settings.smtpHost = "smtp.example.org";
+    settings.smtpAuthentication = true;
+    tarq::store::WriteSettings(settings);
+    WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);
+
+    auto& f = Open();
+    EXPECT_EQ(f.e_SMTPPassword->Text(), password.shown);
+    EXPECT_EQ(f.e_SMTPPassword->CueBanner(), password.readable ? L"" : kUnreadablePasswordCue);
+    EXPECT_EQ(f.e_SMTPPassword->Hint(), password.readable ? "Password for authentication" : kUnreadablePasswordHint);
+    const auto stored = tarq::test::KeyValues(SettingsKeyPath());
+    tarq::test::ClickCentre(f.b_OK->Handle());
+    ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
+    ASSERT_TRUE(f.IsClosed());
+    EXPECT_EQ(tarq::test::KeyValues(SettingsKeyPath()), stored) << "every value as it was";
+    EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
+
+    auto& g = Open();
+    tarq::test::ClickCentre(g.e_SMTPPassword->Handle());
+    SendMessageW(g.e_SMTPPassword->Handle(), EM_SETSEL, 0, -1);
+    tarq::test::TypeText(L"n3w pass");
+    tarq::test::ClickCentre(g.b_OK->Handle());
+    ASSERT_TRUE(g.IsClosed());
+    EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), "n3w pass");
+  }
 }
 
 TEST_F(MainWindowTest, PasswordsOfPrintableCharactersAreAlwaysSaved) {

@@ -106,7 +106,7 @@ TEST_F(ListStoreTest, NewListIsStoredAtOnceWithBlankDefaultsAndNewListTexts) {
       {"Unjoin message", Sz("Thank you for using this list. You are welcome to join it again in the future.")},
       {"Message single reply", Sz("To reply to the original sender and not to the list, reply to %s")},
       {"Registration info",
-       Sz("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with the subject #REGISTER# or "
+       Sz("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject #REGISTER# or "
           "#UNREGISTER#\"")},
       {"Signature", Sz("\" \",\"-- \",\"Have a nice day\"")},
       {"Reply text down", Dw(0)},
@@ -133,9 +133,8 @@ TEST_F(ListStoreTest, NewListTextsLeaveTheOtherFields) {
   EXPECT_EQ(list.members, (MemberList{"kept"}));
   EXPECT_EQ(list.signature, (Entries{" ", "-- ", "Have a nice day"}));
   EXPECT_EQ(list.registrationInfo,
-            (Entries{" ", "~~ ",
-                     "To automatically join/unjoin this list, send a message with the subject #REGISTER# or "
-                     "#UNREGISTER#"}));
+            (Entries{" ", "~~ ", "To automatically join/unjoin this list, send a message with ",
+                     "the subject #REGISTER# or #UNREGISTER#"}));
 }
 
 TEST_F(ListStoreTest, ResetGivesBlankDefaultsWithoutMembersOrFile) {

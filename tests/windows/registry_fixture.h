@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "registry.h"
 
@@ -89,6 +90,12 @@ inline std::optional<std::string> StoredText(const std::string& keyPath, const s
   const auto raw = ReadRaw(keyPath, name);
   if (!raw || raw->type != REG_SZ) return std::nullopt;
   return raw->data.substr(0, raw->data.find('\0'));
+}
+
+// Every value of the key as the registry holds it; none when the key is missing.
+inline std::vector<store::RegistryValue> KeyValues(const std::string& keyPath) {
+  const auto key = store::RegistryKey::Open(keyPath, KEY_READ);
+  return key ? key->Values() : std::vector<store::RegistryValue>{};
 }
 
 // Whether the change signal the service polls for has been written.
