@@ -12,6 +12,7 @@
 #include "password_value.h"
 #include "registry.h"
 #include "unit_Common_Custom.h"
+#include "value_rules.h"
 
 namespace tarq::store {
 
@@ -31,7 +32,25 @@ struct ValueRow {
   ValueKind kind;
   Field field;
   std::int32_t number = 0;  // default of an Integer row; stored "off" value of a FlagStoredAs0 row
+  const NumberRange* range = nullptr;  // the numbers an Integer row may hold; none: any
 };
+
+// The row that holds the record's field; nullptr when none does.
+template <typename Record, typename Rows, typename Member>
+const ValueRow<Record>* RowOfField(const Rows& rows, Member Record::*field) {
+  for (const auto& row : rows)
+    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
+  return nullptr;
+}
+
+// Why a text typed for the row's value is not stored as meant (TypedNumberProblem
+// for a number), or nothing.
+template <typename Record>
+std::optional<std::string> TypedValueProblem(const ValueRow<Record>& row, std::string_view subject,
+                                             std::string_view typed) {
+  if (row.kind != ValueKind::Integer) return std::nullopt;
+  return TypedNumberProblem(subject, typed, row.number, row.range);
+}
 
 template <typename Record>
 void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& record) {
