@@ -23,7 +23,7 @@ void Tform_MainForm::b_ImportClick() {
 }
 
 void Tform_MainForm::ExportSettings(const std::string& folder) {
-  if (store::ExportSettings(folder, ListsDirectory) == store::ExportOutcome::CannotCreateFolder)
+  if (store::ExportSettings(folder, ListsDirectory).outcome == store::ExportOutcome::CannotCreateFolder)
     dialogs_->ShowMessage(store::kCannotCreateExportFolder);
 }
 
@@ -35,13 +35,20 @@ void Tform_MainForm::ImportSettings(const std::string& folder) {
     LoadSettings();
     UpdateControls();
   };
+  std::optional<store::ImportReport> report;
   try {
-    store::ImportSettings(folder, ListsDirectory);
+    report = store::ImportSettings(folder, ListsDirectory);
   } catch (...) {
     reload();
     throw;
   }
   reload();
+  if (!report) return;
+  // What the import did, and which lists it could not give their member files.
+  std::string message = store::ImportSummary(*report, folder);
+  for (const store::ReportLine& line : store::ImportReportLines(*report, ListsDirectory, FileExists))
+    message += "\n\n" + line.text;
+  dialogs_->ShowMessage(message);
 }
 
 }  // namespace tarq::ui

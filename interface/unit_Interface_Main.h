@@ -170,7 +170,9 @@ class Tform_MainForm : public Form {
   void UpdateBannedButtons();
   void UpdateSmtpAuthControls();
 
-  // Copy the whole configuration into a folder and back (their buttons stay hidden).
+  // Copy the whole configuration into a folder and back (their buttons stay hidden);
+  // the import then tells in a message what it did, and which lists it could not
+  // give their member files.
   void ExportSettings(const std::string& folder);
   void ImportSettings(const std::string& folder);
 
