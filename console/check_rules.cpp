@@ -168,12 +168,6 @@ std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& setti
   return problems;
 }
 
-std::optional<std::string> PortProblem(std::string_view decimalText) {
-  const auto port = ParseInteger(decimalText);
-  if (port && *port >= 1 && *port <= 65535) return std::nullopt;
-  return "is " + std::string(decimalText) + ", not a port from 1 to 65535";
-}
-
 bool IsAbsolutePath(std::string_view path) {
   const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
                      path[1] == ':' && path[2] == '\\';

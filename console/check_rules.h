@@ -115,9 +115,6 @@ struct RuleProblem {
 std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& settings,
                                               const std::function<bool(const std::string&)>& directoryExists);
 
-// A port outside 1-65535, or nothing.
-std::optional<std::string> PortProblem(std::string_view decimalText);
-
 // True for a path the service finds whatever its current folder: a drive and a
 // backslash ("C:\...") or a network share ("\server\...").
 bool IsAbsolutePath(std::string_view path);

@@ -114,6 +114,10 @@ void TakeValue(const ValueRow<Record>& row, const std::vector<std::string>& valu
     case ValueKind::Integer: {
       const std::optional<std::int32_t> number = ParseInteger(text);
       if (!number) throw CommandError(name + " must be a whole number, not " + Quoted(text));
+      // What check calls an error is never stored.
+      if (row.range) {
+        if (const auto problem = store::RangeProblem(name, text, *row.range)) throw CommandError(*problem);
+      }
       record.*std::get<std::string Record::*>(row.field) = std::to_string(*number);
       break;
     }
@@ -591,7 +595,8 @@ const CommandGroup kSettingsCommands{
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
          "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
          "when it holds spaces. VALUE is read as the value's kind:\n"
-         "  Numbers          a whole number, e.g. 2525, -1 or 0x1F\n"
+         "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; a port (\"SMTP Port\", \"POP Port\")\n"
+         "                   from 1 to 65535: a value that check calls an error is refused\n"
          "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
          "                   and \"POP Authentication\", where yes checks the window's box\n"
          "  Passwords        the plain password; it is stored enciphered\n"

@@ -4,6 +4,7 @@
 // was nothing to import.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -40,13 +41,21 @@ int RunExport(const Invocation& invocation, Streams& streams) {
   const std::string& folder = invocation.arguments[0];
   const std::string listsDirectory = ListsDirectory();
   const bool hasSettings = store::KeyExists(store::ProductKeyPath());
-  if (store::ExportSettings(folder, listsDirectory) == store::ExportOutcome::CannotCreateFolder)
+  const store::ExportResult result = store::ExportSettings(folder, listsDirectory);
+  if (result.outcome == store::ExportOutcome::CannotCreateFolder)
     throw CommandError(std::string(store::kCannotCreateExportFolder) + ": " + folder);
   const std::string memberFiles = Count(MemberFiles(listsDirectory).size(), "member file");
   if (hasSettings)
     streams.out << "Exported the settings and " << memberFiles << " to " << Quoted(folder) << ".\n";
   else
     streams.out << "Exported " << memberFiles << " to " << Quoted(folder) << "; there are no settings to export.\n";
+  if (!result.removedMemberFiles.empty()) {
+    streams.out << "Removed " << Count(result.removedMemberFiles.size(), "member file")
+                << " of an earlier export that the Lists folder no longer holds:";
+    for (std::size_t i = 0; i < result.removedMemberFiles.size(); ++i)
+      streams.out << (i == 0 ? " " : ", ") << result.removedMemberFiles[i];
+    streams.out << ".\n";
+  }
   return kSuccess;
 }
 
@@ -76,8 +85,9 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   session.Checkpoint();
   // One step: the settings and the member files are replaced together, and a break
   // waits for the end of it.
+  std::optional<store::ImportReport> report;
   try {
-    store::ImportSettings(folder, listsDirectory);
+    report = store::ImportSettings(folder, listsDirectory);
   } catch (...) {
     bool signal = true;
     try {
@@ -88,15 +98,23 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     if (signal) session.Wrote();
     throw;
   }
-  const std::string memberFiles = Count(MemberFiles(source).size(), "member file");
-  if (!changed()) {
-    streams.out << "The settings and " << memberFiles << " in " << Quoted(folder)
+  if (!report) throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+  // What the service is to be told comes first, then what the person is.
+  const bool anyChange = changed();
+  if (anyChange) {
+    session.Wrote();
+    session.Finish();
+    streams.out << store::ImportSummary(*report, folder) << "\n";
+  } else {
+    streams.out << "The settings and " << Count(report->memberFiles, "member file") << " in " << Quoted(folder)
                 << " are those in use; nothing changed.\n";
-    return kSuccess;
   }
-  session.Wrote();
-  session.Finish();
-  streams.out << "Imported the settings and " << memberFiles << " from " << Quoted(folder) << ".\n";
+  for (const store::ReportLine& line : store::ImportReportLines(*report, listsDirectory, FileExists)) {
+    if (line.warning)
+      streams.err << kToolName << ": warning: " << line.text << "\n";
+    else
+      streams.out << line.text << "\n";
+  }
   return kSuccess;
 }
 
@@ -106,7 +124,10 @@ const CommandGroup kTransferCommands{
         {"export", "FOLDER", "Copy the whole configuration into a folder",
          "Writes the settings of every list and of the service into the settings file\n"
          "\"Vardel Quorin.reg\" in FOLDER, and copies the member files (*.txt) of the Lists folder\n"
-         "beside it, replacing files of the same names. FOLDER is created when missing.\n",
+         "beside it, replacing files of the same names. FOLDER is created when missing.\n"
+         "The settings file notes the Lists folder and the member files the export wrote. Member\n"
+         "files that an earlier export into FOLDER wrote and the Lists folder no longer holds are\n"
+         "removed, and named, so that no import brings them back; no other file is touched.\n",
          1, 1, {}, RunExport},
         {"import", "FOLDER", "Replace the configuration by one exported into a folder",
          "FOLDER must hold the settings file \"Vardel Quorin.reg\" written by export; it is checked\n"
@@ -114,7 +135,13 @@ const CommandGroup kTransferCommands{
          "then replace the ones in use, key by key, the change signal \"IPC\" left as it is; the\n"
          "member files (*.txt) of FOLDER are copied into the Lists folder, replacing files of the\n"
          "same names, each through a temporary file swapped in whole; other member files stay.\n"
-         "A missing folder or settings file is an error. The change signal follows what changed.\n",
+         "A missing folder or settings file is an error. The change signal follows what changed.\n"
+         "A list whose \"Members\" named a member file in the Lists folder of the install that\n"
+         "exported it, and which FOLDER holds, now names the copy in this Lists folder (the file\n"
+         "name kept); for a settings file of an earlier version, which does not note its Lists\n"
+         "folder, any \"Members\" whose file name FOLDER holds. Other paths stay as they are. A\n"
+         "warning names each list whose member file FOLDER does not hold, and each member file\n"
+         "kept elsewhere that does not exist.\n",
          1, 1, {}, RunImport, true},
     }};
 

@@ -138,9 +138,15 @@ void CheckUnknownSubKeys(const RegistryKey& key, const std::vector<std::string>&
   }
 }
 
-void CheckPort(const std::string& where, const char* valueName, const std::string& port, ProblemList& problems) {
-  if (const auto problem = PortProblem(port))
-    problems.Add(Severity::Error, where + ": " + InQuotes(valueName) + " " + *problem);
+// The numbers outside their rows' ranges: what set, OK and Save refuse.
+template <typename Record, typename Rows>
+void CheckRanges(const Rows& rows, const Record& record, const std::string& where, ProblemList& problems) {
+  for (const auto& row : rows) {
+    if (row.kind != store::ValueKind::Integer || !row.range) continue;
+    if (const auto problem = store::RangeProblem(where + ": " + InQuotes(row.name),
+                                                 record.*std::get<std::string Record::*>(row.field), *row.range))
+      problems.Add(Severity::Error, *problem);
+  }
 }
 
 // Checks the settings key and gives the list names of "Lists": no names when the
@@ -165,7 +171,7 @@ std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, boo
     if (std::find(wrongTypes.begin(), wrongTypes.end(), problem.valueName) == wrongTypes.end())
       problems.Add(Severity::Error, problem.text);
   }
-  CheckPort("settings", "SMTP Port", settings.smtpPort, problems);
+  CheckRanges(store::SettingsRows(), settings, "settings", problems);
 
   const auto lists = ValueOf(*key, kListsValueName);
   if (!lists) return std::vector<std::string>{};
@@ -240,7 +246,8 @@ void CheckList(const std::string& name, SeenMemberFiles& seen, ProblemList& prob
   CheckUnknownValues(*key, std::vector{store::ListRowsBeforeMembers(), store::ListRowsAfterMembers()},
                      {store::kMembersValueName}, where, problems);
   CheckUnknownSubKeys(*key, {}, where, problems);
-  CheckPort(where, "POP Port", list.popPort, problems);
+  CheckRanges(store::ListRowsBeforeMembers(), list, where, problems);
+  CheckRanges(store::ListRowsAfterMembers(), list, where, problems);
   CheckMemberFile(*key, name, where, seen, problems);
 }
 

@@ -166,6 +166,18 @@ std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage
   return std::nullopt;
 }
 
+std::optional<FieldProblem> Tform_MainForm::ListNumberProblem() const {
+  for (const ListTextBinding& binding : kListTextBindings) {
+    const auto* row = store::RowOfField(store::ListRowsBeforeMembers(), binding.field);
+    if (!row) row = store::RowOfField(store::ListRowsAfterMembers(), binding.field);
+    if (!row) continue;
+    LabelledEdit& edit = *(this->*binding.control);
+    if (auto problem = store::TypedValueProblem(*row, FieldSubject(edit.FieldName()), edit.Text()))
+      return FieldProblem{&edit, std::move(*problem)};
+  }
+  return std::nullopt;
+}
+
 // A memo is stored as the comma text of its displayed lines, which may take more
 // bytes than its text.
 std::optional<FieldProblem> Tform_MainForm::TooLongListValue() {

@@ -27,7 +27,7 @@ void Tform_MainForm::b_ImportClick() {
 }
 
 void Tform_MainForm::ExportSettings(const std::string& folder) {
-  if (store::ExportSettings(folder, ListsDirectory) == store::ExportOutcome::CannotCreateFolder)
+  if (store::ExportSettings(folder, ListsDirectory).outcome == store::ExportOutcome::CannotCreateFolder)
     dialogs_->ShowMessage(store::kCannotCreateExportFolder);
 }
 
@@ -48,14 +48,21 @@ void Tform_MainForm::ImportSettings(const std::string& folder) {
     for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
       history->RecordMemberFile(ListsDirectory + file.name);
   }
+  std::optional<store::ImportReport> report;
   try {
-    store::ImportSettings(folder, ListsDirectory);
+    report = store::ImportSettings(folder, ListsDirectory);
     if (history) history->Commit();
   } catch (...) {
     reload();
     throw;
   }
   reload();
+  if (!report) return;
+  // What the import did, and which lists it could not give their member files.
+  std::string message = store::ImportSummary(*report, folder);
+  for (const store::ReportLine& line : store::ImportReportLines(*report, ListsDirectory, FileExists))
+    message += "\n\n" + line.text;
+  dialogs_->ShowMessage(message);
 }
 
 }  // namespace tarq::ui

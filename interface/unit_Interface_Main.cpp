@@ -305,9 +305,12 @@ void Tform_MainForm::b_OKClick() {
     Save();
     return;
   }
-  // Nothing is checked, repaired or created before every typed text can be stored.
-  if (const auto unmappable = UnmappableSettingsText()) {
-    ShowFieldProblem(*unmappable);
+  // Nothing is checked, repaired or created before every typed text can be stored
+  // as meant.
+  auto unstorable = UnmappableSettingsText();
+  if (!unstorable) unstorable = SettingsNumberProblem();
+  if (unstorable) {
+    ShowFieldProblem(*unstorable);
     return;
   }
   GlobalSettings settings = SettingsFromControls();
@@ -369,6 +372,7 @@ void Tform_MainForm::Save() {
   std::string merged;
   if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
     auto problem = UnmappableListText();
+    if (!problem) problem = ListNumberProblem();
     if (!problem) problem = TooLongListValue();
     if (problem) {
       ShowFieldProblem(*problem);
@@ -510,6 +514,18 @@ std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned code
     if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
                                              binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
       return FieldProblem{&edit, std::move(*refusal)};
+  }
+  return std::nullopt;
+}
+
+std::optional<FieldProblem> Tform_MainForm::SettingsNumberProblem() const {
+  for (const TextBinding& binding : kTextBindings) {
+    if (!binding.numeric) continue;
+    LabelledEdit& edit = *(this->*binding.control);
+    const auto* row = store::RowOfField(store::SettingsRows(), binding.field);
+    if (!row) continue;
+    if (auto problem = store::TypedValueProblem(*row, FieldSubject(edit.FieldName()), edit.Text()))
+      return FieldProblem{&edit, std::move(*problem)};
   }
   return std::nullopt;
 }

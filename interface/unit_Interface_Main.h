@@ -180,7 +180,9 @@ class Tform_MainForm : public Form {
   void UpdateBannedButtons();
   void UpdateSmtpAuthControls();
 
-  // Copy the whole configuration into a folder and back (their buttons stay hidden).
+  // Copy the whole configuration into a folder and back (their buttons stay hidden);
+  // the import then tells in a message what it did, and which lists it could not
+  // give their member files.
   void ExportSettings(const std::string& folder);
   void ImportSettings(const std::string& folder);
 
@@ -221,6 +223,12 @@ class Tform_MainForm : public Form {
   std::optional<FieldProblem> TooLongSettingsValue(const store::GlobalSettings& settings) const;
   std::optional<FieldProblem> UnmappableListText(unsigned codePage = CP_ACP) const;
   std::optional<FieldProblem> TooLongListValue();
+  // The first numeric field, in the order of the pages, whose typed text is not
+  // stored as meant: digits with other characters around them, or a number that the
+  // configuration check calls an error (a port outside 1-65535). A text without a
+  // digit is no such problem: it stores the field's default.
+  std::optional<FieldProblem> SettingsNumberProblem() const;
+  std::optional<FieldProblem> ListNumberProblem() const;
   // Shows the message, then the pages that hold the field, and enters the field.
   void ShowFieldProblem(const FieldProblem& problem);
 

@@ -27,7 +27,7 @@ const std::array<Row, 20> kSettingsRows{{
     {"Log", ValueKind::Boolean, &GlobalSettings::log},
     {"Sleep time", ValueKind::Integer, &GlobalSettings::sleepTime, 1},
     {"SMTP Host", ValueKind::Text, &GlobalSettings::smtpHost},
-    {"SMTP Port", ValueKind::Integer, &GlobalSettings::smtpPort, 25},
+    {"SMTP Port", ValueKind::Integer, &GlobalSettings::smtpPort, 25, &kPortRange},
     {"SMTP Authentication", ValueKind::FlagStoredAs0, &GlobalSettings::smtpAuthentication, 1},
     {"SMTP ID", ValueKind::Text, &GlobalSettings::smtpId},
     {"SMTP Password", ValueKind::Password, &GlobalSettings::smtpPassword},

@@ -320,7 +320,7 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
   if (anyKey) {
     const std::string keysFile = folder + kHistoryKeysFile;
     try {
-      content.sections = ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(keysFile), FoldedRegistryName);
+      content.sections = ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(keysFile), FoldedRegistryName).keys;
     } catch (const std::exception& error) {
       throw damaged("holds keys that cannot be read: " + std::string(error.what()));
     }

@@ -25,7 +25,7 @@ const std::array<Row, 8> kValuesBeforeMembers{{
     {"Autoregister", ValueKind::Boolean, &MailingList::autoregister},
     {"Reply to list", ValueKind::Boolean, &MailingList::replyToList},
     {"POP Host", ValueKind::Text, &MailingList::popHost},
-    {"POP Port", ValueKind::Integer, &MailingList::popPort, 110},
+    {"POP Port", ValueKind::Integer, &MailingList::popPort, 110, &kPortRange},
     {"POP Authentication", ValueKind::FlagStoredAs0, &MailingList::popMd5, 2},
     {"POP ID", ValueKind::Text, &MailingList::popId},
     {"POP Password", ValueKind::Password, &MailingList::popPassword},

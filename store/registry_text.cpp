@@ -317,6 +317,55 @@ std::optional<Counts> ReadEndLine(std::string_view line) {
   return counts;
 }
 
+constexpr std::string_view kListsFolderLineStart = "; lists folder: ";
+constexpr std::string_view kMemberFileLineStart = "; member file: ";
+
+bool IsNoteLine(std::string_view line) {
+  return line.starts_with(kListsFolderLineStart) || line.starts_with(kMemberFileLineStart);
+}
+
+// The line that starts at the position, without its line end.
+std::string_view LineAt(std::string_view text, std::size_t start) {
+  std::string_view line = text.substr(start, text.find('\n', start) - start);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  return line;
+}
+
+// Where the note lines that stand right before the line starting at `end` begin;
+// `end` itself when there are none.
+std::size_t NoteStart(std::string_view text, std::size_t end) {
+  std::size_t start = end;
+  while (start > 0) {
+    const std::size_t previousEnd = start - 1;  // the '\n' of the line before
+    const std::size_t newline = previousEnd == 0 ? std::string_view::npos : text.rfind('\n', previousEnd - 1);
+    const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
+    if (!IsNoteLine(LineAt(text, lineStart))) break;
+    start = lineStart;
+  }
+  return start;
+}
+
+// The note in its lines: the lists folder first, then the member files.
+ExportNote ReadNote(std::string_view lines, std::size_t firstLineNumber) {
+  ExportNote note;
+  bool folderRead = false;
+  std::size_t number = firstLineNumber;
+  for (std::size_t start = 0; start < lines.size(); start = lines.find('\n', start) + 1, ++number) {
+    const std::string_view line = LineAt(lines, start);
+    if (line.starts_with(kListsFolderLineStart)) {
+      if (folderRead) throw RegistryTextError(number, "the note gives the lists folder a second time");
+      note.listsFolder = DecodeName(line.substr(kListsFolderLineStart.size()));
+      folderRead = true;
+      continue;
+    }
+    if (!folderRead) throw RegistryTextError(number, "the note names a member file before its lists folder");
+    const std::string name = DecodeName(line.substr(kMemberFileLineStart.size()));
+    if (name.empty()) throw RegistryTextError(number, "the note names a member file without a name");
+    note.memberFiles.push_back(name);
+  }
+  return note;
+}
+
 // The sections of a file with the line of each of their values.
 struct ParsedText {
   std::vector<RegistrySection> sections;
@@ -418,44 +467,59 @@ std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::str
   return ParseRegistryText(rootKey, text).sections;
 }
 
-std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections) {
-  return WriteRegistryText(rootKey, sections) + std::string(kEndLineStart) + CountsText(CountsOf(sections)) +
-         std::string(kLineEnd);
+std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections,
+                              const std::optional<ExportNote>& note) {
+  std::string text = WriteRegistryText(rootKey, sections);
+  if (note) {
+    text += std::string(kListsFolderLineStart) + EscapeName(note->listsFolder) + std::string(kLineEnd);
+    for (const std::string& name : note->memberFiles)
+      text += std::string(kMemberFileLineStart) + EscapeName(name) + std::string(kLineEnd);
+  }
+  return text + std::string(kEndLineStart) + CountsText(CountsOf(sections)) + std::string(kLineEnd);
 }
 
-std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text,
-                                              const RegistryNameFolding& fold) {
+SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, const RegistryNameFolding& fold) {
   // Blank lines an editor may have added after the end line do not count.
   while (text.ends_with("\n\n") || text.ends_with("\n\r\n")) text.remove_suffix(text.ends_with("\n\n") ? 1 : 2);
-  // The end line is the last line; the text before it is the registry text.
-  std::size_t endLineStart = text.size();
-  std::string_view endLine;
-  if (text.ends_with('\n')) {
-    const std::size_t previousEnd = text.size() >= 2 ? text.rfind('\n', text.size() - 2) : std::string_view::npos;
-    endLineStart = previousEnd == std::string_view::npos ? 0 : previousEnd + 1;
-    endLine = text.substr(endLineStart, text.size() - 1 - endLineStart);
-    if (endLine.ends_with('\r')) endLine.remove_suffix(1);
-  }
+  // The end line is the last line; the note stands right before it, and the text
+  // before the note is the registry text.
+  const bool lastLineEnds = text.ends_with('\n');
+  const std::string_view withoutLastEnd = lastLineEnds ? text.substr(0, text.size() - 1) : text;
+  const std::size_t lastNewline = withoutLastEnd.rfind('\n');
+  const std::size_t lastStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
+  const std::string_view lastLine = LineAt(withoutLastEnd, lastStart);
   const auto linesBefore = [&text](std::size_t end) {
     return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   };
-  const std::size_t endLineNumber = linesBefore(endLineStart) + 1;
-  const auto stated = ReadEndLine(endLine);
+  const std::size_t lastNumber = linesBefore(lastStart) + 1;
+  const std::size_t noteStart = NoteStart(text, lastStart);
+  const auto stated = lastLineEnds ? ReadEndLine(lastLine) : std::nullopt;
   if (!stated) {
     // Whatever else is wrong with the file is named first, at its own line.
-    if (endLine.starts_with(';')) {
-      ReadRegistryText(rootKey, text.substr(0, endLineStart));
-      throw RegistryTextError(endLineNumber, "bad end line (\"; end: N keys, N values\" expected)");
+    if (!lastLineEnds) {
+      ReadRegistryText(rootKey, text.substr(0, noteStart));
+      throw RegistryTextError(lastNumber, "the line has no line end: the file is cut off");
     }
-    ReadRegistryText(rootKey, text);
+    if (IsNoteLine(lastLine)) {
+      ReadRegistryText(rootKey, text.substr(0, noteStart));
+    } else if (lastLine.starts_with(';')) {
+      ReadRegistryText(rootKey, text.substr(0, noteStart));
+      throw RegistryTextError(lastNumber, "bad end line (\"; end: N keys, N values\" expected)");
+    } else {
+      ReadRegistryText(rootKey, text);
+    }
     throw RegistryTextError(linesBefore(text.size()) + 1,
                             "the file has no end line: it is cut off, or was not written by an export");
   }
-  const ParsedText parsed = ParseRegistryText(rootKey, text.substr(0, endLineStart));
+  const ParsedText parsed = ParseRegistryText(rootKey, text.substr(0, noteStart));
+  SettingsText content;
+  if (noteStart < lastStart)
+    content.note = ReadNote(text.substr(noteStart, lastStart - noteStart), linesBefore(noteStart) + 1);
   if (const Counts held = CountsOf(parsed.sections); !(held == *stated))
-    throw RegistryTextError(endLineNumber, "the end line counts " + CountsText(*stated) + " but the file holds " +
-                                               CountsText(held) + ": it is cut off, or was changed");
-  return GatherKeys(rootKey, parsed, fold);
+    throw RegistryTextError(lastNumber, "the end line counts " + CountsText(*stated) + " but the file holds " +
+                                            CountsText(held) + ": it is cut off, or was changed");
+  content.keys = GatherKeys(rootKey, parsed, fold);
+  return content;
 }
 
 }  // namespace tarq::store

@@ -12,6 +12,13 @@
 //   "name"=hex:01,ff                       REG_BINARY
 //   "name"=hex(7):61,00,00                 any other type or data; the type in hex
 //
+// Before its last line an export notes where its member files came from and which
+// member files it wrote beside the settings file (files of earlier exports have no
+// such note):
+//
+//   ; lists folder: C:\Program Files\Vardel Quorin\Lists\   the folder, with its backslash
+//   ; member file: news (0).txt                           a line for each file
+//
 // The settings file ends with one more line that counts what it holds:
 //
 //   ; end: 4 keys, 12 values
@@ -28,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -81,8 +89,27 @@ std::string WriteRegistryText(std::string_view rootKey, const std::vector<Regist
 // A file with no key at all is refused as well.
 std::vector<RegistrySection> ReadRegistryText(std::string_view rootKey, std::string_view text);
 
-// The settings file: the registry text of the sections followed by its end line.
-std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections);
+// What an export notes about the files it wrote: the lists folder of the install it
+// came from (ending in a backslash), and the member files it copied from there into
+// the folder, by name.
+struct ExportNote {
+  std::string listsFolder;
+  std::vector<std::string> memberFiles;
+
+  bool operator==(const ExportNote&) const = default;
+};
+
+// The settings file: the registry text of the sections, the export's note when
+// there is one, and the end line.
+std::string WriteSettingsText(std::string_view rootKey, const std::vector<RegistrySection>& sections,
+                              const std::optional<ExportNote>& note = std::nullopt);
+
+// What a settings file holds: its keys, and the note of the export that wrote it
+// (nothing in files of earlier exports).
+struct SettingsText {
+  std::vector<RegistrySection> keys;
+  std::optional<ExportNote> note;
+};
 
 // A name as the registry compares it: two names of keys or of values are one for
 // the registry when their folded forms are equal (letter case ignored).
@@ -95,8 +122,7 @@ using RegistryNameFolding = std::function<std::string(std::string_view name)>;
 // several sections, as the registry names it ("Settings", later "SETTINGS"): its
 // values are gathered in file order under its first key line. A value that a key
 // holds twice is refused, naming both lines, since only one of them could be
-// stored.
-std::vector<RegistrySection> ReadSettingsText(std::string_view rootKey, std::string_view text,
-                                              const RegistryNameFolding& fold);
+// stored. A note whose lines are not in its form or order is refused too.
+SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, const RegistryNameFolding& fold);
 
 }  // namespace tarq::store

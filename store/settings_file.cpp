@@ -177,19 +177,56 @@ std::string ReadWholeFile(const std::string& path) {
   }
 }
 
-// Copies every member file, replacing; the ones that fail are named together at
-// the end, so one bad file does not stop the others.
-void CopyMemberFiles(const std::string& fromDirectory, const std::string& toDirectory) {
-  const std::string from = AddTrailingBackslash(fromDirectory);
-  const std::string to = AddTrailingBackslash(toDirectory);
-  std::string failed;
-  for (const FoundFile& file : FilesMatching(from, kMemberFilePattern)) {
-    if (CopyFileWhole(from + file.name, to + file.name) != 0) failed += (failed.empty() ? "" : ", ") + file.name;
-  }
-  if (!failed.empty()) throw StoreError("Cannot copy these member files into \"" + toDirectory + "\": " + failed);
+// The member files of a folder, by name.
+std::vector<std::string> MemberFilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const FoundFile& file : FilesMatching(directory, kMemberFilePattern)) names.push_back(file.name);
+  return names;
 }
 
-std::vector<RegistrySection> ReadSettingsFile(const std::string& path) {
+// Failures named together at the end, so that one bad file does not stop the
+// others.
+class Failures {
+ public:
+  // One of several files that failed alike ("Cannot copy these member files...").
+  void Add(const std::string& what, const std::string& name) {
+    auto found = std::find_if(lines_.begin(), lines_.end(), [&](const Line& line) { return line.what == what; });
+    if (found == lines_.end()) found = lines_.insert(lines_.end(), Line{what, {}});
+    found->names += (found->names.empty() ? "" : ", ") + name;
+  }
+  void Add(const std::string& message) { lines_.push_back({message, {}}); }
+
+  void ThrowAny() const {
+    std::string message;
+    for (const Line& line : lines_)
+      message += (message.empty() ? "" : "; ") + line.what + (line.names.empty() ? "" : ": " + line.names);
+    if (!message.empty()) throw StoreError(message);
+  }
+
+ private:
+  struct Line {
+    std::string what;
+    std::string names;
+  };
+  std::vector<Line> lines_;
+};
+
+// Copies the member files, replacing; gives the names of those copied.
+std::vector<std::string> CopyMemberFiles(const std::vector<std::string>& names, const std::string& fromDirectory,
+                                         const std::string& toDirectory, Failures& failures) {
+  const std::string from = AddTrailingBackslash(fromDirectory);
+  const std::string to = AddTrailingBackslash(toDirectory);
+  std::vector<std::string> copied;
+  for (const std::string& name : names) {
+    if (CopyFileWhole(from + name, to + name) == 0)
+      copied.push_back(name);
+    else
+      failures.Add("Cannot copy these member files into \"" + toDirectory + "\"", name);
+  }
+  return copied;
+}
+
+SettingsText ReadSettingsFile(const std::string& path) {
   const std::string text = ReadWholeFile(path);
   try {
     return ReadSettingsText(SettingsFileRootKey(), text, FoldedRegistryName);
@@ -197,6 +234,23 @@ std::vector<RegistrySection> ReadSettingsFile(const std::string& path) {
     throw StoreError("Cannot import \"" + path + "\", " + error.what() + ". Nothing was changed.");
   }
 }
+
+// The note of the export whose settings file the folder holds; nothing when it has
+// none, or the file is no settings file of this product (an export replaces it).
+std::optional<ExportNote> EarlierExportNote(const std::string& settingsFile) {
+  if (!FileExists(settingsFile)) return std::nullopt;
+  try {
+    return ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(settingsFile), FoldedRegistryName).note;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
+  return std::any_of(names.begin(), names.end(), [&](const std::string& held) { return SameRegistryName(held, name); });
+}
+
+bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 }  // namespace
 
@@ -238,21 +292,62 @@ void ReplaceKeyTrees(const std::vector<KeyTreeState>& states) {
 
 void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) { ReplaceKeyTrees({{{}, sections}}); }
 
-ExportOutcome ExportSettings(const std::string& folder, const std::string& listsDirectory) {
-  if (!ForceDirectories(folder)) return ExportOutcome::CannotCreateFolder;
+ExportResult ExportSettings(const std::string& folder, const std::string& listsDirectory) {
+  if (!ForceDirectories(folder)) return {ExportOutcome::CannotCreateFolder, {}};
   const std::string target = AddTrailingBackslash(folder);
-  if (const auto tree = ReadProductKeyTree())
-    WriteFileAtomically(target, target + SettingsFileName(), WriteSettingsText(SettingsFileRootKey(), *tree));
-  CopyMemberFiles(listsDirectory, folder);
-  return ExportOutcome::Exported;
+  const std::string settingsFile = target + SettingsFileName();
+  const auto tree = ReadProductKeyTree();
+  const std::optional<ExportNote> earlier = EarlierExportNote(settingsFile);
+
+  Failures failures;
+  const std::vector<std::string> current = MemberFilesIn(listsDirectory);
+  ExportNote note{AddTrailingBackslash(listsDirectory), CopyMemberFiles(current, listsDirectory, folder, failures)};
+  ExportResult result;
+  // Of the earlier export's member files, those the lists directory still holds are
+  // its own again (or, where the copy failed, still the earlier one's); the others
+  // would bring lists back that are gone.
+  for (const std::string& name : earlier ? earlier->memberFiles : std::vector<std::string>{}) {
+    if (!IsMemberFileName(name) || HoldsName(note.memberFiles, name) || !FileExists(target + name)) continue;
+    if (HoldsName(current, name)) {
+      note.memberFiles.push_back(name);
+      continue;
+    }
+    SetFileAttributesA((target + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA((target + name).c_str())) {
+      result.removedMemberFiles.push_back(name);
+    } else {
+      failures.Add("Cannot remove these member files of an earlier export from \"" + folder + "\"", name);
+      note.memberFiles.push_back(name);
+    }
+  }
+  if (tree) {
+    try {
+      WriteFileAtomically(target, settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
+    } catch (const StoreError& error) {
+      failures.Add(error.what());
+    }
+  }
+  failures.ThrowAny();
+  return result;
 }
 
-void ImportSettings(const std::string& folder, const std::string& listsDirectory) {
+std::optional<ImportReport> ImportSettings(const std::string& folder, const std::string& listsDirectory) {
   const std::string source = AddTrailingBackslash(folder);
-  if (!DirectoryExists(source)) return;
+  if (!DirectoryExists(source)) return std::nullopt;
   const std::string settingsFile = source + SettingsFileName();
-  if (FileExists(settingsFile)) ReplaceProductKeyContents(ReadSettingsFile(settingsFile));
-  CopyMemberFiles(folder, listsDirectory);
+  const std::vector<std::string> memberFiles = MemberFilesIn(source);
+  ImportReport report;
+  if (FileExists(settingsFile)) {
+    SettingsText content = ReadSettingsFile(settingsFile);
+    const MemberFileTarget target{AddTrailingBackslash(listsDirectory), FoldedRegistryName, SystemLeadByte};
+    report.lists = PointMembersAtCopies(content.keys, content.note, memberFiles, target);
+    ReplaceProductKeyContents(content.keys);
+    report.settings = true;
+  }
+  Failures failures;
+  report.memberFiles = CopyMemberFiles(memberFiles, folder, listsDirectory, failures).size();
+  failures.ThrowAny();
+  return report;
 }
 
 }  // namespace tarq::store

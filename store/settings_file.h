@@ -2,8 +2,9 @@
 // below it goes into the settings file "Vardel Quorin.reg" (the text format of
 // registry_text.h), and the member files ("*.txt") are copied beside it. Import
 // checks the whole settings file before it changes anything, then replaces the
-// product key's contents and copies the member files back. Neither writes the
-// change signal.
+// product key's contents, the lists' "Members" pointed at the copies in this
+// install's lists folder (imported_members.h), and copies the member files there.
+// Neither writes the change signal.
 #pragma once
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "imported_members.h"
 #include "registry_text.h"
 
 namespace tarq::store {
@@ -54,21 +56,34 @@ void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections);
 
 enum class ExportOutcome { Exported, CannotCreateFolder };
 
-// Creates the folder with its parents (CannotCreateFolder, with nothing written,
-// when that fails: the caller shows kCannotCreateExportFolder), writes the settings
-// file when the product key exists (atomically: a failed write leaves any earlier
-// file as it was), then copies every "*.txt" of the lists directory into the
-// folder, replacing files of the same name. A file that cannot be written or
-// copied throws StoreError once every copy has been tried.
-[[nodiscard]] ExportOutcome ExportSettings(const std::string& folder, const std::string& listsDirectory);
+struct ExportResult {
+  ExportOutcome outcome = ExportOutcome::Exported;
+  // Member files an earlier export wrote into the folder that the lists directory
+  // no longer holds, removed so that no import brings them back.
+  std::vector<std::string> removedMemberFiles;
+};
 
-// Does nothing when the folder does not exist. Otherwise, when the folder holds a
+// Creates the folder with its parents (CannotCreateFolder, with nothing written,
+// when that fails: the caller shows kCannotCreateExportFolder), copies every
+// "*.txt" of the lists directory into the folder, replacing files of the same name,
+// and removes the member files that the export noted in the folder's earlier
+// settings file and the lists directory no longer holds; no other file of the folder
+// is removed. Then, when the product key exists, writes the settings file
+// (atomically: a failed write leaves any earlier file as it was) with the note of
+// the lists directory and the member files of the folder that exports wrote. A key
+// that cannot be read throws StoreError before anything is written; a file that
+// cannot be copied, removed or written throws StoreError once every other step has
+// been done.
+[[nodiscard]] ExportResult ExportSettings(const std::string& folder, const std::string& listsDirectory);
+
+// Nothing when the folder does not exist. Otherwise, when the folder holds a
 // settings file, reads and checks all of it (StoreError naming the file and the
-// line, with nothing changed, when it is not a settings file of this product) and
-// replaces the product key's contents by it; then copies every "*.txt" of the
+// line, with nothing changed, when it is not a settings file of this product),
+// points the lists' "Members" at the copies the import makes (PointMembersAtCopies)
+// and replaces the product key's contents by it; then copies every "*.txt" of the
 // folder into the lists directory, replacing files of the same name and keeping
 // the others. A file that cannot be copied throws StoreError once every copy has
 // been tried. The caller reloads the settings afterwards, also after an error.
-void ImportSettings(const std::string& folder, const std::string& listsDirectory);
+[[nodiscard]] std::optional<ImportReport> ImportSettings(const std::string& folder, const std::string& listsDirectory);
 
 }  // namespace tarq::store

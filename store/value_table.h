@@ -13,6 +13,7 @@
 #include "registry.h"
 #include "stored_values.h"
 #include "unit_Common_Custom.h"
+#include "value_rules.h"
 
 namespace tarq::store {
 
@@ -32,7 +33,25 @@ struct ValueRow {
   ValueKind kind;
   Field field;
   std::int32_t number = 0;  // default of an Integer row; stored "off" value of a FlagStoredAs0 row
+  const NumberRange* range = nullptr;  // the numbers an Integer row may hold; none: any
 };
+
+// The row that holds the record's field; nullptr when none does.
+template <typename Record, typename Rows, typename Member>
+const ValueRow<Record>* RowOfField(const Rows& rows, Member Record::*field) {
+  for (const auto& row : rows)
+    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
+  return nullptr;
+}
+
+// Why a text typed for the row's value is not stored as meant (TypedNumberProblem
+// for a number), or nothing.
+template <typename Record>
+std::optional<std::string> TypedValueProblem(const ValueRow<Record>& row, std::string_view subject,
+                                             std::string_view typed) {
+  if (row.kind != ValueKind::Integer) return std::nullopt;
+  return TypedNumberProblem(subject, typed, row.number, row.range);
+}
 
 template <typename Record>
 void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& record) {
@@ -51,14 +70,6 @@ void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& reco
       record.*std::get<std::vector<std::string> Record::*>(row.field) = DecodeCommaText(key.ReadText(name));
       break;
   }
-}
-
-// The row that stores the field; nothing when none does.
-template <typename Record, typename Rows, typename FieldType>
-const ValueRow<Record>* RowOfField(const Rows& rows, FieldType Record::*field) {
-  for (const auto& row : rows)
-    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
-  return nullptr;
 }
 
 // A value as it goes into the registry: a text, a number, or a value written back as

@@ -256,12 +256,7 @@ TEST(CheckRules, SettingsTheWindowsOkRefuses) {
   EXPECT_TRUE(SettingsRuleProblems(settings, existing).empty()) << "no archiving: the folder is not looked for";
 }
 
-TEST(CheckRules, PortsPathsAndTemporaryFiles) {
-  const std::pair<const char*, bool> ports[] = {{"1", true}, {"25", true}, {"65535", true}, {"0", false},
-                                                {"-1", false}, {"65536", false}, {"70000", false}};
-  for (const auto& [port, fine] : ports) EXPECT_EQ(!PortProblem(port), fine) << port;
-  EXPECT_EQ(PortProblem("0"), std::optional<std::string>("is 0, not a port from 1 to 65535"));
-
+TEST(CheckRules, PathsAndTemporaryFiles) {
   const std::pair<const char*, bool> paths[] = {{"C:\\Lists\\news (0).txt", true}, {"d:\\x.txt", true},
                                                 {"\\\\server\\share\\x.txt", true}, {"Lists\\news (0).txt", false},
                                                 {"news (0).txt", false}, {"C:news (0).txt", false},

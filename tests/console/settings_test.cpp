@@ -184,6 +184,8 @@ TEST_F(ConfigToolTest, SetStoresEachKindAsTheStoreDoesAndShowPrintsItBack) {
   const SetCase cases[] = {
       {{}, {"SMTP Port", "2525"}, "SMTP Port", REG_DWORD, Dword(2525), "SMTP Port = 2525"},
       {{}, {"smtp port", "0x1F"}, "SMTP Port", REG_DWORD, Dword(31), "SMTP Port = 31"},
+      {{}, {"SMTP Port", " 587"}, "SMTP Port", REG_DWORD, Dword(587), "SMTP Port = 587"},
+      {{}, {"SMTP Port", "65535"}, "SMTP Port", REG_DWORD, Dword(65535), "SMTP Port = 65535"},
       {{}, {"Interval", "-5"}, "Interval", REG_DWORD, Dword(static_cast<std::uint32_t>(-5)), "Interval = -5"},
       {{}, {"Log", "off"}, "Log", REG_DWORD, Dword(0), "Log = no"},
       {{}, {"Admin can broadcast", "1"}, "Admin can broadcast", REG_DWORD, Dword(1), "Admin can broadcast = yes"},
@@ -335,7 +337,7 @@ TEST_F(ConfigToolTest, EveryValueShowPrintsIsTakenBackBySetAsNoChange) {
   tarq::store::ApplyNewListTexts(list);
   list.from = "news@example.org";
   list.autoregister = true;
-  list.popPort = "-1";
+  list.popPort = "65535";  // a port out of its range is refused: the check calls it an error
   list.popMd5 = true;
   list.popPassword = "--secret";
   list.signature = {"", "a,b", " \"q\" "};
@@ -390,6 +392,12 @@ TEST_F(ConfigToolTest, SetRefusesWrongValuesAndNamesAndChangesNothing) {
       {{"set", "--list", "news", "POP Authentication", "1"}, 1,
        "\"POP Authentication\" must be yes or no (or true/false, on/off), not \"1\""},
       {{"set", "--list", "news", "POP Port", "1x"}, 1, "\"POP Port\" must be a whole number, not \"1x\""},
+      {{"set", "SMTP Port", " 30 "}, 1, "\"SMTP Port\" must be a whole number, not \" 30 \""},
+      // What check calls an error: its rule's text.
+      {{"set", "SMTP Port", "99999"}, 1, "\"SMTP Port\" is 99999, not a port from 1 to 65535"},
+      {{"set", "SMTP Port", "0"}, 1, "\"SMTP Port\" is 0, not a port from 1 to 65535"},
+      {{"set", "smtp port", "-0x1"}, 1, "\"SMTP Port\" is -1, not a port from 1 to 65535"},
+      {{"set", "--list", "news", "POP Port", "65536"}, 1, "\"POP Port\" is 65536, not a port from 1 to 65535"},
       {{"set", "SMTP Port", "1", "2"}, 2, "\"SMTP Port\" takes one VALUE"},
       {{"set", "SMTP Port"}, 2, "Too few arguments for set"},
       {{"set", "No such", "x"}, 1,

@@ -234,6 +234,147 @@ TEST_F(TransferToolTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
   }
 }
 
+// Another install: the tool copied into a folder of its own, with its own Lists folder,
+// on the same registry (as after moving to a new server).
+class SecondInstall {
+ public:
+  SecondInstall() : program_(folder_.Path() + "\\TarqQuorinCmd.exe") {
+    EXPECT_TRUE(CopyFileA(tarq::test::BuiltTool().c_str(), program_.c_str(), FALSE));
+  }
+  ToolRun Run(const Lines& arguments, const std::string& input = {}) const {
+    return tarq::test::RunProgram(program_, arguments, input);
+  }
+  std::string ListsDirectory() const { return folder_.Path() + "\\Lists\\"; }
+
+ private:
+  TempFolder folder_;
+  std::string program_;
+};
+
+// The settings file as an earlier version wrote it: without the export's note.
+void RemoveTheNote(const std::string& settingsFile) {
+  std::string text = FileBytes(settingsFile).value_or("");
+  for (std::size_t line; (line = text.find("\r\n; lists folder: ")) != std::string::npos ||
+                         (line = text.find("\r\n; member file: ")) != std::string::npos;)
+    text.erase(line + 2, text.find("\r\n", line + 2) - line);
+  WriteFileBytes(settingsFile, text);
+}
+
+// Exported on one install and imported on a second one whose first is gone: each
+// list whose member file was in the first install's Lists folder now names the copy
+// in the second's, and the tool finds its members; the lists without a member file
+// in the folder are named.
+TEST_F(TransferToolTest, AnImportIntoAnotherInstallPointsTheListsAtTheCopiesOfTheirMemberFiles) {
+  struct Case {
+    const char* what;
+    bool noted;  // the settings file notes the exporting Lists folder, as exports now do
+    Lines warnings;
+  };
+  const std::string elsewhere = exportRoot.Path() + "\\shared.txt";
+  const std::string lostFile = ListsDirectory() + "talk (0).txt";
+  const Case cases[] = {
+      {"an export of this version", true,
+       {"TarqQuorinCmd: warning: The folder holds no member file of the list \"talk\"; its \"Members\" still names "
+        "\"" + lostFile + "\", which does not exist."}},
+      // Without the note the import cannot tell that "shared" named a file elsewhere.
+      // The lists come in the order of their keys.
+      {"an export of an earlier version", false,
+       {"TarqQuorinCmd: warning: The folder holds no member file of the list \"shared\"; its \"Members\" still "
+        "names \"" + elsewhere + "\".",
+        "TarqQuorinCmd: warning: The folder holds no member file of the list \"talk\"; its \"Members\" still names "
+        "\"" + lostFile + "\", which does not exist."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::test::RemoveTree(folder.Path() + "\\Lists");
+    WriteCompleteSettings();
+    for (const char* list : {"news", "talk", "shared"}) RunOk({"add-list", list});
+    RunOk({"add-members", "news"}, "ann@example.org\r\nbob@example.org\r\n");
+    // A list whose member file is kept outside the Lists folder, and one whose
+    // member file is lost.
+    WriteFileBytes(elsewhere, "carol@example.org\r\n");
+    WriteRaw(ListKeyPath("shared"), "Members", REG_SZ, SzData(elsewhere));
+    ASSERT_TRUE(DeleteFileA(lostFile.c_str()));
+    RunOk({"export", ExportFolder()});
+    if (!c.noted) RemoveTheNote(ExportFolder() + "\\Vardel Quorin.reg");
+
+    // The new server: the first install's folder is gone.
+    tarq::test::RemoveTree(folder.Path() + "\\Lists");
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    const SecondInstall second;
+    const ToolRun imported = second.Run({"import", ExportFolder()});
+    EXPECT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_EQ(imported.OutLines(),
+              (Lines{"Imported the settings and 2 member files from \"" + ExportFolder() + "\".",
+                     "1 list now uses the copy of its member file in \"" + second.ListsDirectory() + "\"."}));
+    EXPECT_EQ(imported.ErrLines(), c.warnings);
+
+    const std::string copy = second.ListsDirectory() + "news (0).txt";
+    EXPECT_EQ(tarq::test::StoredText(ListKeyPath("news"), "Members"), copy);
+    EXPECT_EQ(tarq::test::StoredText(ListKeyPath("talk"), "Members"), lostFile) << "no copy: left as it was";
+    EXPECT_EQ(tarq::test::StoredText(ListKeyPath("shared"), "Members"), elsewhere);
+    EXPECT_EQ(second.Run({"members", "news"}).OutLines(), (Lines{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(second.Run({"members", "shared"}).OutLines(), Lines{"carol@example.org"});
+    // What the second install changes goes to its own copy.
+    EXPECT_EQ(second.Run({"add-members", "news"}, "dave@example.org\r\n").exitCode, 0);
+    EXPECT_EQ(FileBytes(copy), "ann@example.org\r\nbob@example.org\r\ndave@example.org\r\n");
+    // Without the list whose member file is lost, find looks into every list.
+    EXPECT_EQ(second.Run({"delete-list", "talk"}).exitCode, 0);
+    const ToolRun found = second.Run({"find", "*@example.org"});
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.OutLines(), (Lines{"news\t1\tann@example.org", "news\t2\tbob@example.org",
+                                       "news\t3\tdave@example.org", "shared\t1\tcarol@example.org"}));
+  }
+}
+
+// An export into a folder that holds an earlier one: the member files the earlier
+// export wrote there and the Lists folder no longer holds are removed, so that an
+// import does not bring them back; every other file of the folder stays.
+TEST_F(TransferToolTest, AnExportOverAnEarlierOneRemovesOnlyTheEarlierExportsOwnMemberFiles) {
+  WriteCompleteSettings();
+  for (const char* list : {"news", "talk"}) RunOk({"add-list", list});
+  RunOk({"export", ExportFolder()});
+  // Files of the person's own, one of them a text file as member files are.
+  WriteFileBytes(ExportFolder() + "\\notes.txt", "keep me\r\n");
+  WriteFileBytes(ExportFolder() + "\\readme.doc", "keep me too");
+  // The list "talk" goes with its member file; "sports" comes.
+  RunOk({"delete-list", "talk"});
+  ASSERT_TRUE(DeleteFileA((ListsDirectory() + "talk (0).txt").c_str()));
+  RunOk({"add-list", "sports"});
+
+  EXPECT_EQ(RunOk({"export", ExportFolder()}).OutLines(),
+            (Lines{"Exported the settings and 2 member files to \"" + ExportFolder() + "\".",
+                   "Removed 1 member file of an earlier export that the Lists folder no longer holds: talk (0).txt."}));
+  auto inFolder = FilesIn(ExportFolder());
+  EXPECT_EQ(inFolder.erase("Vardel Quorin.reg"), 1u);
+  EXPECT_EQ(inFolder, (std::map<std::string, std::string>{{"news (0).txt", ""},
+                                                          {"notes.txt", "keep me\r\n"},
+                                                          {"readme.doc", "keep me too"},
+                                                          {"sports (0).txt", ""}}));
+  // Once more: nothing of the earlier export is gone, and the person's files stay.
+  EXPECT_EQ(RunOk({"export", ExportFolder()}).OutLines(),
+            Lines{"Exported the settings and 2 member files to \"" + ExportFolder() + "\"."});
+  EXPECT_EQ(FilesIn(ExportFolder()).size(), 5u);
+
+  // Imported elsewhere, the gone list's member file does not come back.
+  tarq::store::DeleteKeyTree(ProductKeyPath());
+  const SecondInstall second;
+  EXPECT_EQ(second.Run({"import", ExportFolder()}).exitCode, 0);
+  const std::string secondLists = second.ListsDirectory();
+  EXPECT_EQ(FilesIn(secondLists.substr(0, secondLists.size() - 1)),
+            (std::map<std::string, std::string>{{"news (0).txt", ""}, {"notes.txt", "keep me\r\n"},
+                                                {"sports (0).txt", ""}}));
+
+  // A folder whose settings file an earlier version wrote does not tell what its
+  // export wrote: nothing is removed.
+  RemoveTheNote(ExportFolder() + "\\Vardel Quorin.reg");
+  WriteFileBytes(ExportFolder() + "\\talk (0).txt", "");
+  EXPECT_EQ(RunOk({"export", ExportFolder()}).OutLines(),
+            Lines{"Exported the settings and 2 member files to \"" + ExportFolder() + "\"."});
+  EXPECT_EQ(FilesIn(ExportFolder()).count("talk (0).txt"), 1u);
+}
+
 TEST_F(TransferToolTest, AnImportEndedByAMemberFileThatCannotBeCopiedStillSignalsWhatItChanged) {
   BuildConfiguration();
   ClearChangeSignal();

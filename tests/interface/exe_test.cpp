@@ -159,12 +159,13 @@ TEST_F(ProgramTest, RefusesToCloseAndEndsAtOnceOnAQuitMessageWithoutSaving) {
   EXPECT_FALSE(tarq::test::ReadRaw(SettingsKeyPath(), "Administrators mail"));
 }
 
-// The edit of the window that sits under the label with the caption (labels of
-// labelled edits sit 3 pixels above their edits).
+// The edit of the window that sits under the shown label with the caption (labels
+// of labelled edits sit 3 pixels above their edits).
 HWND EditUnderLabel(HWND window, const std::string& caption) {
   RECT label{};
   for (HWND child : tarq::test::ChildWindows(window))
-    if (tarq::test::ClassOf(child) == "Static" && tarq::test::WindowText(child) == caption) GetWindowRect(child, &label);
+    if (tarq::test::ClassOf(child) == "Static" && tarq::test::WindowText(child) == caption && IsWindowVisible(child))
+      GetWindowRect(child, &label);
   for (HWND child : tarq::test::ChildWindows(window)) {
     RECT edit{};
     GetWindowRect(child, &edit);
@@ -247,6 +248,45 @@ TEST_F(ProgramTest, UnderADoubleByteCodePageTypedTextIsStoredAsTypedOrRefused) {
   tarq::test::PressKey(VK_RETURN);
   ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "OK did not close the window";
   EXPECT_EQ(StoredWideText(SettingsKeyPath(), L"SMTP Mailer agent"), L"\u65E5\u672C");
+}
+
+// The real program typed into with real keys: a port that the configuration check
+// calls an error is refused at OK with the check's rule, and nothing is stored; a
+// port typed again within the range is.
+TEST_F(ProgramTest, APortTheCheckCallsAnErrorIsRefusedAtOk) {
+  tarq::test::WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, tarq::test::SzData("admin@example.org"));
+  tarq::test::WriteRaw(SettingsKeyPath(), "Trash address", REG_SZ, tarq::test::SzData("trash@example.org"));
+  tarq::test::WriteRaw(SettingsKeyPath(), "SMTP Host", REG_SZ, tarq::test::SzData("smtp.example.org"));
+  const HWND window = Start();
+  ASSERT_NE(window, nullptr);
+  const HWND port = EditUnderLabel(window, "Port");  // the SMTP server's; the POP page is hidden
+  ASSERT_NE(port, nullptr);
+  const auto typeOver = [port](const wchar_t* text) {
+    tarq::test::ClickCentre(port);
+    tarq::test::PressKey(VK_HOME);
+    tarq::test::PressKey(VK_END, {VK_SHIFT});
+    tarq::test::SendTypedText(text);
+    tarq::test::PumpFor(300);
+    tarq::test::PressKey(VK_RETURN);
+  };
+
+  typeOver(L"99999");
+  const HWND message = WaitForDialogOf(process.dwProcessId, 5000);
+  ASSERT_NE(message, nullptr);
+  std::wstring texts;
+  for (HWND child : tarq::test::ChildWindows(message))
+    if (tarq::test::ClassOf(child) == "Static") texts += WideWindowText(child) + L"\n";
+  EXPECT_NE(texts.find(L"The field \"Port\" is 99999, not a port from 1 to 65535\n"), std::wstring::npos)
+      << tarq::Utf8FromWide(texts);
+  tarq::test::PressDialogButton(message, IDOK);
+  tarq::test::PumpFor(300);
+  EXPECT_EQ(WideWindowText(port), L"99999") << "the typed text stays to be corrected";
+  EXPECT_FALSE(tarq::test::ReadRaw(SettingsKeyPath(), "SMTP Port")) << "nothing stored";
+  EXPECT_FALSE(tarq::test::ReadRaw(ProductKeyPath(), "IPC"));
+
+  typeOver(L"2525");
+  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "OK did not close the window";
+  EXPECT_EQ(tarq::test::StoredInteger(SettingsKeyPath(), "SMTP Port"), 2525);
 }
 
 TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {

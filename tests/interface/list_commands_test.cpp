@@ -660,6 +660,51 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
   }
 }
 
+// Typed with real keys into the POP page: a port that the configuration check calls
+// an error, or digits with other characters around them, are refused at Save with
+// the field named and entered; the list stays as stored.
+TEST_F(ListCommandsTest, APopPortThatCannotBeStoredAsMeantIsRefusedAtSave) {
+  const struct {
+    const wchar_t* typed;
+    std::string message;
+  } cases[] = {
+      {L"0", "The field \"Port\" is 0, not a port from 1 to 65535"},
+      {L"70000", "The field \"Port\" is 70000, not a port from 1 to 65535"},
+      {L"995 ssl", "The field \"Port\" (\"995 ssl\") is not a whole number: type its digits alone (a port from 1 "
+                   "to 65535), or empty the field to store its default, 110"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto& f = NewsWithMembers({"a@example.org"});
+    dialogs.calls.clear();
+    f.pc_Main->ChangePage(1);
+    f.pc_List->ChangePage(1);
+    f.e_POPPort->EnterByKeyboard();
+    SendMessageW(f.e_POPPort->Handle(), EM_SETSEL, 0, -1);
+    tarq::test::TypeText(c.typed);
+    f.pc_List->ChangePage(2);
+    ClearChangeSignal();
+    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    PumpFor(20);
+
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_EQ(f.pc_List->ActivePageIndex(), 1);
+    EXPECT_EQ(GetFocus(), f.e_POPPort->Handle());
+    EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 110) << "nothing stored";
+    EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "") << "no member written";
+    EXPECT_FALSE(ChangeSignalled());
+
+    tarq::test::TypeText(L"995");
+    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    PumpFor(20);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 995);
+    EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "a@example.org\r\n");
+  }
+}
+
 // A signature pasted through the clipboard is stored whole, not cut at the edit
 // control's default of 30,000 characters; a text too long for a registry value is
 // refused at Save with its field named.

@@ -228,7 +228,7 @@ TEST_F(MainWindowTest, NumbersThatAreNoNumbersShowTheirDefaultsAfterOkEvenWhenAC
   auto& f = Open();
   FillValidSettings();
   f.e_SMTPHost->SetText("");
-  f.e_Interval->SetText("12x");
+  f.e_Interval->SetText("twelve");
   f.e_Sleep->SetText("");
   f.e_ConnectionTimeOut->SetText("$1F");  // hexadecimal is a number
   f.e_SMTPPort->SetText("port");          // checked only after the host
@@ -240,10 +240,70 @@ TEST_F(MainWindowTest, NumbersThatAreNoNumbersShowTheirDefaultsAfterOkEvenWhenAC
   EXPECT_EQ(f.e_SMTPPort->Text(), "port");
 }
 
+// Typed with real keys: a number that the configuration check calls an error (a
+// port outside 1-65535), and digits with other characters around them, are refused
+// at OK with the field named and entered; nothing is repaired, created or stored.
+TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
+  const std::string notANumber =
+      "\") is not a whole number: type its digits alone (from -2147483648 to 2147483647), or empty the field to store "
+      "its default, ";
+  const struct {
+    const char* field;
+    const wchar_t* typed;
+    std::string message;
+  } cases[] = {
+      {"e_SMTPPort", L"99999", "The field \"Port\" is 99999, not a port from 1 to 65535"},
+      {"e_SMTPPort", L"0", "The field \"Port\" is 0, not a port from 1 to 65535"},
+      {"e_SMTPPort", L"-1", "The field \"Port\" is -1, not a port from 1 to 65535"},
+      {"e_SMTPPort", L"25abc",
+       "The field \"Port\" (\"25abc\") is not a whole number: type its digits alone (a port from 1 to 65535), or "
+       "empty the field to store its default, 25"},
+      {"e_Interval", L"30 ", "The field \"Interval\" (\"30 " + notANumber + "180"},
+      {"e_ConnectionTimeOut", L"1 000", "The field \"Timeout\" (\"1 000" + notANumber + "10"},
+  };
+  const std::string archive = appFolder.Path() + "\\new archive";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dialogs.calls.clear();
+    auto& f = Open();
+    FillValidSettings();
+    f.cb_Archive->SetChecked(true);
+    f.e_ArchivePath->SetText(archive);
+    f.UpdateControls();
+    auto& field = f.Get<LabelledEdit>(c.field);
+    field.EnterByKeyboard();
+    SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
+    tarq::test::TypeText(c.typed);
+    PressKey(VK_RETURN);
+
+    EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(f.IsClosed());
+    EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
+    EXPECT_EQ(GetFocus(), field.Handle());
+    EXPECT_EQ(field.WideText(), c.typed) << "the typed text stays to be corrected";
+    EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u) << "nothing stored";
+    EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
+    EXPECT_FALSE(tarq::DirectoryExists(archive)) << "nothing created";
+
+    // Typed again over the selection: a number stored as typed.
+    tarq::test::TypeText(L" 587");
+    PressKey(VK_RETURN);
+    EXPECT_EQ(dialogs.Messages().size(), 1u);
+    EXPECT_TRUE(f.IsClosed());
+    const std::string valueName = std::string(c.field) == "e_SMTPPort"   ? "SMTP Port"
+                                  : std::string(c.field) == "e_Interval" ? "Interval"
+                                                                         : "Connection time out";
+    EXPECT_EQ(StoredInteger(SettingsKeyPath(), valueName), 587);
+    form.reset();
+    tarq::store::DeleteKeyTree(ProductKeyPath());
+    RemoveDirectoryA(archive.c_str());
+  }
+}
+
 TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   auto& f = Open();
   FillValidSettings();
-  f.e_SMTPPort->SetText("25x");
+  f.e_SMTPPort->SetText("smtp");  // no digit: the default
   f.cb_Broadcast->SetChecked(true);
   f.e_SMTPPassword->SetText("pw");
   ClickButton(*f.b_OK);

@@ -306,7 +306,11 @@ std::string FoldAscii(std::string_view name) {
 }
 
 std::vector<RegistrySection> ReadSettingsText(std::string_view root, std::string_view text) {
-  return tarq::store::ReadSettingsText(root, text, FoldAscii);
+  return tarq::store::ReadSettingsText(root, text, FoldAscii).keys;
+}
+
+std::optional<tarq::store::ExportNote> NoteOf(std::string_view text) {
+  return tarq::store::ReadSettingsText(kRoot, text, FoldAscii).note;
 }
 
 const std::vector<RegistrySection> kSmallTree{
@@ -417,11 +421,62 @@ TEST(SettingsText, RefusesAValueThatAKeyIsGivenTwiceNamingBothLines) {
   }
 }
 
+// The note of an export: the lists folder its member files came from, and the
+// member files it wrote, before the end line; names with any byte but zero.
+TEST(SettingsText, CarriesTheNoteOfTheExportBeforeItsEndLine) {
+  const tarq::store::ExportNote note{"C:\\Program Files\\100%25 Quorin\\Lists\\", {"news (0).txt", "a\x01%b.txt"}};
+  const std::string text = WriteSettingsText(kRoot, kSmallTree, note);
+  EXPECT_EQ(text, WriteRegistryText(kRoot, kSmallTree) +
+                      "; lists folder: C:\\Program Files\\100%2525 Quorin\\Lists\\\r\n"
+                      "; member file: news (0).txt\r\n"
+                      "; member file: a%01%b.txt\r\n"
+                      "; end: 4 keys, 4 values\r\n");
+  EXPECT_EQ(ReadSettingsText(kRoot, text), kSmallTree);
+  EXPECT_EQ(NoteOf(text), note);
+  const tarq::store::ExportNote noFiles{"D:\\Lists\\", {}};
+  EXPECT_EQ(NoteOf(WriteSettingsText(kRoot, kSmallTree, noFiles)), noFiles);
+  // Files of earlier exports have no note.
+  EXPECT_EQ(NoteOf(WriteSettingsText(kRoot, kSmallTree)), std::nullopt);
+}
+
+TEST(SettingsText, RefusesANoteOutOfItsFormOrPlace) {
+  const std::string body = WriteRegistryText(kRoot, kSmallTree);  // 13 lines
+  const std::string end = "; end: 4 keys, 4 values\r\n";
+  const RefusalCase cases[] = {
+      {"a member file before the folder", body + "; member file: a.txt\r\n; lists folder: C:\\L\\\r\n" + end,
+       "line 14: the note names a member file before its lists folder"},
+      {"the folder twice", body + "; lists folder: C:\\L\\\r\n; lists folder: D:\\L\\\r\n" + end,
+       "line 15: the note gives the lists folder a second time"},
+      {"a member file without a name", body + "; lists folder: C:\\L\\\r\n; member file: \r\n" + end,
+       "line 15: the note names a member file without a name"},
+      {"another comment in the note", body + "; lists folder: C:\\L\\\r\n; made by hand\r\n" + end,
+       "line 14: the line is neither a key line nor a value"},
+      {"a note before the keys", "REGEDIT4\r\n; lists folder: C:\\L\\\r\n" + body.substr(10) + end,
+       "line 2: the line is neither a key line nor a value"},
+      {"the note as the last line", body + "; lists folder: C:\\L\\\r\n",
+       "line 15: the file has no end line: it is cut off, or was not written by an export"},
+      {"a note line cut off", body + "; lists folder: C:\\L\\\r\n; member fi",
+       "line 15: the line has no line end: the file is cut off"},
+  };
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ReadSettingsText(kRoot, c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const RegistryTextError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
 TEST(SettingsText, EveryCutAtALineEndIsRefused) {
-  const std::string whole = WriteSettingsText(kRoot, kSmallTree);
-  for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
-    SCOPED_TRACE("cut after byte " + std::to_string(end + 1));
-    EXPECT_THROW(ReadSettingsText(kRoot, whole.substr(0, end + 1)), RegistryTextError);
+  for (const auto& note : {std::optional<tarq::store::ExportNote>(),
+                           std::optional<tarq::store::ExportNote>({"C:\\L\\", {"a.txt", "b.txt"}})}) {
+    const std::string whole = WriteSettingsText(kRoot, kSmallTree, note);
+    for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
+      SCOPED_TRACE("cut after byte " + std::to_string(end + 1));
+      EXPECT_THROW(ReadSettingsText(kRoot, whole.substr(0, end + 1)), RegistryTextError);
+    }
   }
 }
 

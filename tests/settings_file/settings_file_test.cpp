@@ -257,7 +257,7 @@ TEST_F(SettingsFileTest, ExportCreatesTheNestedFolderAndCopiesMemberFilesOfEvery
   ASSERT_TRUE(CreateDirectoryA((lists_ + "folder.txt").c_str(), nullptr));
   ASSERT_FALSE(tarq::DirectoryExists(root_ + "Export folder"));
 
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
 
   auto exported = FolderContents(folder_);
   ASSERT_TRUE(exported.count("Vardel Quorin.reg"));
@@ -292,7 +292,7 @@ TEST_F(SettingsFileTest, ExportWritesOnlyWhatThereIs) {
     if (c.productKey) WriteConfiguration();
     if (c.memberFile) PutFile(lists_ + "news (0).txt", "a@example.org\r\n");
 
-    ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+    ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
 
     std::vector<std::string> names;
     for (const auto& [name, content] : FolderContents(folder_)) names.push_back(name);
@@ -302,42 +302,61 @@ TEST_F(SettingsFileTest, ExportWritesOnlyWhatThereIs) {
   }
 }
 
-TEST_F(SettingsFileTest, SecondExportReplacesMemberFilesAndKeepsStaleOnes) {
+// The settings file notes what the export wrote, so that the next export removes
+// the member files gone from the lists directory, marked ones included, and nothing
+// else.
+TEST_F(SettingsFileTest, SecondExportReplacesMemberFilesAndRemovesOnlyTheFirstOnesStaleOnes) {
   WriteConfiguration();
   PutFile(lists_ + "news (0).txt", "old@example.org\r\n");
-  PutFile(lists_ + "talk (0).txt", "talk@example.org\r\n");
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  PutFile(lists_ + "talk (0).txt", "talk@example.org\r\n", FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
+  EXPECT_NE(FileContent(settingsFile_).find("\r\n; lists folder: " + lists_ + "\r\n"), std::string::npos);
+  PutFile(folder_ + "\\mine.txt", "a file of the person's own");
 
   PutFile(lists_ + "news (0).txt", "new@example.org\r\n");
+  SetFileAttributesA((lists_ + "talk (0).txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(DeleteFileA((lists_ + "talk (0).txt").c_str()));
   RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
-  ASSERT_EQ(ExportSettings(folder_ + "\\", lists_), ExportOutcome::Exported);
+  const auto second = ExportSettings(folder_ + "\\", lists_);
+  ASSERT_EQ(second.outcome, ExportOutcome::Exported);
+  EXPECT_EQ(second.removedMemberFiles, std::vector<std::string>{"talk (0).txt"});
 
   const auto exported = FolderContents(folder_);
   EXPECT_EQ(exported.size(), 3u);
   EXPECT_EQ(exported.at("news (0).txt"), "new@example.org\r\n");
-  EXPECT_EQ(exported.at("talk (0).txt"), "talk@example.org\r\n");
+  EXPECT_EQ(exported.at("mine.txt"), "a file of the person's own");
   EXPECT_NE(exported.at("Vardel Quorin.reg").find("\r\n\"Interval\"=dword:0000012c\r\n"), std::string::npos);
+  EXPECT_NE(exported.at("Vardel Quorin.reg").find("\r\n; member file: news (0).txt\r\n; end: "), std::string::npos);
+
+  // A note that names a path outside the folder, as a hand-edited file may, is not
+  // followed.
+  const std::string outside = root_ + "outside.txt";
+  PutFile(outside, "not the export's");
+  std::string text = FileContent(settingsFile_);
+  text.insert(text.find("; end: "), "; member file: ..\\outside.txt\r\n");
+  PutFile(settingsFile_, text);
+  EXPECT_TRUE(ExportSettings(folder_, lists_).removedMemberFiles.empty());
+  EXPECT_EQ(FileContent(outside), "not the export's");
 }
 
 TEST_F(SettingsFileTest, CopiesMarkedReadOnlyOrHiddenAreReplacedByTheNextExportAndImport) {
   WriteConfiguration();
   PutFile(lists_ + "news (0).txt", "first@example.org\r\n");
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   // A backup tool, or a person, marks the copies.
   SetFileAttributesA((folder_ + "\\news (0).txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   SetFileAttributesA(settingsFile_.c_str(), FILE_ATTRIBUTE_READONLY);
   PutFile(lists_ + "news (0).txt", "second@example.org\r\n");
   RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
 
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   EXPECT_EQ(FileContent(folder_ + "\\news (0).txt"), "second@example.org\r\n");
   EXPECT_NE(FileContent(settingsFile_).find("\"Interval\"=dword:0000012c"), std::string::npos);
 
   // And back: a marked member file in the lists directory is replaced as well.
   SetFileAttributesA((lists_ + "news (0).txt").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
   PutFile(folder_ + "\\news (0).txt", "imported@example.org\r\n");
-  ImportSettings(folder_, lists_);
+  (void)ImportSettings(folder_, lists_);
   EXPECT_EQ(FileContent(lists_ + "news (0).txt"), "imported@example.org\r\n");
   EXPECT_EQ(FolderContents(lists_).size(), 1u) << "no temporary file left";
 }
@@ -350,7 +369,7 @@ TEST_F(SettingsFileTest, ExportIntoAFolderThatCannotBeCreatedWritesNothing) {
 
   for (const std::string& folder : {std::string(), root_ + "plain file\\export"}) {
     SCOPED_TRACE(folder);
-    EXPECT_EQ(ExportSettings(folder, lists_), ExportOutcome::CannotCreateFolder);
+    EXPECT_EQ(ExportSettings(folder, lists_).outcome, ExportOutcome::CannotCreateFolder);
     EXPECT_EQ(FolderContents(root_), before);
   }
   EXPECT_EQ(tarq::store::kCannotCreateExportFolder, "Cannot create the exporting directory");
@@ -358,7 +377,7 @@ TEST_F(SettingsFileTest, ExportIntoAFolderThatCannotBeCreatedWritesNothing) {
 
 TEST_F(SettingsFileTest, ASettingsFileThatCannotBeReplacedStaysWholeAndTheFailureIsReported) {
   WriteConfiguration();
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   const auto before = FolderContents(folder_);
   RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteText("Administrators mail", "changed@example.org");
 
@@ -393,12 +412,12 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
   ASSERT_TRUE(before->count("Lists\\news\\Archive\\2024")) << "a key three levels down";
   ASSERT_EQ(before->at("Lists\\news").at("Nothing"), (StoredValue{REG_SZ, ""}));
 
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   EXPECT_EQ(Dump(), before) << "export changes nothing in the registry";
   DeleteKeyTree(ProductKeyPath());
   ASSERT_FALSE(KeyExists(ProductKeyPath()));
 
-  ImportSettings(folder_, lists_);
+  (void)ImportSettings(folder_, lists_);
 
   EXPECT_EQ(Dump(), before);
   EXPECT_FALSE(RegistryKey::OpenOrCreate(ProductKeyPath())->ValueExists("IPC")) << "import writes no change signal";
@@ -413,7 +432,7 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
 TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
   WriteConfiguration();
   const auto exported = Dump();
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
 
   WriteRaw(ListKeyPath("extra"), "POP Host", REG_SZ, std::string("x\0", 2));
   WriteRaw(SettingsKeyPath(), "Extra", REG_DWORD, std::string(4, '\0'));
@@ -421,7 +440,7 @@ TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
   WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, std::string("\xe7\x03\x00\x00", 4));
   DeleteKeyTree(ListKeyPath("talk"));
 
-  ImportSettings(folder_, lists_);
+  (void)ImportSettings(folder_, lists_);
 
   // The change signal is the service's: the import leaves it as it found it.
   auto expected = *exported;
@@ -435,7 +454,7 @@ TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
   // A value of that name in a list key is the list's own, imported like any other.
   const StoredValue listValue{REG_DWORD, std::string("\x07\x00\x00\x00", 4)};
   WriteRaw(ListKeyPath("news"), "IPC", listValue.type, listValue.data);
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   const std::string exported = FileContent(settingsFile_);
   const std::string signalLine = "\"IPC\"=dword:000003e7";
   ASSERT_NE(exported.find(signalLine), std::string::npos);
@@ -459,7 +478,7 @@ TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
     if (c.signal) WriteRaw(ProductKeyPath(), "IPC", c.signal->type, c.signal->data);
     WriteRaw(ListKeyPath("news"), "IPC", REG_DWORD, std::string(4, '\0'));
 
-    ImportSettings(folder_, lists_);
+    (void)ImportSettings(folder_, lists_);
 
     const auto dump = Dump();
     ASSERT_TRUE(dump);
@@ -475,7 +494,7 @@ TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
 TEST_F(SettingsFileTest, AFileCutOffAtALineEndIsRefusedWithNothingChanged) {
   WriteConfiguration();
   PutFile(lists_ + "news (0).txt", "current@example.org\r\n");
-  ASSERT_EQ(ExportSettings(folder_, lists_), ExportOutcome::Exported);
+  ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   const std::string whole = FileContent(settingsFile_);
   // Somebody changes the configuration after the export; a cut-off copy must not
   // take it back, nor delete the keys after the cut.
@@ -489,7 +508,7 @@ TEST_F(SettingsFileTest, AFileCutOffAtALineEndIsRefusedWithNothingChanged) {
   for (std::size_t end = whole.find('\n'); end + 1 < whole.size(); end = whole.find('\n', end + 1)) {
     SCOPED_TRACE("cut after byte " + std::to_string(end + 1));
     PutFile(settingsFile_, whole.substr(0, end + 1));
-    const std::string error = ErrorOf([&] { ImportSettings(folder_, lists_); });
+    const std::string error = ErrorOf([&] { (void)ImportSettings(folder_, lists_); });
     EXPECT_TRUE(error.starts_with("Cannot import \"" + settingsFile_ + "\", line ")) << error;
     EXPECT_TRUE(error.ends_with(". Nothing was changed.")) << error;
     EXPECT_EQ(Dump(), registry);
@@ -499,7 +518,7 @@ TEST_F(SettingsFileTest, AFileCutOffAtALineEndIsRefusedWithNothingChanged) {
   EXPECT_GT(cuts, 20);
 
   PutFile(settingsFile_, whole);
-  ImportSettings(folder_, lists_);
+  (void)ImportSettings(folder_, lists_);
   EXPECT_FALSE(KeyExists(ListKeyPath("later"))) << "the whole file imports";
   EXPECT_EQ(FileContent(lists_ + "news (0).txt"), "imported@example.org\r\n");
 }
@@ -514,7 +533,7 @@ TEST_F(SettingsFileTest, ImportWithoutSettingsFileOnlyCopiesMemberFiles) {
   PutFile(folder_ + "\\readme.rtf", "not a member file");
   const auto before = Dump();
 
-  ImportSettings(folder_, lists_);
+  (void)ImportSettings(folder_, lists_);
 
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(FolderContents(lists_), (std::map<std::string, std::string>{{"news (0).txt", "imported@example.org\r\n"},
@@ -528,7 +547,7 @@ TEST_F(SettingsFileTest, ImportFromAFolderThatDoesNotExistChangesNothing) {
   const auto registry = Dump();
   const auto members = FolderContents(lists_);
 
-  ImportSettings(root_ + "no such folder", lists_);
+  (void)ImportSettings(root_ + "no such folder", lists_);
 
   EXPECT_EQ(Dump(), registry);
   EXPECT_EQ(FolderContents(lists_), members);
@@ -569,7 +588,7 @@ TEST_F(SettingsFileTest, ABadSettingsFileChangesNeitherTheRegistryNorTheMemberFi
     const auto registry = Dump();
     const auto members = FolderContents(lists_);
 
-    EXPECT_EQ(ErrorOf([&] { ImportSettings(folder_, lists_); }),
+    EXPECT_EQ(ErrorOf([&] { (void)ImportSettings(folder_, lists_); }),
               "Cannot import \"" + settingsFile_ + "\", " + c.problem + ". Nothing was changed.");
     EXPECT_EQ(Dump(), registry);
     EXPECT_EQ(FolderContents(lists_), members);
@@ -594,7 +613,7 @@ TEST_F(SettingsFileTest, AnImportThatTheRegistryRefusesPutsThePreviousSettingsBa
     const auto registry = Dump();
     const auto members = FolderContents(lists_);
 
-    const std::string error = ErrorOf([&] { ImportSettings(folder_, lists_); });
+    const std::string error = ErrorOf([&] { (void)ImportSettings(folder_, lists_); });
     EXPECT_TRUE(
         error.starts_with("Cannot create the registry key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel "
                           "Quorin\\Lists\\kkkk"))

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console_tool.h"
 #include "global_settings.h"
 #include "main_form_fixture.h"
 #include "registry.h"
@@ -240,7 +241,49 @@ TEST_F(TransferWindowTest, ImportShowsTheImportedSettingsWithNothingSelectedAndW
   EXPECT_EQ(FolderFiles(listsFolder),
             (std::map<std::string, std::string>{{"news (0).txt", "a@example.org\r\nb@example.org\r\n"},
                                                 {"only (0).txt", "o@example.net\r\n"}}));
-  EXPECT_TRUE(dialogs.Messages().empty());
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{"Imported the settings and 1 member file from \"" + exchange.Path() + "\"."});
+  EXPECT_TRUE(errors.texts.empty());
+}
+
+// Exported by the console tool of another install, whose folder is gone since:
+// imported in the window, the lists name the copies of their member files in this
+// install's Lists folder and show their members, and a message tells what the import
+// did and which list the folder held no member file of.
+TEST_F(TransferWindowTest, AnImportFromAnotherInstallPointsTheListsAtTheCopiesAndTellsWhatItDid) {
+  const std::string otherInstall = exchange.Path() + "\\other install";
+  ASSERT_TRUE(tarq::ForceDirectories(otherInstall));
+  const std::string tool = otherInstall + "\\TarqQuorinCmd.exe";
+  ASSERT_TRUE(CopyFileA(tarq::test::BuiltTool().c_str(), tool.c_str(), FALSE));
+  const auto run = [&tool](const std::vector<std::string>& arguments, const std::string& input = {}) {
+    const tarq::test::ToolRun done = tarq::test::RunProgram(tool, arguments, input);
+    EXPECT_EQ(done.exitCode, 0) << done.err;
+  };
+  run({"add-list", "news"});
+  run({"add-list", "talk"});
+  run({"add-members", "news"}, "ann@example.org\r\nbob@example.org\r\n");
+  const std::string lost = otherInstall + "\\Lists\\talk (0).txt";
+  ASSERT_TRUE(DeleteFileA(lost.c_str()));
+  const std::string backup = exchange.Path() + "\\backup";
+  run({"export", backup});
+  tarq::test::RemoveTree(otherInstall);
+  tarq::store::DeleteKeyTree(ProductKeyPath());
+
+  auto& f = Open();
+  PressChoosing(*f.b_Import, backup);
+
+  EXPECT_TRUE(errors.texts.empty());
+  EXPECT_EQ(dialogs.Messages(),
+            std::vector<std::string>{"Imported the settings and 1 member file from \"" + backup + "\".\n\n"
+                                     "1 list now uses the copy of its member file in \"" + f.ListsDirectory +
+                                     "\".\n\nThe folder holds no member file of the list \"talk\"; its \"Members\" "
+                                     "still names \"" + lost + "\", which does not exist."});
+  EXPECT_EQ(f.lb_Lists->Items(), (std::vector<std::string>{"news", "talk"}));
+  f.pc_Main->SelectPage(1);
+  PumpFor(50);
+  ClickListEntry(f.lb_Lists->Handle(), 0);
+  EXPECT_EQ(f.MembersFile, f.ListsDirectory + "news (0).txt");
+  EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
   EXPECT_TRUE(errors.texts.empty());
 }
 
