@@ -466,7 +466,16 @@ TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndT
       std::optional<tarq::test::HeldFile> backup;
       if (held) backup.emplace(MemberFile("list3"), tarq::test::HeldFile::Mode::Reader);
       const ULONGLONG started = GetTickCount64();
-      const ToolRun run = RunAndEnd({"remove-everywhere", "leaver@x.org"}, c.ending, [&] { Sleep(held ? 1200 : delay); });
+      // With a file held, the ending comes once the lists before it are done: the tool
+      // then waits for the held one, however slowly it started.
+      const auto moment = [&] {
+        if (!held) return Sleep(delay);
+        for (const ULONGLONG giveUp = GetTickCount64() + 20000;
+             MemberBytes("list2") != members && GetTickCount64() < giveUp;)
+          Sleep(50);
+        Sleep(300);
+      };
+      const ToolRun run = RunAndEnd({"remove-everywhere", "leaver@x.org"}, c.ending, moment);
       const ULONGLONG took = GetTickCount64() - started;
       backup.reset();
       // Before the tool has set up its handling, the system's ends it (0xC000013A).

@@ -124,7 +124,7 @@ TEST_F(MainWindowTest, RefusesToStartWithoutItsOwnFolder) {
   EXPECT_FALSE(tarq::store::KeyExists(SettingsKeyPath())) << "nothing loaded or saved";
 }
 
-TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutCaptionButtons) {
+TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutSizeButtonsAndWithAGreyedClose) {
   auto& f = Open();
   EXPECT_EQ(f.Text(), "Vardel Quorin");
   RECT client{};
@@ -134,7 +134,13 @@ TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutCaptionButtons) {
   const LONG style = GetWindowLongA(f.Handle(), GWL_STYLE);
   const LONG exStyle = GetWindowLongA(f.Handle(), GWL_EXSTYLE);
   EXPECT_TRUE(style & WS_CAPTION);
-  EXPECT_FALSE(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  // The system menu carries "Configuration history..."; its Close is greyed, since the
+  // window closes through OK and Cancel only.
+  ASSERT_TRUE(style & WS_SYSMENU);
+  const HMENU systemMenu = GetSystemMenu(f.Handle(), FALSE);
+  ASSERT_NE(systemMenu, nullptr);
+  EXPECT_TRUE(GetMenuState(systemMenu, SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(exStyle & WS_EX_TOOLWINDOW);
   EXPECT_TRUE(exStyle & WS_EX_APPWINDOW);
   RECT outer{};
@@ -561,6 +567,21 @@ TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilTheTagAllowsThem) {
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), FALSE);
   EXPECT_EQ(asked, 3);
+  // The caption's close button (greyed, there for the system menu) by the real mouse.
+  RECT outer{};
+  GetWindowRect(f.Handle(), &outer);
+  POINT closeButton{-1, -1};
+  for (int x = outer.right - 1; x > outer.right - 60 && closeButton.x < 0; --x)
+    for (int y = outer.top + 1; y < outer.top + 30 && closeButton.x < 0; ++y)
+      if (SendMessageA(f.Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) closeButton = {x - 3, y + 3};
+  ASSERT_GE(closeButton.x, 0) << "no close button on the caption";
+  SetCursorPos(closeButton.x, closeButton.y);
+  INPUT click[2]{};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, click, sizeof(INPUT));
+  PumpFor(200);
   EXPECT_FALSE(f.IsClosed());
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
 
