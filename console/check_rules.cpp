@@ -7,6 +7,7 @@
 
 #include "TarqCommon.h"
 #include "registry_text.h"
+#include "settings_messages.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {
@@ -152,9 +153,9 @@ std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& setti
     const char* message;
   };
   const Required required[] = {
-      {settings.administratorsMail, "Administrators mail", "You must enter an administrator address"},
-      {settings.trashAddress, "Trash address", "Enter a trash address. You can enter a non-existing one"},
-      {settings.smtpHost, "SMTP Host", "Please, enter a SMTP host name"},
+      {settings.administratorsMail, "Administrators mail", store::kNoAdministratorsMail},
+      {settings.trashAddress, "Trash address", store::kNoTrashAddress},
+      {settings.smtpHost, "SMTP Host", store::kNoSmtpHost},
   };
   std::vector<RuleProblem> problems;
   for (const Required& r : required) {

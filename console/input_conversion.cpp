@@ -10,26 +10,22 @@
 namespace tarq::console {
 namespace {
 
-// The first line of the wide text that the code page cannot hold, as the code page
-// shows it (its missing characters as '?'), with its number.
+// The refusal of the first line of the wide text that the code page cannot hold, in
+// the words every program of the configuration uses, the line as its subject.
 std::string UnmappableLineError(std::wstring_view text) {
   std::size_t line = 1;
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find_first_of(L"\r\n", start);
     if (end == std::wstring_view::npos) end = text.size();
-    const std::wstring_view piece = text.substr(start, end - start);
-    const ExactAnsi shown = AnsiFromWideWithoutBestFit(piece);
-    if (!shown.complete)
-      return "holds on line " + std::to_string(line) + " (\"" + shown.text +
-             "\") a character that the ANSI code page " + std::to_string(GetACP()) +
-             " cannot hold: the address cannot be stored as it is written";
+    const std::string subject = "on line " + std::to_string(line);
+    if (auto refusal = UnmappableTextRefusal(subject, text.substr(start, end - start), CP_ACP)) return *refusal;
     if (end == text.size()) break;
     // CR LF ends one line.
     start = end + (text[end] == L'\r' && end + 1 < text.size() && text[end + 1] == L'\n' ? 2 : 1);
     ++line;
   }
-  return "holds a character that the ANSI code page cannot hold";
+  return *UnmappableTextRefusal("in its text", text, CP_ACP);
 }
 
 // Without best fit, "Ł" does not quietly become "L": it is refused.

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "registry.h"
+#include "settings_messages.h"
 #include "unit_Common.h"
 #include "value_rows.h"
 
@@ -72,16 +73,16 @@ void ReadSettings(const RegistryKey& key, GlobalSettings& settings) { ReadExisti
 
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
   if (TrimBlanks(settings.administratorsMail).empty())
-    return SettingsProblem{"You must enter an administrator address", SettingsField::AdministratorsMail};
+    return SettingsProblem{kNoAdministratorsMail, SettingsField::AdministratorsMail};
   if (TrimBlanks(settings.trashAddress).empty())
-    return SettingsProblem{"Enter a trash address. You can enter a non-existing one", SettingsField::TrashAddress};
+    return SettingsProblem{kNoTrashAddress, SettingsField::TrashAddress};
   if (settings.archiveLetters && !ForceDirectories(settings.archivePath))
-    return SettingsProblem{"Cannot create the archive path", SettingsField::ArchivePath};
+    return SettingsProblem{kArchivePathNotCreated, SettingsField::ArchivePath};
   RepairNumber(settings.connectionTimeOut, 10);
   RepairNumber(settings.interval, 180);
   RepairNumber(settings.sleepTime, 1);
   if (TrimBlanks(settings.smtpHost).empty())
-    return SettingsProblem{"Please, enter a SMTP host name", SettingsField::SmtpHost};
+    return SettingsProblem{kNoSmtpHost, SettingsField::SmtpHost};
   RepairNumber(settings.smtpPort, 25);
   return std::nullopt;
 }

@@ -73,11 +73,11 @@ TEST_F(EncodingTest, InputThatCannotBecomeAnsiIsRefusedNamingTheLineAndChangesNo
   };
   const Case cases[] = {
       {"a letter code page 1252 lacks (L with stroke)", "\xEF\xBB\xBF" "a@x.org\r\n\xC5\x81ukasz@x.org\r\n", {}, 1,
-       "Standard input holds on line 2 (\"?ukasz@x.org\") a character that the ANSI code page 1252 cannot hold: the "
-       "address cannot be stored as it is written; nothing was changed"},
+       "Standard input on line 2 (\"?ukasz@x.org\") holds the character U+0141, which the ANSI code page 1252 cannot "
+       "hold; the configuration stores its texts in that code page; nothing was changed"},
       {"the same in UTF-16", Utf16WithMark(u"a@x.org\n\u0141ukasz@x.org", false), {}, 1,
-       "Standard input holds on line 2 (\"?ukasz@x.org\") a character that the ANSI code page 1252 cannot hold: the "
-       "address cannot be stored as it is written; nothing was changed"},
+       "Standard input on line 2 (\"?ukasz@x.org\") holds the character U+0141, which the ANSI code page 1252 cannot "
+       "hold; the configuration stores its texts in that code page; nothing was changed"},
       {"UTF-8 given outright that is not", "a@x.org\r\nb\xE9@x.org", {"--encoding", "utf8"}, 1,
        "Standard input is not valid UTF-8 on line 2; nothing was changed"},
       {"UTF-16 cut in the middle of a character", Utf16WithMark(u"a@x.org", false) + "b", {}, 1,
