@@ -11,6 +11,19 @@ CaseFolding CaseFolding::AsciiOnly() {
   return folding;
 }
 
+bool EqualAsciiFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+std::string AsciiLowered(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered) c = AsciiLower(c);
+  return lowered;
+}
+
 unsigned char FoldedByte(char c, bool& trailByte, const CaseFolding& folding) {
   const auto byte = static_cast<unsigned char>(c);
   if (trailByte) {

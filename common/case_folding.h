@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace tarq {
@@ -19,6 +20,12 @@ struct CaseFolding {
   // A-Z to a-z, every other byte as it is.
   static CaseFolding AsciiOnly();
 };
+
+// A-Z to a-z, every other byte as it is: how names that Windows compares in ASCII
+// (device names, file extensions, option words, root key names) compare here.
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+bool EqualAsciiFolded(std::string_view a, std::string_view b);
+std::string AsciiLowered(std::string_view text);
 
 // The byte as it compares, given whether it follows the lead byte of a double-byte
 // character; sets that for the next byte.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "TarqCommon.h"
+#include "case_folding.h"
 #include "registry_text.h"
 #include "settings_messages.h"
 #include "unit_Common_Custom.h"
@@ -176,10 +177,8 @@ bool IsAbsolutePath(std::string_view path) {
 }
 
 bool IsStrayTemporaryFile(std::string_view name) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   if (name.size() < 8 || name.size() > 11) return false;  // "tq?" + 1 to 4 hex digits + ".tmp"
-  std::string folded(name);
-  for (char& c : folded) c = lower(c);
+  const std::string folded = AsciiLowered(name);
   if (!(folded.starts_with("tqm") || folded.starts_with("tqc")) || !folded.ends_with(".tmp")) return false;
   const std::string_view digits = std::string_view(folded).substr(3, folded.size() - 7);
   return !digits.empty() && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "change_session.h"
+#include "case_folding.h"
 #include "command.h"
 #include "comma_text.h"
 #include "global_settings.h"
@@ -145,7 +146,7 @@ const ValueRow<Record>* FindRow(std::span<const ValueRow<Record>> rows, const st
   for (const auto& row : rows)
     if (name == row.name) return &row;
   for (const auto& row : rows)
-    if (EqualIgnoringCase(name, row.name)) return &row;
+    if (EqualAsciiFolded(name, row.name)) return &row;
   return nullptr;
 }
 
@@ -346,9 +347,9 @@ const char kNothingChanged[] = "; nothing was changed";
 
 int SetSettingsValue(const Invocation& invocation, const std::string& valueName, const std::vector<std::string>& values,
                      Streams& streams) {
-  if (EqualIgnoringCase(valueName, kListsValueName))
+  if (EqualAsciiFolded(valueName, kListsValueName))
     throw CommandError("\"Lists\" is changed by add-list and delete-list" + std::string(kNothingChanged));
-  if (EqualIgnoringCase(valueName, kBannedValueName))
+  if (EqualAsciiFolded(valueName, kBannedValueName))
     throw CommandError("\"Banned addresses\" is changed by ban and unban" + std::string(kNothingChanged));
   const auto* row = FindRow(store::SettingsRows(), valueName);
   if (!row)
@@ -376,7 +377,7 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
 // nor the other values are touched.
 int SetListValue(const Invocation& invocation, const std::string& asked, const std::string& valueName,
                  const std::vector<std::string>& values, Streams& streams) {
-  if (EqualIgnoringCase(valueName, store::kMembersValueName))
+  if (EqualAsciiFolded(valueName, store::kMembersValueName))
     throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
                        std::string(kNothingChanged));
   const auto* row = FindRow(store::ListRowsBeforeMembers(), valueName);

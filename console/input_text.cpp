@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "byte_order_mark.h"
+#include "case_folding.h"
 
 namespace tarq::console {
 namespace {
@@ -53,9 +54,7 @@ bool IsUtf8BeyondAscii(std::string_view text) {
 }  // namespace
 
 std::optional<InputEncoding> ParseInputEncoding(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  const std::string lower = AsciiLowered(text);
   if (lower == "ansi") return InputEncoding::Ansi;
   if (lower == "utf8" || lower == "utf-8") return InputEncoding::Utf8;
   if (lower == "utf16" || lower == "utf-16") return InputEncoding::Utf16;

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "TarqCommon.h"
+#include "case_folding.h"
 
 namespace tarq::console {
 namespace {
 
-char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 struct YesNoWord {
   std::string_view word;
@@ -36,14 +36,9 @@ std::string_view YesNoText(bool value) { return value ? "yes" : "no"; }
 std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed) {
   for (const YesNoWord& word : kYesNoWords) {
     if (word.isDigit && !digitsAllowed) continue;
-    if (EqualIgnoringCase(text, word.word)) return word.value;
+    if (EqualAsciiFolded(text, word.word)) return word.value;
   }
   return std::nullopt;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return FoldCase(x) == FoldCase(y); });
 }
 
 std::string ShownPassword(std::string_view deciphered, bool reveal) {

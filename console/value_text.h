@@ -25,9 +25,6 @@ std::string_view YesNoText(bool value);
 // for any other text.
 std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed);
 
-// Equal once ASCII letters are folded to one case: registry value names.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
-
 // A password as show prints it, from what deciphering it gave: hidden unless
 // revealed; an empty one stays empty, so that a missing password can be seen; one
 // that does not decipher is never shown as the cipher's error text.

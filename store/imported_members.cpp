@@ -1,5 +1,7 @@
 #include "imported_members.h"
 
+#include "case_folding.h"
+
 #include <unordered_set>
 
 namespace tarq::store {
@@ -97,12 +99,7 @@ std::vector<ReportLine> ImportReportLines(const ImportReport& report, std::strin
 bool IsMemberFileName(std::string_view name) {
   constexpr std::string_view kExtension = ".txt";
   if (name.size() <= kExtension.size() || name.find_first_of("\\/:") != std::string_view::npos) return false;
-  const std::string_view extension = name.substr(name.size() - kExtension.size());
-  for (std::size_t i = 0; i < kExtension.size(); ++i) {
-    const char c = extension[i];
-    if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != kExtension[i]) return false;
-  }
-  return true;
+  return EqualAsciiFolded(name.substr(name.size() - kExtension.size()), kExtension);
 }
 
 }  // namespace tarq::store

@@ -1,5 +1,7 @@
 #include "list_names.h"
 
+#include "case_folding.h"
+
 #include <algorithm>
 #include <array>
 
@@ -15,21 +17,11 @@ constexpr std::array<std::string_view, 22> kDeviceNames{
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
 };
 
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (AsciiUpper(a[i]) != AsciiUpper(b[i])) return false;
-  }
-  return true;
-}
-
 bool IsDeviceName(std::string_view name) {
   // Windows takes "CON.txt" and "con.tar.gz" for the device as well.
   const std::string_view base = name.substr(0, name.find('.'));
   for (std::string_view device : kDeviceNames) {
-    if (EqualsIgnoringAsciiCase(base, device)) return true;
+    if (EqualAsciiFolded(base, device)) return true;
   }
   return false;
 }

@@ -1,5 +1,7 @@
 #include "registry_text.h"
 
+#include "case_folding.h"
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -90,15 +92,6 @@ std::vector<std::string> SplitKeyPath(std::string_view path) {
     names.emplace_back(path.substr(start, separator - start));
   names.emplace_back(path.substr(start));
   return names;
-}
-
-bool SameAsciiNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
 }
 
 // A REG_SZ that the quoted form carries: one terminating zero and no byte below 32.
@@ -257,7 +250,7 @@ std::vector<std::string> ReadKeyLine(const LineReader& lines, std::string_view l
   std::vector<std::string> names = SplitKeyPath(fullPath);
   const std::vector<std::string> rootNames = SplitKeyPath(rootKey);
   bool inside = names.size() >= rootNames.size();
-  for (std::size_t i = 0; inside && i < rootNames.size(); ++i) inside = SameAsciiNoCase(names[i], rootNames[i]);
+  for (std::size_t i = 0; inside && i < rootNames.size(); ++i) inside = EqualAsciiFolded(names[i], rootNames[i]);
   if (!inside) lines.Fail("the key lies outside " + std::string(rootKey));
   names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(rootNames.size()));
   for (std::string& name : names) {

@@ -5,11 +5,12 @@
 #include <string>
 
 #include "TarqCommon.h"
+#include "case_folding.h"
 #include "value_text.h"
 
 namespace {
 
-using tarq::console::EqualIgnoringCase;
+using tarq::EqualAsciiFolded;
 using tarq::console::ParseYesNo;
 using tarq::console::ShownPassword;
 using tarq::console::ValueLine;
@@ -61,13 +62,13 @@ TEST(ValueText, PasswordsAreHiddenUnlessRevealedAndAnEmptyOneStaysEmpty) {
 }
 
 TEST(ValueText, ValueNamesCompareIgnoringOnlyTheCaseOfAsciiLetters) {
-  EXPECT_TRUE(EqualIgnoringCase("SMTP Port", "smtp port"));
-  EXPECT_TRUE(EqualIgnoringCase("", ""));
-  EXPECT_FALSE(EqualIgnoringCase("SMTP Port", "SMTP Port "));
-  EXPECT_FALSE(EqualIgnoringCase("SMTP Port", "SMTP_Port"));
+  EXPECT_TRUE(EqualAsciiFolded("SMTP Port", "smtp port"));
+  EXPECT_TRUE(EqualAsciiFolded("", ""));
+  EXPECT_FALSE(EqualAsciiFolded("SMTP Port", "SMTP Port "));
+  EXPECT_FALSE(EqualAsciiFolded("SMTP Port", "SMTP_Port"));
   // Bytes outside A-Z and a-z must match exactly: '@' and '`' sit next to the letters.
-  EXPECT_FALSE(EqualIgnoringCase("@", "`"));
-  EXPECT_FALSE(EqualIgnoringCase("\xC4", "\xE4"));
+  EXPECT_FALSE(EqualAsciiFolded("@", "`"));
+  EXPECT_FALSE(EqualAsciiFolded("\xC4", "\xE4"));
 }
 
 }  // namespace
