@@ -231,6 +231,8 @@ void PrepareLists() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Each figure shows as soon as it is measured, also when a later step fails.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   if (argc == 2 && std::strcmp(argv[1], "--peak") == 0) return MeasurePeak();
 
   std::printf("list window benchmark (%s build), best of %d rounds\n", BENCH_BUILD_TYPE, kRounds);
