@@ -46,6 +46,21 @@ class WindowDc {
   HDC dc_;
 };
 
+// The painting of a window, from BeginPaint to EndPaint.
+class PaintDc {
+ public:
+  explicit PaintDc(HWND window) : window_(window), dc_(BeginPaint(window, &paint_)) {}
+  ~PaintDc() { EndPaint(window_, &paint_); }
+  PaintDc(const PaintDc&) = delete;
+  PaintDc& operator=(const PaintDc&) = delete;
+  HDC Get() const { return dc_; }
+
+ private:
+  HWND window_;
+  PAINTSTRUCT paint_{};
+  HDC dc_;
+};
+
 // A memory device context: DeleteDC.
 struct MemoryDcDeleter {
   void operator()(HDC dc) const { DeleteDC(dc); }

@@ -8,9 +8,8 @@
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {
-    tarq::installer::TApplication application("Vardel Quorin Service Installer");
-    tarq::installer::Tform_Main form_Main(application.Handle());
-    application.Run(form_Main);
+    tarq::installer::Tform_Main form_Main("Vardel Quorin Service Installer");
+    form_Main.Run();
   } catch (...) {
     // The caller learns nothing of the outcome, whatever happened.
   }

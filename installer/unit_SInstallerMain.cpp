@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "running_interface.h"
 #include "unit_Common.h"
+#include "window_centring.h"
 
 namespace tarq::installer {
 namespace {
@@ -19,7 +20,10 @@ constexpr char kWaitText[] = "Wait...";
 
 constexpr int kFormWidth = 275;  // client area; the form has no frame
 constexpr int kFormHeight = 47;
-constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
+constexpr int kLabelLeft = 8;
+constexpr int kLabelTop = 14;
+constexpr int kLabelWidth = kFormWidth - 16;
+constexpr int kLabelHeight = 16;
 constexpr int kFontPixels = 13;  // character height, whatever the screen's DPI
 
 constexpr UINT_PTR kTimerId = 1;
@@ -89,20 +93,53 @@ void ProcessPendingMessages() {
   }
 }
 
-}  // namespace
+constexpr char kWindowClass[] = "TarqQuorinSetupWindow";
 
-TApplication::TApplication(const char* title) {
-  // No size of its own: it exists for its title and task-bar button and as the
-  // owner of the other windows.
-  const WindowPlacement placement{GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0};
-  Create(0, title, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, placement, nullptr);
+// Registers the class on first use; the background is the button face, which every
+// window of the installer shows.
+const char* WindowClass(WNDPROC procedure) {
+  static const ATOM atom = [procedure] {
+    WNDCLASSEXA windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExA(&windowClass);
+  }();
+  return atom != 0 ? kWindowClass : nullptr;
 }
 
-void TApplication::Run(InstallerWindow& mainForm) {
-  if (Handle() == nullptr || mainForm.Handle() == nullptr) return;
-  ShowWindow(Handle(), SW_SHOWNOACTIVATE);
-  ShowWindow(mainForm.Handle(), SW_SHOW);
-  SetForegroundWindow(mainForm.Handle());
+}  // namespace
+
+Tform_Main::Tform_Main(const char* applicationTitle) {
+  const char* windowClass = WindowClass(WindowProcedure);
+  if (windowClass == nullptr) return;
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  // No size of its own: it exists for its title and task-bar button and as the
+  // owner of the other windows.
+  applicationWindow_ = CreateWindowExA(0, windowClass, applicationTitle,
+                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
+                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
+                                       nullptr, nullptr, instance, nullptr);
+  if (applicationWindow_ == nullptr) return;
+  // WM_CREATE runs FormCreate before this returns.
+  CreateWindowExA(0, windowClass, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0, kFormWidth, kFormHeight,
+                  applicationWindow_, nullptr, instance, this);
+}
+
+// The windows go before the font they use.
+Tform_Main::~Tform_Main() {
+  if (handle_ != nullptr) DestroyWindow(handle_);
+  if (applicationWindow_ != nullptr) DestroyWindow(applicationWindow_);
+}
+
+void Tform_Main::Run() {
+  if (applicationWindow_ == nullptr || handle_ == nullptr) return;
+  ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
+  ShowWindow(handle_, SW_SHOW);
+  SetForegroundWindow(handle_);
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);
@@ -110,45 +147,37 @@ void TApplication::Run(InstallerWindow& mainForm) {
   }
 }
 
-TPanel::TPanel(HWND parent, const WindowPlacement& placement) {
-  Create(0, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, placement, parent);
-}
-
-LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT: {
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(Handle(), &paint);
-      RECT frame;
-      GetClientRect(Handle(), &frame);
-      DrawEdge(dc, &frame, BDR_RAISEDOUTER | BDR_SUNKENINNER, BF_RECT);
-      EndPaint(Handle(), &paint);
-      return 0;
-    }
-    case WM_CTLCOLORSTATIC: {
-      HDC dc = reinterpret_cast<HDC>(wParam);
-      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
+LRESULT CALLBACK Tform_Main::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* created = static_cast<Tform_Main*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    // The form is created first; its panel comes later with the same object.
+    if (created != nullptr && created->handle_ == nullptr) created->handle_ = window;
+  }
+  // Messages before WM_NCCREATE (WM_GETMINMAXINFO) find no object yet.
+  auto* form = reinterpret_cast<Tform_Main*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  if (message == WM_NCDESTROY) {
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    if (window == form->handle_) form->handle_ = nullptr;
+    if (window == form->p_Main) form->p_Main = nullptr;
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+  try {
+    return window == form->handle_ ? form->FormMessage(message, wParam, lParam)
+                                   : form->PanelMessage(window, message, wParam, lParam);
+  } catch (...) {
+    // The installer reports nothing: a failed handler leaves the window as it was.
+    return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
-Tform_Main::Tform_Main(HWND applicationWindow) : applicationWindow_(applicationWindow) {
-  Create(0, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, WindowPlacement{0, 0, kFormWidth, kFormHeight},
-         applicationWindow);
-}
-
-// The windows go before the font they use.
-Tform_Main::~Tform_Main() { Destroy(); }
-
-LRESULT Tform_Main::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT Tform_Main::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: FormCreate(); return 0;
     case WM_SHOWWINDOW:
       if (wParam) {
-        CentreOnScreen();
+        CentreWindow(handle_, ScreenArea());
         FormShow();
       }
       return 0;
@@ -159,10 +188,29 @@ LRESULT Tform_Main::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (!working_) Close();
       return 0;
     case WM_DESTROY:
-      if (timerEnabled_) KillTimer(Handle(), kTimerId);
+      if (timerEnabled_) KillTimer(handle_, kTimerId);
       PostQuitMessage(0);
       return 0;
-    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
+    default: return DefWindowProcA(handle_, message, wParam, lParam);
+  }
+}
+
+LRESULT Tform_Main::PanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT: {
+      const PaintDc dc(panel);
+      RECT frame;
+      GetClientRect(panel, &frame);
+      DrawEdge(dc.Get(), &frame, BDR_RAISEDOUTER | BDR_SUNKENINNER, BF_RECT);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    }
+    default: return DefWindowProcA(panel, message, wParam, lParam);
   }
 }
 
@@ -176,21 +224,22 @@ void Tform_Main::FormCreate() {
   InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
   font_ = MakeFont("Tahoma", kFontPixels);
-  p_Main = std::make_unique<TPanel>(Handle(), WindowPlacement{0, 0, kFormWidth, kFormHeight});
-  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelPlacement.left,
-                           kLabelPlacement.top, kLabelPlacement.width, kLabelPlacement.height, p_Main->Handle(),
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  const HINSTANCE instance = GetModuleHandleA(nullptr);
+  p_Main = CreateWindowExA(0, WindowClass(WindowProcedure), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                           kFormWidth, kFormHeight, handle_, nullptr, instance, this);
+  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelLeft, kLabelTop,
+                           kLabelWidth, kLabelHeight, p_Main, nullptr, instance, nullptr);
   if (l_Main != nullptr && font_) SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
 void Tform_Main::FormShow() {
   if (!FirstShow) return;
-  timerEnabled_ = SetTimer(Handle(), kTimerId, kTimerInterval, nullptr) != 0;
+  timerEnabled_ = SetTimer(handle_, kTimerId, kTimerInterval, nullptr) != 0;
   FirstShow = false;
 }
 
 void Tform_Main::tim_TimerTimer() {
-  KillTimer(Handle(), kTimerId);
+  KillTimer(handle_, kTimerId);
   timerEnabled_ = false;
   if (NoArguments) {
     Close();
@@ -231,16 +280,9 @@ void Tform_Main::tim_TimerTimer() {
   }
 }
 
-void Tform_Main::CentreOnScreen() {
-  RECT window;
-  GetWindowRect(Handle(), &window);
-  const int width = window.right - window.left;
-  const int height = window.bottom - window.top;
-  SetWindowPos(Handle(), nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
-               (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+void Tform_Main::Close() {
+  if (handle_ != nullptr) DestroyWindow(handle_);
 }
-
-void Tform_Main::Close() { Destroy(); }
 
 void Tform_Main::ShowProgress(const char* text) {
   SetWindowTextA(l_Main, text);

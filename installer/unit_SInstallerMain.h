@@ -4,49 +4,41 @@
 // step shows its progress line and is followed by a fixed wait.
 #pragma once
 
-#include <memory>
+#include <windows.h>
+
 #include <string>
 
-#include "installer_window.h"
 #include "resource_owners.h"
 
 namespace tarq::installer {
 
-// The application object: an owner window that carries the program's title, the
-// text of its task-bar button, and runs the message loop.
-class TApplication : public InstallerWindow {
+// The installer's window, form_Main: the progress line and the work behind it. Its
+// three windows share one window class and one window procedure: the application
+// window, which only carries the program's title and task-bar button and owns the
+// others; this window; and its panel p_Main, a button face framed by a raised outer
+// and a lowered inner bevel, which holds the progress line l_Main.
+class Tform_Main {
  public:
-  explicit TApplication(const char* title);
+  explicit Tform_Main(const char* applicationTitle);
+  ~Tform_Main();
+  Tform_Main(const Tform_Main&) = delete;
+  Tform_Main& operator=(const Tform_Main&) = delete;
 
-  // Shows the application and its main window and runs the message loop until the
-  // main window closes.
-  void Run(InstallerWindow& mainForm);
-};
-
-// The panel behind the progress line: the button face framed by a raised outer and a
-// lowered inner bevel.
-class TPanel : public InstallerWindow {
- public:
-  TPanel(HWND parent, const WindowPlacement& placement);
+  // Shows the application window and this one and runs the message loop until this
+  // window closes.
+  void Run();
 
  private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-};
-
-// The installer's window, form_Main: the progress line and the work behind it.
-class Tform_Main : public InstallerWindow {
- public:
-  explicit Tform_Main(HWND applicationWindow);
-  ~Tform_Main() override;
-
- private:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // The window procedure: the object comes from lpCreateParams at WM_NCCREATE and
+  // lives in GWLP_USERDATA; the application window has none.
+  static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT FormMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT PanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam);
 
   void FormCreate();
   void FormShow();
   void tim_TimerTimer();
 
-  void CentreOnScreen();
   void Close();
   void ShowProgress(const char* text);
   void RunServiceProgram(const char* parameters);
@@ -59,11 +51,12 @@ class Tform_Main : public InstallerWindow {
   bool NoArguments = true;
   bool InstallMode = false;
 
-  HWND applicationWindow_;
+  HWND applicationWindow_ = nullptr;
+  HWND handle_ = nullptr;
+  HWND p_Main = nullptr;  // a child of the window, destroyed with it
+  HWND l_Main = nullptr;  // a static child of p_Main
   bool working_ = false;  // the sequence runs; it closes the window itself at its end
   UniqueFont font_;
-  std::unique_ptr<TPanel> p_Main;
-  HWND l_Main = nullptr;  // a static child of p_Main, destroyed with it
   bool timerEnabled_ = false;
 };
 

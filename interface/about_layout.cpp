@@ -19,6 +19,4 @@ AboutControlLefts CenterAboutControls(int outerWidth, const AboutControlWidths& 
   return lefts;
 }
 
-int CentredOver(int ownerStart, int ownerLength, int length) { return ownerStart + (ownerLength - length) / 2; }
-
 }  // namespace tarq::ui

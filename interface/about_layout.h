@@ -33,8 +33,4 @@ struct AboutControlLefts {
 // copyright line takes the first one's left, whatever its own width.
 AboutControlLefts CenterAboutControls(int outerWidth, const AboutControlWidths& widths);
 
-// Start (left or top) that centres a window of the given length over another
-// window: ownerStart + (ownerLength - length) / 2, truncated toward zero.
-int CentredOver(int ownerStart, int ownerLength, int length);
-
 }  // namespace tarq::ui

@@ -8,6 +8,7 @@
 #include "application.h"
 #include "unit_Common.h"
 #include "unit_Interface_Main.h"
+#include "window_centring.h"
 
 namespace tarq::ui {
 
@@ -186,12 +187,11 @@ void Tform_About::CenterControls() {
 }
 
 void Tform_About::CentreOverMainWindow() {
-  Form* mainForm = Application::Instance().MainForm();
+  Window* mainForm = Application::Instance().MainForm();
   if (!mainForm || mainForm == this || !mainForm->Handle()) return;
-  const Rect owner = mainForm->Bounds();
-  const Rect box = Bounds();
-  SetWindowPos(Handle(), nullptr, CentredOver(owner.x, owner.width, box.width),
-               CentredOver(owner.y, owner.height, box.height), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT owner{};
+  GetWindowRect(mainForm->Handle(), &owner);
+  CentreWindow(Handle(), owner);
 }
 
 LRESULT Tform_About::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

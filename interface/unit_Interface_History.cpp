@@ -91,7 +91,7 @@ void Tform_History::b_RestoreClick() {
   record.Commit();
   store::SignalChange();
   Restored = true;
-  ModalResult = 1;
+  EndModal(1);
   Close();
 }
 

@@ -234,7 +234,7 @@ void Tform_MainForm::WireEvents() {
 void Tform_MainForm::FormCreate() {
   SetText(kProductTitle);
   FirstShow = true;
-  Tag = -1;
+  CloseAllowed = false;
   ListEditMode = false;
   ApplicationDirectory =
       AddTrailingBackslash(applicationDirectoryOption_ ? *applicationDirectoryOption_ : GetApplicationPath());
@@ -270,7 +270,7 @@ void Tform_MainForm::FormShow() {
   UpdateControls();
 }
 
-void Tform_MainForm::FormCloseQuery(bool& canClose) { canClose = Tag == CloseAllowedTag; }
+void Tform_MainForm::FormCloseQuery(bool& canClose) { canClose = CloseAllowed; }
 
 LRESULT Tform_MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == kHistoryCommand) {
@@ -333,7 +333,7 @@ void Tform_MainForm::b_OKClick() {
   // A password nobody changed goes back as it is stored.
   store::SaveSettings(settings, settingsGiven_.UntouchedValues());
   history.Commit();
-  Tag = CloseAllowedTag;
+  CloseAllowed = true;
   Close();
 }
 
@@ -342,7 +342,7 @@ void Tform_MainForm::b_CancelClick() {
     Discard();
     return;
   }
-  Tag = CloseAllowedTag;
+  CloseAllowed = true;
   Close();
 }
 

@@ -23,8 +23,6 @@
 
 namespace tarq::ui {
 
-// The tag value that lets the main window close.
-inline constexpr int CloseAllowedTag = 8080;
 inline constexpr const char* kProductTitle = kInterfaceTitle;
 // Why the window does not start when the system cannot tell its folder.
 inline constexpr char kNoApplicationDirectory[] =
@@ -63,6 +61,9 @@ class Tform_MainForm : public Form {
 
   bool ListEditMode = false;
   bool FirstShow = true;
+  // The close guard lets the window close only once this is set: by OK after the
+  // settings were saved and by Cancel in settings mode, right before their close.
+  bool CloseAllowed = false;
   std::string ApplicationDirectory;
   std::string ArchiveDirectory;
   std::string ListsDirectory;

@@ -3,7 +3,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include "form.h"
+#include "window.h"
 
 namespace tarq::ui {
 
@@ -41,12 +41,12 @@ void Application::ProcessMessages() {
 
 void Application::Dispatch(const MSG& message) {
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST && message.hwnd) {
-    auto* form = dynamic_cast<Form*>(Window::FromHandle(GetAncestor(message.hwnd, GA_ROOT)));
+    Window* root = Window::FromHandle(GetAncestor(message.hwnd, GA_ROOT));
     // Enter, Esc and mnemonics run handlers from here, outside any window
     // procedure: they get the same guard. A key whose handler failed is used up.
     bool used = true;
     CallGuarded([&] {
-      used = form && form->PreTranslateMessage(message);
+      used = root && root->Host().PreTranslateMessage(message);
       return LRESULT{0};
     });
     if (used) return;

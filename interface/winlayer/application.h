@@ -11,7 +11,7 @@
 
 namespace tarq::ui {
 
-class Form;
+class Window;
 
 class Application {
  public:
@@ -22,16 +22,16 @@ class Application {
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title) { title_ = std::move(title); }
 
-  // The form whose close ends the message loop.
-  void SetMainForm(Form* form) { mainForm_ = form; }
-  Form* MainForm() const { return mainForm_; }
+  // The window whose close ends the message loop.
+  void SetMainForm(Window* form) { mainForm_ = form; }
+  Window* MainForm() const { return mainForm_; }
 
   // Runs the message loop until a quit message arrives; returns its exit code.
   int Run();
   // Handles the messages already queued and returns; a quit message stays queued.
   void ProcessMessages();
-  // One message, taken as Unicode: the keyboard handling of its form, then
-  // translation and dispatch.
+  // One message, taken as Unicode: the keyboard handling of its window's host,
+  // then translation and dispatch.
   void Dispatch(const MSG& message);
 
   // The default error box: a message box with the text, the application's title
@@ -43,7 +43,7 @@ class Application {
  private:
   Application();
   std::string title_;
-  Form* mainForm_ = nullptr;
+  Window* mainForm_ = nullptr;
   ErrorReporter reporter_;
 };
 

@@ -9,7 +9,6 @@
 #include <stdexcept>
 
 #include "ansi_case_folding.h"
-#include "form.h"
 #include "layout_rules.h"
 #include "unit_Common.h"
 
@@ -83,7 +82,7 @@ std::wstring Edit::CueBanner() const {
 // ---- LabelledEdit ----
 
 LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(WithoutCaption(args)) {
-  const int labelHeight = OwnerForm().LineHeight();
+  const int labelHeight = Host().LineHeight();
   ControlArgs labelArgs;
   labelArgs.parent = args.parent;
   labelArgs.name = args.name + "Label";
@@ -107,11 +106,28 @@ std::string LabelledEdit::FieldName() const { return WithoutMnemonic(label_->Tex
 
 bool LabelledEdit::AcceptsMnemonic(char letter) const { return MnemonicIs(label_->Text(), letter) && Reachable(); }
 
-// ---- CheckBox ----
+// ---- Clickable, CheckBox, Button ----
 
-CheckBox::CheckBox(const ControlArgs& args) : Control(args) {
-  CreateHandle("BUTTON", WS_TABSTOP | BS_AUTOCHECKBOX, 0, args);
+Clickable::Clickable(const ControlArgs& args, DWORD buttonStyle) : Control(args) {
+  CreateHandle("BUTTON", WS_TABSTOP | buttonStyle, 0, args);
 }
+
+void Clickable::Click() {
+  if (hwnd_ && Enabled() && OnClick) OnClick();
+}
+
+bool Clickable::AcceptsMnemonic(char letter) const { return MnemonicIs(Text(), letter) && Reachable(); }
+
+void Clickable::ActivateMnemonic() {
+  Focus();
+  Click();
+}
+
+void Clickable::OnCommand(WORD code) {
+  if (code == BN_CLICKED && OnClick) OnClick();
+}
+
+CheckBox::CheckBox(const ControlArgs& args) : Clickable(args, BS_AUTOCHECKBOX) {}
 
 bool CheckBox::Checked() const { return hwnd_ && SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
@@ -119,42 +135,14 @@ void CheckBox::SetChecked(bool checked) {
   if (hwnd_) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
+// The box toggles itself and tells its parent, which passes BN_CLICKED back to OnCommand.
 void CheckBox::Click() {
   if (hwnd_ && Enabled()) SendMessageA(hwnd_, BM_CLICK, 0, 0);
 }
 
-bool CheckBox::AcceptsMnemonic(char letter) const { return MnemonicIs(Text(), letter) && Reachable(); }
-
-void CheckBox::ActivateMnemonic() {
-  Focus();
-  Click();
-}
-
-void CheckBox::OnCommand(WORD code) {
-  if (code == BN_CLICKED && OnClick) OnClick();
-}
-
-// ---- Button ----
-
-Button::Button(const ButtonArgs& args) : Control(args) {
-  CreateHandle("BUTTON", WS_TABSTOP | (args.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0, args);
-  if (args.isDefault) OwnerForm().SetDefaultButton(this);
-  if (args.isCancel) OwnerForm().SetCancelButton(this);
-}
-
-void Button::Click() {
-  if (hwnd_ && Enabled() && OnClick) OnClick();
-}
-
-bool Button::AcceptsMnemonic(char letter) const { return MnemonicIs(Text(), letter) && Reachable(); }
-
-void Button::ActivateMnemonic() {
-  Focus();
-  Click();
-}
-
-void Button::OnCommand(WORD code) {
-  if (code == BN_CLICKED && OnClick) OnClick();
+Button::Button(const ButtonArgs& args) : Clickable(args, args.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) {
+  if (args.isDefault) Host().SetDefaultButton(this);
+  if (args.isCancel) Host().SetCancelButton(this);
 }
 
 // ---- ListBox ----
@@ -182,7 +170,7 @@ ListBox::ListBox(const ListBoxArgs& args)
     items_ = ownedItems_.get();
   }
   CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, args);
-  if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, OwnerForm().LineHeight());
+  if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
 }
 
 void ListBox::ShowItemsOf(ListItems& items) {
@@ -353,12 +341,11 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
-    const HGDIOBJ oldFont = SelectObject(dc, OwnerForm().Font());
+    const SelectedObject font(dc, Host().Font());
     RECT textArea = area;
     textArea.left += 2;
     const std::string_view text = items_->At(item.itemID);
     DrawTextA(dc, text.data(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
   }
   if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
   return true;
@@ -440,15 +427,15 @@ std::optional<LRESULT> Memo::Intercept(UINT message, WPARAM wParam, LPARAM) {
 // ---- Containers ----
 
 Container::Container(const ControlArgs& args, DWORD style)
-    : HostWindow(args.name), parent_(args.parent), form_(args.parent->OwnerForm()) {
+    : HostWindow(args.name), parent_(args.parent), host_(args.parent->Host()) {
   style |= WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (args.visible ? WS_VISIBLE : 0);
   CreateHandle(WS_EX_CONTROLPARENT, style, ParentHandle(args.parent), args.bounds, args.caption);
-  form_.Register(*this);
+  host_.Register(*this);
 }
 
 Container::~Container() {
   DestroyHandle();
-  form_.Unregister(*this);
+  host_.Unregister(*this);
 }
 
 HBRUSH Container::BackgroundBrush() {
@@ -465,12 +452,10 @@ LRESULT Container::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CLOSE: return 0;  // only forms close; a child window never destroys itself
     case WM_PAINT: {
-      PAINTSTRUCT paint{};
-      HDC dc = BeginPaint(hwnd_, &paint);
+      const PaintDc dc(hwnd_);
       RECT client{};
       GetClientRect(hwnd_, &client);
-      Paint(dc, client);
-      EndPaint(hwnd_, &paint);
+      Paint(dc.Get(), client);
       return 0;
     }
     default: return HostWindow::HandleMessage(message, wParam, lParam);
@@ -488,7 +473,7 @@ GroupBox::GroupBox(const ControlArgs& args) : Container(args, 0) {}
 
 void GroupBox::Paint(HDC dc, const RECT& client) {
   const std::string caption = Text();
-  const HGDIOBJ oldFont = SelectObject(dc, OwnerForm().Font());
+  const SelectedObject font(dc, Host().Font());
   SIZE textSize{};
   GetTextExtentPoint32A(dc, caption.c_str(), static_cast<int>(caption.size()), &textSize);
   RECT frame = client;
@@ -505,7 +490,6 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
     textArea.left += 2;
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textArea, DT_SINGLELINE | DT_LEFT | DT_TOP);
   }
-  SelectObject(dc, oldFont);
 }
 
 // ---- PageControl ----

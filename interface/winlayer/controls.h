@@ -64,14 +64,13 @@ class LabelledEdit : public Edit {
   std::unique_ptr<Label> label_;
 };
 
-class CheckBox : public Control {
+// A control of the system's BUTTON class that a person presses: with the mouse,
+// Space, its mnemonic letter (with or without Alt) or, for the default and cancel
+// buttons, Enter and Esc. Every press fires OnClick.
+class Clickable : public Control {
  public:
-  explicit CheckBox(const ControlArgs& args);
-  bool Checked() const;
-  // Sets the state without a click event, as loading values does.
-  void SetChecked(bool checked);
-  // Toggles the box as a mouse click does, with the click event.
-  void Click();
+  // Presses the control as a mouse click does, with the click event.
+  virtual void Click();
   std::function<void()> OnClick;
 
   bool IsTabStop() const override { return true; }
@@ -79,6 +78,19 @@ class CheckBox : public Control {
   bool AcceptsMnemonic(char letter) const override;
   void ActivateMnemonic() override;
   void OnCommand(WORD code) override;
+
+ protected:
+  Clickable(const ControlArgs& args, DWORD buttonStyle);
+};
+
+class CheckBox : public Clickable {
+ public:
+  explicit CheckBox(const ControlArgs& args);
+  bool Checked() const;
+  // Sets the state without a click event, as loading values does.
+  void SetChecked(bool checked);
+  // Toggles the box, then the click event.
+  void Click() override;
 };
 
 struct ButtonArgs : ControlArgs {
@@ -86,18 +98,9 @@ struct ButtonArgs : ControlArgs {
   bool isCancel = false;   // Esc presses it
 };
 
-class Button : public Control {
+class Button : public Clickable {
  public:
   explicit Button(const ButtonArgs& args);
-  // Presses the button as a mouse click does.
-  void Click();
-  std::function<void()> OnClick;
-
-  bool IsTabStop() const override { return true; }
-  bool TakesPlainMnemonics() const override { return true; }
-  bool AcceptsMnemonic(char letter) const override;
-  void ActivateMnemonic() override;
-  void OnCommand(WORD code) override;
 };
 
 enum class Selection { Single, Extended };
@@ -181,10 +184,10 @@ class Memo : public Control {
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
-// A host for other controls inside a form: panels, group boxes and pages.
+// A window for other controls inside a form: panels, group boxes and pages.
 class Container : public HostWindow {
  public:
-  Form& OwnerForm() override { return form_; }
+  WindowHost& Host() override { return host_; }
   HBRUSH BackgroundBrush() override;
   HWND BackgroundOwner() override;
   ~Container() override;
@@ -196,7 +199,7 @@ class Container : public HostWindow {
   Window* parent_;
 
  private:
-  Form& form_;
+  WindowHost& host_;
 };
 
 enum class Bevel { None, Raised };

@@ -11,7 +11,7 @@
 #include "application.h"
 #include "resource_owners.h"
 #include "unit_Common.h"
-#include "layout_rules.h"
+#include "window_centring.h"
 
 namespace tarq::ui {
 namespace {
@@ -117,10 +117,8 @@ void LayOutInputBox(HWND dialog, InputBoxState& state) {
   RECT outer{0, 0, kClientWidth, clientHeight};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
-  const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
-  const Point origin = CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), width, height);
-  SetWindowPos(dialog, nullptr, origin.x, origin.y, width, height, SWP_NOZORDER);
+  SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+  CentreWindow(dialog, ScreenArea());
 }
 
 INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

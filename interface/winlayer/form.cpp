@@ -9,6 +9,7 @@
 #include "controls.h"
 #include "layout_rules.h"
 #include "unit_Common.h"
+#include "window_centring.h"
 
 namespace tarq::ui {
 namespace {
@@ -86,10 +87,7 @@ Form::~Form() {
 
 void Form::Show() {
   if (!shownOnce_) {
-    const Rect bounds = Bounds();
-    const Point origin =
-        CentredOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), bounds.width, bounds.height);
-    SetWindowPos(hwnd_, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    CentreWindow(hwnd_, ScreenArea());
     shownOnce_ = true;
   }
   closed_ = false;
@@ -111,7 +109,7 @@ void Form::Close() {
 }
 
 int Form::ShowModal() {
-  ModalResult = 0;
+  modalResult_ = 0;
   // Given back when the form ends, as the system's dialog boxes give them back to
   // their owner: without a window manager to hand the activation on, the other
   // windows would otherwise stay inactive until clicked.
@@ -122,9 +120,9 @@ int Form::ShowModal() {
   Show();
   MSG message{};
   while (!closed_ && hwnd_) {
-    if (ModalResult != 0) {
+    if (modalResult_ != 0) {
       Close();
-      if (!closed_) ModalResult = 0;
+      if (!closed_) modalResult_ = 0;
       continue;
     }
     const BOOL got = GetMessageW(&message, nullptr, 0, 0);
@@ -142,7 +140,7 @@ int Form::ShowModal() {
   if (hwnd_) ShowWindow(hwnd_, SW_HIDE);
   if (previousFocus && IsWindow(previousFocus) && GetAncestor(previousFocus, GA_ROOT) == previousActive)
     SetFocus(previousFocus);
-  return ModalResult;
+  return modalResult_;
 }
 
 bool Form::AskCloseQuery() {

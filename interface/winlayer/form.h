@@ -1,7 +1,8 @@
-// A top-level window of the layer: caption, client size, font, tag, the events
-// FormShow/FormCloseQuery, modal showing, and the keyboard handling a Windows
-// dialog has (Tab order, mnemonics, default and cancel buttons), done here
-// because a plain window gets none of it from IsDialogMessage.
+// A top-level window of the layer: caption, client size, font, the events OnShow
+// and OnCloseQuery, modal showing, and the keyboard handling a Windows dialog has
+// (Tab order, mnemonics, default and cancel buttons), done here because a plain
+// window gets none of it from IsDialogMessage. The form is the WindowHost of its
+// windows: they reach it through that interface only.
 #pragma once
 
 #include <windows.h>
@@ -43,15 +44,12 @@ struct FormArgs {
   bool systemMenu = false;
 };
 
-class Form : public HostWindow {
+class Form : public HostWindow, private WindowHost {
  public:
   explicit Form(const FormArgs& args);
   ~Form() override;
 
-  Form& OwnerForm() override { return *this; }
-
-  int Tag = 0;
-  int ModalResult = 0;
+  WindowHost& Host() override { return *this; }
 
   // Runs before the window first becomes visible, and at every later show.
   std::function<void()> OnShow;
@@ -63,21 +61,16 @@ class Form : public HostWindow {
   // first control in the Tab order.
   void Show();
   // Asks OnCloseQuery; when allowed the window hides and counts as closed (the
-  // application's main form then ends the message loop).
+  // application's main window then ends the message loop).
   void Close();
   bool IsClosed() const { return closed_; }
   // Shows the window with the other windows of the thread disabled and runs a
-  // message loop until it is closed; returns ModalResult. A quit message ends the
-  // loop and stays queued for the outer one.
+  // message loop until it is closed; returns the result EndModal gave, 0 without
+  // one. A quit message ends the loop and stays queued for the outer one.
   int ShowModal();
+  // Closes a modal form with this result (not 0); a refused close keeps it open.
+  void EndModal(int result) { modalResult_ = result; }
 
-  HFONT Font() const { return font_.get(); }
-  int LineHeight() const { return lineHeight_; }
-
-  void SetDefaultButton(Button* button) { defaultButton_ = button; }
-  void SetCancelButton(Button* button) { cancelButton_ = button; }
-
-  void SelectNextControl(bool forward);
   // After controls were disabled or hidden: an active form without a focused
   // control takes the focus itself, so that Tab goes on working.
   void KeepKeyboardFocus();
@@ -98,24 +91,21 @@ class Form : public HostWindow {
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The rest is the layer's own business: its windows register with their form,
-  // and the message loop gives it the keyboard first.
-  friend class Application;
-  friend class Container;
-  friend class Control;
-  friend class HostWindow;
-
-  // Every window of the form, in creation order, which is the Tab order.
-  void Register(Window& window);
-  void Unregister(Window& window);
-  void SetToolTip(HWND tool, const std::string& text);
-  DisabledControlHints& DisabledHints() { return *disabledHints_; }
-  // Keyboard handling of the dialog keys; true when the message was used up.
-  bool PreTranslateMessage(const MSG& message);
+  // WindowHost: what the form's windows get from it.
+  HFONT Font() const override { return font_.get(); }
+  int LineHeight() const override { return lineHeight_; }
+  void Register(Window& window) override;
+  void Unregister(Window& window) override;
+  void SetToolTip(HWND tool, const std::string& text) override;
+  DisabledControlHints& DisabledHints() override { return *disabledHints_; }
+  void SetDefaultButton(Button* button) override { defaultButton_ = button; }
+  void SetCancelButton(Button* button) override { cancelButton_ = button; }
+  bool PreTranslateMessage(const MSG& message) override;
 
   bool AskCloseQuery();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);
+  void SelectNextControl(bool forward);
   void SwitchPage(bool forward);
   Window* FocusedMember() const;
 
@@ -126,6 +116,7 @@ class Form : public HostWindow {
   std::unique_ptr<DisabledControlHints> disabledHints_;
   bool shownOnce_ = false;
   bool closed_ = false;
+  int modalResult_ = 0;
   HWND lastFocus_ = nullptr;
   Button* defaultButton_ = nullptr;
   Button* cancelButton_ = nullptr;

@@ -2,10 +2,6 @@
 
 namespace tarq::ui {
 
-Point CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight) {
-  return {(screenWidth - windowWidth) / 2, (screenHeight - windowHeight) / 2};
-}
-
 int LabelTop(int editTop, int labelHeight) { return editTop - labelHeight - kLabelSpacing; }
 
 std::optional<char> Mnemonic(std::string_view caption) {

@@ -1,5 +1,5 @@
 // Small arithmetic and text rules of the window layer that need no Windows:
-// centring, the place of an edit's label, mnemonics of captions and memo lines.
+// the place of an edit's label, mnemonics of captions and memo lines.
 #pragma once
 
 #include <optional>
@@ -8,17 +8,6 @@
 #include <vector>
 
 namespace tarq::ui {
-
-struct Point {
-  int x = 0;
-  int y = 0;
-  bool operator==(const Point&) const = default;
-};
-
-// Top-left corner that centres a window of the given outer size on the screen;
-// halves are truncated toward zero, so a window larger than the screen starts
-// left of or above it by half the excess.
-Point CentredOrigin(int screenWidth, int screenHeight, int windowWidth, int windowHeight);
 
 // Pixels between a labelled edit's label and the edit below it.
 inline constexpr int kLabelSpacing = 3;

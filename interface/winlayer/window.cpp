@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "application.h"
-#include "form.h"
+#include "disabled_hints.h"
 #include "unit_Common.h"
 
 namespace tarq::ui {
@@ -245,7 +245,7 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
       // Owner-drawn list boxes ask while they are being created, before their
       // wrapper knows them: every item is one line of the form's font.
       auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
-      item->itemHeight = static_cast<UINT>(OwnerForm().LineHeight());
+      item->itemHeight = static_cast<UINT>(Host().LineHeight());
       return TRUE;
     }
     case WM_CTLCOLORSTATIC:
@@ -268,7 +268,7 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
 LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   // Mouse input may come here because the control under the mouse is disabled.
   if ((message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) || message == WM_MOUSELEAVE)
-    OwnerForm().DisabledHints().HostMouseInput(hwnd_, message, wParam, lParam);
+    Host().DisabledHints().HostMouseInput(hwnd_, message, wParam, lParam);
   if (auto answer = ForwardToChild(message, wParam, lParam)) return *answer;
   if (message == WM_ERASEBKGND) {
     PaintBackground(reinterpret_cast<HDC>(wParam));
@@ -279,11 +279,11 @@ LRESULT HostWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 // ---- Control ----
 
-Control::Control(const ControlArgs& args) : Window(args.name), form_(args.parent->OwnerForm()), hint_(args.hint) {}
+Control::Control(const ControlArgs& args) : Window(args.name), host_(args.parent->Host()), hint_(args.hint) {}
 
 Control::~Control() {
   DestroyHandle();
-  form_.Unregister(*this);
+  host_.Unregister(*this);
 }
 
 void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args,
@@ -302,14 +302,14 @@ void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, co
   if (!hwnd_) throw std::runtime_error("Cannot create the control " + Name());
   SetWindowSubclass(hwnd_, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetPropA(hwnd_, kControlProperty, this);
-  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(form_.Font()), FALSE);
-  form_.Register(*this);
-  if (!hint_.empty()) form_.SetToolTip(hwnd_, hint_);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font()), FALSE);
+  host_.Register(*this);
+  if (!hint_.empty()) host_.SetToolTip(hwnd_, hint_);
 }
 
 void Control::SetHint(std::string hint) {
   hint_ = std::move(hint);
-  if (hwnd_) form_.SetToolTip(hwnd_, hint_);
+  if (hwnd_) host_.SetToolTip(hwnd_, hint_);
 }
 
 void Control::MouseEntered() {
@@ -323,7 +323,7 @@ void Control::MouseLeft() { mouseInside_ = false; }
 void Control::WatchOwnMouse(UINT message) {
   if (message == WM_MOUSEMOVE) {
     // The mouse is over an enabled control: over no disabled one.
-    form_.DisabledHints().OverEnabledControl();
+    host_.DisabledHints().OverEnabledControl();
     if (!OnMouseEnter) return;
     if (!leaveTracked_) leaveTracked_ = TrackMouseLeave(hwnd_);
     MouseEntered();

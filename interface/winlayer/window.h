@@ -10,8 +10,10 @@
 //   - Control: a system control (EDIT, BUTTON, LISTBOX, ...) hooked with
 //     SetWindowSubclass, `this` being the subclass's reference data and also a
 //     window property, where the parent finds it.
+// A window knows its form only as a WindowHost: the font, the Tab order, the
+// hints and the dialog keys its windows share.
 // Windows sends a disabled window no mouse input: the host window under it gets
-// the input instead, and hands it to its form's DisabledControlHints, which raises
+// the input instead, and hands it to its host's DisabledControlHints, which raises
 // the control's mouse-enter event and shows its hint (disabled_hints.h).
 // No exception leaves a window or subclass procedure: it is caught there and shown
 // in the application's default error box, and the window goes on.
@@ -26,7 +28,33 @@
 
 namespace tarq::ui {
 
-class Form;
+class Button;
+class DisabledControlHints;
+class Window;
+
+// What the windows of a form get from it; the form is the host of every window in
+// it, itself included.
+class WindowHost {
+ public:
+  // The font of every control, and the height of one line of it.
+  virtual HFONT Font() const = 0;
+  virtual int LineHeight() const = 0;
+  // Every window of the host, in creation order, which is the Tab order.
+  virtual void Register(Window& window) = 0;
+  virtual void Unregister(Window& window) = 0;
+  // The hint a control shows when the mouse rests on it.
+  virtual void SetToolTip(HWND tool, const std::string& text) = 0;
+  virtual DisabledControlHints& DisabledHints() = 0;
+  // The buttons Enter and Esc press.
+  virtual void SetDefaultButton(Button* button) = 0;
+  virtual void SetCancelButton(Button* button) = 0;
+  // The keys a dialog handles (Tab, Enter, Esc, mnemonics) of a message for one of
+  // the host's windows; true when the message was used up.
+  virtual bool PreTranslateMessage(const MSG& message) = 0;
+
+ protected:
+  ~WindowHost() = default;
+};
 
 struct Rect {
   int x = 0;
@@ -64,7 +92,7 @@ class Window {
   // Takes the focus as Tab does (an edit then selects its whole text).
   virtual void EnterByKeyboard();
 
-  virtual Form& OwnerForm() = 0;
+  virtual WindowHost& Host() = 0;
 
   // Keyboard: whether the form's Tab order stops here, and which keys the window
   // keeps for itself instead of letting the form treat them as dialog keys.
@@ -153,11 +181,11 @@ struct ControlArgs {
   bool visible = true;
 };
 
-// A system control hooked with SetWindowSubclass. It belongs to the form of its
+// A system control hooked with SetWindowSubclass. It belongs to the host of its
 // parent, which gives it its font, its place in the Tab order and its hint.
 class Control : public Window {
  public:
-  Form& OwnerForm() override { return form_; }
+  WindowHost& Host() override { return host_; }
   ~Control() override;
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
@@ -179,7 +207,6 @@ class Control : public Window {
   LRESULT CallDefault(UINT message, WPARAM wParam, LPARAM lParam);
 
  private:
-  friend class Window;
   friend class DisabledControlHints;
   // The mouse is over the control / has left it. The control's own mouse input
   // tells while it is enabled, the host window under it while it is disabled.
@@ -188,7 +215,7 @@ class Control : public Window {
   static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR self);
   void WatchOwnMouse(UINT message);
-  Form& form_;
+  WindowHost& host_;
   std::string hint_;
   bool mouseInside_ = false;
   bool leaveTracked_ = false;

@@ -13,6 +13,7 @@
 
 #include "about_layout.h"
 #include "application.h"
+#include "centring.h"
 #include "main_form_fixture.h"
 #include "unit_Interface_About.h"
 #include "unit_Interface_Main.h"
@@ -387,8 +388,8 @@ TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleases
     EXPECT_EQ(version, "7.3.19.2048");
     const int boxWidth = boxRect.right - boxRect.left;
     const int boxHeight = boxRect.bottom - boxRect.top;
-    EXPECT_EQ(boxRect.left, CentredOver(mainRect.left, mainRect.right - mainRect.left, boxWidth));
-    EXPECT_EQ(boxRect.top, CentredOver(mainRect.top, mainRect.bottom - mainRect.top, boxHeight));
+    EXPECT_EQ(boxRect.left, tarq::CentredStart(mainRect.left, mainRect.right - mainRect.left, boxWidth));
+    EXPECT_EQ(boxRect.top, tarq::CentredStart(mainRect.top, mainRect.bottom - mainRect.top, boxHeight));
 
     EXPECT_FALSE(IsWindow(seen)) << "the box is released when it closes";
     EXPECT_EQ(form_About, nullptr);

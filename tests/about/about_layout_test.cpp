@@ -9,7 +9,6 @@ namespace {
 using tarq::ui::AboutControlLefts;
 using tarq::ui::AboutControlWidths;
 using tarq::ui::CenterAboutControls;
-using tarq::ui::CentredOver;
 
 TEST(AboutLayout, EachControlIsCentredOnTheOuterWidthWithBothHalvesTruncated) {
   struct Case {
@@ -41,23 +40,6 @@ TEST(AboutLayout, TheSecondCopyrightLineStartsWhereTheFirstStartsWhateverItsLeng
     const AboutControlLefts lefts = CenterAboutControls(400, widths);
     EXPECT_EQ(lefts.copyright2, lefts.copyright);
     EXPECT_EQ(lefts.copyright, 200 - copyrightWidth / 2);
-  }
-}
-
-TEST(AboutLayout, CentredOverAnotherWindowTruncatesTowardZero) {
-  struct Case {
-    int ownerStart, ownerLength, length, start;
-  };
-  const Case cases[] = {
-      {100, 600, 400, 200},
-      {100, 601, 400, 200},   // half a pixel is dropped
-      {-30, 600, 400, 70},    // an owner partly off the screen
-      {100, 300, 401, 50},    // a box larger than its owner: -101 / 2 is -50, not -51
-      {0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.ownerStart << " " << c.ownerLength << " " << c.length);
-    EXPECT_EQ(CentredOver(c.ownerStart, c.ownerLength, c.length), c.start);
   }
 }
 

@@ -244,7 +244,7 @@ TEST_F(LayerTest, AnExceptionFromAKeyInsideAModalFormLeavesTheModalFormOpen) {
   int presses = 0;
   go.OnClick = [&] {
     if (++presses == 1) throw std::runtime_error("first press fails");
-    modal.ModalResult = 5;
+    modal.EndModal(5);
   };
   tarq::test::Later keys(50, [] {
     for (int press = 0; press < 2; ++press) {
@@ -266,7 +266,7 @@ TEST_F(LayerTest, ModalFormDisablesTheOthersUntilItCloses) {
   Form modal(args);
   auto buttonArgs = Place<ButtonArgs>(modal, "b_Close", {10, 10, 80, 25}, "Close");
   Button& close = modal.Create<Button>(buttonArgs);
-  close.OnClick = [&] { modal.ModalResult = 7; };
+  close.OnClick = [&] { modal.EndModal(7); };
   bool ownerDisabled = false;
   tarq::test::Later press(50, [&] {
     ownerDisabled = !IsWindowEnabled(form->Handle());

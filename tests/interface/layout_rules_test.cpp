@@ -10,22 +10,6 @@ namespace {
 
 using namespace tarq::ui;
 
-TEST(LayoutRules, CentresWithHalvesTruncatedTowardZero) {
-  const struct {
-    int screenWidth, screenHeight, width, height;
-    Point origin;
-  } cases[] = {
-      {1280, 1024, 600, 450, {340, 287}},
-      {1281, 1025, 600, 450, {340, 287}},  // odd excess: the extra pixel goes right and down
-      {800, 600, 800, 600, {0, 0}},
-      {800, 600, 1000, 700, {-100, -50}},  // larger than the screen
-      {800, 600, 1001, 701, {-100, -50}},  // odd shortfall truncates toward zero, not down
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(CentredOrigin(c.screenWidth, c.screenHeight, c.width, c.height), c.origin)
-        << c.width << "x" << c.height;
-}
-
 TEST(LayoutRules, LabelSitsThreePixelsAboveItsEdit) {
   EXPECT_EQ(LabelTop(38, 16), 19);
   EXPECT_EQ(LabelTop(38, 16) + 16 + 3, 38);

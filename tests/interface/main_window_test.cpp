@@ -88,7 +88,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   EXPECT_FALSE(f.pc_List->Visible());
   EXPECT_EQ(f.b_OK->Text(), "&OK");
   EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
-  EXPECT_EQ(f.Tag, -1);
+  EXPECT_FALSE(f.CloseAllowed);
   EXPECT_FALSE(f.ListEditMode);
   EXPECT_FALSE(f.FirstShow);
 
@@ -223,7 +223,7 @@ TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFie
     EXPECT_EQ(field.Selection(), std::make_pair(0, c.selectedLength));
     EXPECT_FALSE(f.IsClosed());
     EXPECT_TRUE(IsWindowVisible(f.Handle()));
-    EXPECT_EQ(f.Tag, -1);
+    EXPECT_FALSE(f.CloseAllowed);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
     form.reset();
@@ -317,7 +317,7 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_TRUE(f.IsClosed());
   EXPECT_FALSE(IsWindowVisible(f.Handle()));
-  EXPECT_EQ(f.Tag, CloseAllowedTag);
+  EXPECT_TRUE(f.CloseAllowed);
   EXPECT_EQ(ValueCount(SettingsKeyPath()), 20u);
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), "admin@example.org");
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Admin can broadcast"), 1);
@@ -545,14 +545,14 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
       ClickButton(*f.b_Cancel);
     }
     EXPECT_TRUE(f.IsClosed());
-    EXPECT_EQ(f.Tag, CloseAllowedTag);
+    EXPECT_TRUE(f.CloseAllowed);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
     form.reset();
   }
 }
 
-TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilTheTagAllowsThem) {
+TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilClosingIsAllowed) {
   auto& f = Open();
   int asked = 0;
   auto guard = f.OnCloseQuery;
@@ -585,7 +585,7 @@ TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilTheTagAllowsThem) {
   EXPECT_FALSE(f.IsClosed());
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
 
-  f.Tag = CloseAllowedTag;
+  f.CloseAllowed = true;
   EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
   PressKey(VK_F4, {VK_MENU});
   EXPECT_TRUE(f.IsClosed());
@@ -707,7 +707,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     ClickButton(save ? *f.b_OK : *f.b_Cancel);
     EXPECT_FALSE(f.ListEditMode);
     EXPECT_FALSE(f.IsClosed());
-    EXPECT_EQ(f.Tag, -1);
+    EXPECT_FALSE(f.CloseAllowed);
     EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
     EXPECT_TRUE(f.pc_List->Visible());
     EXPECT_FALSE(f.e_From->Enabled());
