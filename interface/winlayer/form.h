@@ -15,6 +15,7 @@
 
 #include "disabled_hints.h"
 #include "resource_owners.h"
+#include "screen.h"
 #include "window.h"
 
 namespace tarq::ui {
@@ -27,13 +28,15 @@ enum class FormBorder {
   ToolWindow,  // fixed frame, small caption, no system menu and no caption buttons, own task-bar button
 };
 
+// Sizes, as every size of the layer's Args, are pixels of a 96-DPI screen: the form
+// scales them, and the bounds of its controls, by the density of its screen when it
+// makes its windows and again when the density changes (WM_DPICHANGED).
 struct FormArgs {
   std::string name = "form";
   std::string caption;
   int clientWidth = 400;
   int clientHeight = 300;
-  std::string fontName = "Tahoma";
-  int fontHeight = -13;  // character height in pixels, not scaled
+  int fontHeight = -13;  // character height of the window font (screen.h)
   FormBorder border = FormBorder::Dialog;
   // A window class of the form's own, by which other programs find it; empty: the
   // class every window of the layer shares.
@@ -74,6 +77,12 @@ class Form : public HostWindow {
   HFONT Font() const { return font_.get(); }
   int LineHeight() const { return lineHeight_; }
 
+  // The dots per inch of the screen the form shows on, and a size of the layout (in
+  // pixels of a 96-DPI screen) in pixels of that screen.
+  int Dpi() const { return dpi_; }
+  int Scaled(int designPixels) const;
+  Rect Scaled(const Rect& design) const;
+
   void SetDefaultButton(Button* button) { defaultButton_ = button; }
   void SetCancelButton(Button* button) { cancelButton_ = button; }
 
@@ -96,6 +105,9 @@ class Form : public HostWindow {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // After every window of the form was placed for a new density: what a form
+  // places by measuring, it measures again.
+  virtual void DpiChanged() {}
 
  private:
   // The rest is the layer's own business: its windows register with their form,
@@ -113,12 +125,19 @@ class Form : public HostWindow {
   // Keyboard handling of the dialog keys; true when the message was used up.
   bool PreTranslateMessage(const MSG& message);
 
+  // Makes the font for the density; gives back the one it replaces.
+  UniqueFont UseDpi(int dpi);
+  // The window moved to a screen of another density: it takes the rectangle the
+  // system suggests, and every window of the form is scaled anew.
+  void ChangeDpi(int dpi, const RECT& suggested);
   bool AskCloseQuery();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);
   void SwitchPage(bool forward);
   Window* FocusedMember() const;
 
+  int designFontHeight_;
+  int dpi_ = kDesignDpi;
   UniqueFont font_;
   int lineHeight_ = 16;
   HWND toolTips_ = nullptr;

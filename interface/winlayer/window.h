@@ -66,6 +66,10 @@ class Window {
 
   virtual Form& OwnerForm() = 0;
 
+  // Places the window for its form's screen density (Form::Scaled) and gives it the
+  // form's font, when the density changes after creation (WM_DPICHANGED).
+  virtual void Rescale() {}
+
   // Keyboard: whether the form's Tab order stops here, and which keys the window
   // keeps for itself instead of letting the form treat them as dialog keys.
   virtual bool IsTabStop() const { return false; }
@@ -96,6 +100,9 @@ class Window {
   void DestroyHandle();
 
   HWND hwnd_ = nullptr;
+  // The bounds the layout gives the window, in pixels of a 96-DPI screen; none for
+  // a window its parent places (a page, the label of an edit).
+  std::optional<Rect> designBounds_;
 
  private:
   std::string name_;
@@ -149,6 +156,8 @@ struct ControlArgs {
   std::string name;
   std::string caption;
   std::string hint;
+  // In pixels of a 96-DPI screen, scaled by the form's density where the window is
+  // made; all zero for a window its parent places.
   Rect bounds;
   bool visible = true;
 };
@@ -159,6 +168,7 @@ class Control : public Window {
  public:
   Form& OwnerForm() override { return form_; }
   ~Control() override;
+  void Rescale() override;
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
 
