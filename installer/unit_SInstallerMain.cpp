@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "running_interface.h"
+#include "screen.h"
 #include "unit_Common.h"
 
 namespace tarq::installer {
@@ -17,10 +18,22 @@ constexpr char kServiceName[] = "TarqQuorin";
 constexpr char kFormCaption[] = "Service Installer";
 constexpr char kWaitText[] = "Wait...";
 
+// Pixels of a 96-DPI screen, scaled by the density of the screen the window shows on.
 constexpr int kFormWidth = 275;  // client area; the form has no frame
 constexpr int kFormHeight = 47;
+constexpr WindowPlacement kFormPlacement{0, 0, kFormWidth, kFormHeight};
 constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
-constexpr int kFontPixels = 13;  // character height, whatever the screen's DPI
+constexpr int kFontPixels = 13;  // character height
+
+WindowPlacement Scaled(const WindowPlacement& design, int dpi) {
+  return {ScaledToDpi(design.left, dpi), ScaledToDpi(design.top, dpi), ScaledToDpi(design.width, dpi),
+          ScaledToDpi(design.height, dpi)};
+}
+
+void Place(HWND window, const WindowPlacement& placement) {
+  SetWindowPos(window, nullptr, placement.left, placement.top, placement.width, placement.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerInterval = 1000;  // from the first show to the start of the work
@@ -135,9 +148,10 @@ LRESULT TPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-Tform_Main::Tform_Main(HWND applicationWindow) : applicationWindow_(applicationWindow) {
-  Create(0, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, WindowPlacement{0, 0, kFormWidth, kFormHeight},
-         applicationWindow);
+Tform_Main::Tform_Main(HWND applicationWindow)
+    : applicationWindow_(applicationWindow), dpi_(WindowDpi(nullptr)) {
+  Create(0, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, Scaled(kFormPlacement, dpi_), applicationWindow);
+  if (Handle() != nullptr && WindowDpi(Handle()) != dpi_) ScaleTo(WindowDpi(Handle()));
 }
 
 // The windows go before the font they use.
@@ -155,6 +169,13 @@ LRESULT Tform_Main::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimerId) tim_TimerTimer();
       return 0;
+    case WM_DPICHANGED: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      ScaleTo(LOWORD(wParam));
+      return 0;
+    }
     case WM_CLOSE:
       if (!working_) Close();
       return 0;
@@ -175,12 +196,27 @@ void Tform_Main::FormCreate() {
   NoArguments = !firstArgument.has_value() || IsBlankArgument(*firstArgument);
   InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
-  font_ = MakeFont("Tahoma", kFontPixels);
-  p_Main = std::make_unique<TPanel>(Handle(), WindowPlacement{0, 0, kFormWidth, kFormHeight});
-  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelPlacement.left,
-                           kLabelPlacement.top, kLabelPlacement.width, kLabelPlacement.height, p_Main->Handle(),
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
+  p_Main = std::make_unique<TPanel>(Handle(), Scaled(kFormPlacement, dpi_));
+  const WindowPlacement label = Scaled(kLabelPlacement, dpi_);
+  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, label.left,
+                           label.top, label.width, label.height, p_Main->Handle(), nullptr, GetModuleHandleA(nullptr),
+                           nullptr);
   if (l_Main != nullptr && font_) SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void Tform_Main::ScaleTo(int dpi) {
+  dpi_ = dpi;
+  // The old font lives until the label draws with the new one.
+  const UniqueFont replaced = std::move(font_);
+  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
+  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
+  SetWindowPos(Handle(), nullptr, 0, 0, form.width, form.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (p_Main) Place(p_Main->Handle(), form);
+  if (l_Main != nullptr) {
+    Place(l_Main, Scaled(kLabelPlacement, dpi_));
+    SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  }
 }
 
 void Tform_Main::FormShow() {

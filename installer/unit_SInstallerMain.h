@@ -46,6 +46,9 @@ class Tform_Main : public InstallerWindow {
   void FormShow();
   void tim_TimerTimer();
 
+  // Sizes, font and places for a screen of the density (the window has no frame,
+  // so its client area is the window).
+  void ScaleTo(int dpi);
   void CentreOnScreen();
   void Close();
   void ShowProgress(const char* text);
@@ -60,6 +63,7 @@ class Tform_Main : public InstallerWindow {
   bool InstallMode = false;
 
   HWND applicationWindow_;
+  int dpi_;  // of the screen the window shows on
   bool working_ = false;  // the sequence runs; it closes the window itself at its end
   UniqueFont font_;
   std::unique_ptr<TPanel> p_Main;
