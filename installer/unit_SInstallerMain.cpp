@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "running_interface.h"
+#include "screen.h"
 #include "unit_Common.h"
 #include "window_centring.h"
 
@@ -18,13 +19,30 @@ constexpr char kServiceName[] = "TarqQuorin";
 constexpr char kFormCaption[] = "Service Installer";
 constexpr char kWaitText[] = "Wait...";
 
+// Pixels of a 96-DPI screen, scaled by the density of the screen the window shows on.
 constexpr int kFormWidth = 275;  // client area; the form has no frame
 constexpr int kFormHeight = 47;
-constexpr int kLabelLeft = 8;
-constexpr int kLabelTop = 14;
-constexpr int kLabelWidth = kFormWidth - 16;
-constexpr int kLabelHeight = 16;
-constexpr int kFontPixels = 13;  // character height, whatever the screen's DPI
+// A window's place in its parent (or on the screen) and its size.
+struct WindowPlacement {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+};
+
+constexpr WindowPlacement kFormPlacement{0, 0, kFormWidth, kFormHeight};
+constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
+constexpr int kFontPixels = 13;  // character height
+
+WindowPlacement Scaled(const WindowPlacement& design, int dpi) {
+  return {ScaledToDpi(design.left, dpi), ScaledToDpi(design.top, dpi), ScaledToDpi(design.width, dpi),
+          ScaledToDpi(design.height, dpi)};
+}
+
+void Place(HWND window, const WindowPlacement& placement) {
+  SetWindowPos(window, nullptr, placement.left, placement.top, placement.width, placement.height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 constexpr UINT_PTR kTimerId = 1;
 constexpr UINT kTimerInterval = 1000;  // from the first show to the start of the work
@@ -125,8 +143,11 @@ Tform_Main::Tform_Main(const char* applicationTitle) {
                                        nullptr, nullptr, instance, nullptr);
   if (applicationWindow_ == nullptr) return;
   // WM_CREATE runs FormCreate before this returns.
-  CreateWindowExA(0, windowClass, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0, kFormWidth, kFormHeight,
+  dpi_ = WindowDpi(nullptr);
+  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
+  CreateWindowExA(0, windowClass, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0, form.width, form.height,
                   applicationWindow_, nullptr, instance, this);
+  if (handle_ != nullptr && WindowDpi(handle_) != dpi_) ScaleTo(WindowDpi(handle_));
 }
 
 // The windows go before the font they use.
@@ -184,6 +205,13 @@ LRESULT Tform_Main::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_TIMER:
       if (wParam == kTimerId) tim_TimerTimer();
       return 0;
+    case WM_DPICHANGED: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      ScaleTo(LOWORD(wParam));
+      return 0;
+    }
     case WM_CLOSE:
       if (!working_) Close();
       return 0;
@@ -223,13 +251,29 @@ void Tform_Main::FormCreate() {
   NoArguments = !firstArgument.has_value() || IsBlankArgument(*firstArgument);
   InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
-  font_ = MakeFont("Tahoma", kFontPixels);
+  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
   const HINSTANCE instance = GetModuleHandleA(nullptr);
+  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
   p_Main = CreateWindowExA(0, WindowClass(WindowProcedure), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                           kFormWidth, kFormHeight, handle_, nullptr, instance, this);
-  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, kLabelLeft, kLabelTop,
-                           kLabelWidth, kLabelHeight, p_Main, nullptr, instance, nullptr);
+                           form.width, form.height, handle_, nullptr, instance, this);
+  const WindowPlacement label = Scaled(kLabelPlacement, dpi_);
+  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, label.left,
+                           label.top, label.width, label.height, p_Main, nullptr, instance, nullptr);
   if (l_Main != nullptr && font_) SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void Tform_Main::ScaleTo(int dpi) {
+  dpi_ = dpi;
+  // The old font lives until the label draws with the new one.
+  const UniqueFont replaced = std::move(font_);
+  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
+  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
+  SetWindowPos(handle_, nullptr, 0, 0, form.width, form.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (p_Main != nullptr) Place(p_Main, form);
+  if (l_Main != nullptr) {
+    Place(l_Main, Scaled(kLabelPlacement, dpi_));
+    SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
+  }
 }
 
 void Tform_Main::FormShow() {

@@ -39,6 +39,9 @@ class Tform_Main {
   void FormShow();
   void tim_TimerTimer();
 
+  // Sizes, font and places for a screen of the density (the window has no frame,
+  // so its client area is the window).
+  void ScaleTo(int dpi);
   void Close();
   void ShowProgress(const char* text);
   void RunServiceProgram(const char* parameters);
@@ -55,6 +58,7 @@ class Tform_Main {
   HWND handle_ = nullptr;
   HWND p_Main = nullptr;  // a child of the window, destroyed with it
   HWND l_Main = nullptr;  // a static child of p_Main
+  int dpi_ = 96;          // of the screen the window shows on
   bool working_ = false;  // the sequence runs; it closes the window itself at its end
   UniqueFont font_;
   bool timerEnabled_ = false;

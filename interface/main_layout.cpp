@@ -5,8 +5,9 @@ namespace {
 
 using enum Kind;
 
-// Geometry: {x, y, width, height} in pixels within the parent. A labelled edit's
-// row gives the edit; its label sits 3 pixels above it.
+// Geometry: {x, y, width, height} in pixels of a 96-DPI screen within the parent,
+// scaled by the form to its screen. A labelled edit's row gives the edit; its label
+// sits 3 pixels above it.
 constexpr LayoutRow kMainLayout[] = {
     {"", "pc_Main", PageControl, "", "", {0, 0, 594, 384}},
 

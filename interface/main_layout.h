@@ -7,6 +7,7 @@
 
 namespace tarq::ui {
 
+// The client area, in pixels of a 96-DPI screen.
 inline constexpr int kMainClientWidth = 594;
 inline constexpr int kMainClientHeight = 422;
 

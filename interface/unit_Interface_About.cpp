@@ -16,6 +16,7 @@ Tform_About* form_About = nullptr;
 
 namespace {
 
+// Pixels of a 96-DPI screen, as every size below.
 constexpr int kAboutClientWidth = 394;
 constexpr int kAboutClientHeight = 224;
 constexpr COLORREF kLinkColour = RGB(0, 0, 255);
@@ -60,12 +61,24 @@ void ShellOpen(HWND owner, const std::string& target) {
 
 // ---- AboutLabel ----
 
-AboutLabel::AboutLabel(const AboutLabelArgs& args) : Control(args), link_(args.link) {
+AboutLabel::AboutLabel(const AboutLabelArgs& args)
+    : Control(args), fontHeight_(args.fontHeight), bold_(args.bold), link_(args.link) {
   // A static without SS_NOTIFY lets the mouse through to its parent: only links take it.
   CreateHandle("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | (link_ ? SS_NOTIFY : 0), 0, args);
-  font_ = MakeFont("Tahoma", -args.fontHeight, args.bold, link_);
-  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  UseFont();
   SetCaption(args.caption);
+}
+
+void AboutLabel::UseFont() {
+  UniqueFont replaced = std::move(font_);
+  font_ = MakeWindowFont(-Host().Scaled(fontHeight_), bold_, link_);
+  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void AboutLabel::Rescale() {
+  Control::Rescale();
+  UseFont();
+  SetCaption(Text());
 }
 
 AboutLabel::~AboutLabel() {
@@ -192,6 +205,10 @@ void Tform_About::CentreOverMainWindow() {
   RECT owner{};
   GetWindowRect(mainForm->Handle(), &owner);
   CentreWindow(Handle(), owner);
+}
+
+void Tform_About::DpiChanged() {
+  if (!FirstShow) CenterControls();
 }
 
 LRESULT Tform_About::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

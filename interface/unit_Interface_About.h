@@ -24,7 +24,7 @@ inline constexpr char kAboutMailAddress[] = "quorin@example.com";
 // A label whose font is its own and whose size follows its text; a link label
 // also shows the hand pointer and reports clicks.
 struct AboutLabelArgs : ControlArgs {
-  int fontHeight = -13;  // character height in pixels, not scaled
+  int fontHeight = -13;  // character height in pixels of a 96-DPI screen
   bool bold = false;
   bool link = false;  // blue, underlined, hand pointer, clickable
 };
@@ -40,12 +40,17 @@ class AboutLabel : public Control {
   std::function<void()> OnClick;
 
   void OnCommand(WORD code) override;
+  void Rescale() override;
 
  protected:
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The label's font at its form's density.
+  void UseFont();
   UniqueFont font_;
+  int fontHeight_;
+  bool bold_;
   bool link_;
 };
 
@@ -81,6 +86,7 @@ class Tform_About : public Form {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DpiChanged() override;
 
  private:
   // Puts the box over the middle of the application's main window, if there is one.

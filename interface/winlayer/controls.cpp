@@ -82,14 +82,25 @@ std::wstring Edit::CueBanner() const {
 // ---- LabelledEdit ----
 
 LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(WithoutCaption(args)) {
-  const int labelHeight = Host().LineHeight();
   ControlArgs labelArgs;
   labelArgs.parent = args.parent;
   labelArgs.name = args.name + "Label";
   labelArgs.caption = args.caption;
-  labelArgs.bounds = {args.bounds.x, LabelTop(args.bounds.y, labelHeight), args.bounds.width, labelHeight};
   labelArgs.visible = args.visible;
   label_ = std::make_unique<Label>(labelArgs);
+  PlaceLabel();
+}
+
+void LabelledEdit::PlaceLabel() {
+  const WindowHost& form = Host();
+  const int labelHeight = form.LineHeight();
+  const Rect edit = Bounds();
+  label_->SetBounds({edit.x, LabelTop(edit.y, labelHeight, form.Scaled(kLabelSpacing)), edit.width, labelHeight});
+}
+
+void LabelledEdit::Rescale() {
+  Edit::Rescale();
+  PlaceLabel();
 }
 
 void LabelledEdit::SetEnabled(bool enabled) {
@@ -171,6 +182,11 @@ ListBox::ListBox(const ListBoxArgs& args)
   }
   CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, args);
   if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
+}
+
+void ListBox::Rescale() {
+  Control::Rescale();
+  if (ownItems_ && hwnd_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
 }
 
 void ListBox::ShowItemsOf(ListItems& items) {
@@ -343,7 +359,7 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
     SetTextColor(dc, GetSysColor(!enabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     const SelectedObject font(dc, Host().Font());
     RECT textArea = area;
-    textArea.left += 2;
+    textArea.left += Host().Scaled(2);
     const std::string_view text = items_->At(item.itemID);
     DrawTextA(dc, text.data(), static_cast<int>(text.size()), &textArea, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   }
@@ -429,8 +445,15 @@ std::optional<LRESULT> Memo::Intercept(UINT message, WPARAM wParam, LPARAM) {
 Container::Container(const ControlArgs& args, DWORD style)
     : HostWindow(args.name), parent_(args.parent), host_(args.parent->Host()) {
   style |= WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | (args.visible ? WS_VISIBLE : 0);
-  CreateHandle(WS_EX_CONTROLPARENT, style, ParentHandle(args.parent), args.bounds, args.caption);
+  if (args.bounds != Rect{}) designBounds_ = args.bounds;
+  CreateHandle(WS_EX_CONTROLPARENT, style, ParentHandle(args.parent), host_.Scaled(args.bounds), args.caption);
   host_.Register(*this);
+}
+
+void Container::Rescale() {
+  if (!hwnd_) return;
+  if (designBounds_) SetBounds(host_.Scaled(*designBounds_));
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 Container::~Container() {
@@ -480,14 +503,16 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
   frame.top = textSize.cy / 2;
   DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
   if (!caption.empty()) {
-    RECT textArea{6, 0, 6 + textSize.cx + 4, textSize.cy};
+    const WindowHost& form = Host();
+    const int indent = form.Scaled(6);
+    RECT textArea{indent, 0, indent + textSize.cx + form.Scaled(4), textSize.cy};
     POINT origin{0, 0};
     MapWindowPoints(hwnd_, BackgroundOwner(), &origin, 1);
     SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
     FillRect(dc, &textArea, BackgroundBrush());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(IsWindowEnabled(hwnd_) ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    textArea.left += 2;
+    textArea.left += form.Scaled(2);
     DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &textArea, DT_SINGLELINE | DT_LEFT | DT_TOP);
   }
 }
@@ -496,6 +521,18 @@ void GroupBox::Paint(HDC dc, const RECT& client) {
 
 PageControl::PageControl(const ControlArgs& args) : Control(args) {
   CreateHandle(WC_TABCONTROLA, WS_TABSTOP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, args);
+  ScalePadding();
+}
+
+void PageControl::ScalePadding() {
+  const WindowHost& form = Host();
+  SendMessageA(hwnd_, TCM_SETPADDING, 0, MAKELPARAM(form.Scaled(6), form.Scaled(3)));
+}
+
+void PageControl::Rescale() {
+  if (!hwnd_) return;
+  ScalePadding();
+  Control::Rescale();
 }
 
 PageControl::~PageControl() {

@@ -53,6 +53,7 @@ class LabelledEdit : public Edit {
  public:
   explicit LabelledEdit(const EditArgs& args);
   void SetEnabled(bool enabled) override;
+  void Rescale() override;
   void SetVisible(bool visible) override;
   Label& EditLabel() { return *label_; }
   // The caption of its label as it reads: the name of the field.
@@ -61,6 +62,8 @@ class LabelledEdit : public Edit {
   void ActivateMnemonic() override { EnterByKeyboard(); }
 
  private:
+  // The label's place follows the edit's: above it, as wide, one line of the font high.
+  void PlaceLabel();
   std::unique_ptr<Label> label_;
 };
 
@@ -147,6 +150,7 @@ class ListBox : public Control {
   std::function<void()> OnDblClick;
 
   bool IsTabStop() const override { return true; }
+  void Rescale() override;
   void OnCommand(WORD code) override;
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   LRESULT OnCharToItem(WORD character) override;
@@ -190,6 +194,7 @@ class Container : public HostWindow {
   WindowHost& Host() override { return host_; }
   HBRUSH BackgroundBrush() override;
   HWND BackgroundOwner() override;
+  void Rescale() override;
   ~Container() override;
 
  protected:
@@ -247,6 +252,7 @@ class PageControl : public Control {
   std::function<void()> OnChange;
 
   bool IsTabStop() const override { return true; }
+  void Rescale() override;
   LRESULT OnNotify(const NMHDR& header) override;
 
  protected:
@@ -254,6 +260,9 @@ class PageControl : public Control {
 
  private:
   friend class Page;
+  // The space around a tab's caption, the system's 6 by 3 pixels scaled, so that the
+  // row of tabs grows with the screen's density as the font does.
+  void ScalePadding();
   void AddPage(Page& page);
   void RemovePage(Page& page);
   void PlacePages();

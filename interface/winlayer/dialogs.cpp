@@ -10,6 +10,7 @@
 
 #include "application.h"
 #include "resource_owners.h"
+#include "screen.h"
 #include "unit_Common.h"
 #include "window_centring.h"
 
@@ -65,6 +66,7 @@ struct InputBoxState {
   std::string prompt;
   std::string text;
   HFONT font = nullptr;
+  int dpi = kDesignDpi;  // of the owner's screen: the sizes below are scaled by it
   int limit = kInputBoxMaxLength;
   unsigned codePage = CP_ACP;
 };
@@ -84,14 +86,16 @@ std::optional<std::string> TakeTypedText(HWND dialog, const InputBoxState& state
   return AnsiFromWideWithoutBestFit(typed, state.codePage).text;
 }
 
-// Places the controls in pixels: the prompt wrapped over the width, the edit under
-// it and the two buttons at the bottom right; the box is centred on the screen.
+// Places the controls in pixels, sizes of a 96-DPI screen scaled to the owner's: the
+// prompt wrapped over the width, the edit under it and the two buttons at the bottom
+// right; the box is centred on the screen.
 void LayOutInputBox(HWND dialog, InputBoxState& state) {
-  constexpr int kClientWidth = 340;
-  constexpr int kMargin = 10;
-  constexpr int kButtonWidth = 75;
-  constexpr int kButtonHeight = 25;
-  constexpr int kEditHeight = 21;
+  const auto scaled = [&](int designPixels) { return ScaledToDpi(designPixels, state.dpi); };
+  const int kClientWidth = scaled(340);
+  const int kMargin = scaled(10);
+  const int kButtonWidth = scaled(75);
+  const int kButtonHeight = scaled(25);
+  const int kEditHeight = scaled(21);
   RECT promptArea{0, 0, kClientWidth - 2 * kMargin, 0};
   {
     const WindowDc dc(dialog);
@@ -101,8 +105,8 @@ void LayOutInputBox(HWND dialog, InputBoxState& state) {
   }
 
   const int promptHeight = std::max<int>(promptArea.bottom, 1);
-  const int editTop = kMargin + promptHeight + 6;
-  const int buttonTop = editTop + kEditHeight + 12;
+  const int editTop = kMargin + promptHeight + scaled(6);
+  const int buttonTop = editTop + kEditHeight + scaled(12);
   const int clientHeight = buttonTop + kButtonHeight + kMargin;
   const auto place = [&](int id, int x, int y, int width, int height) {
     HWND item = GetDlgItem(dialog, id);
@@ -111,7 +115,7 @@ void LayOutInputBox(HWND dialog, InputBoxState& state) {
   };
   place(kPromptId, kMargin, kMargin, kClientWidth - 2 * kMargin, promptHeight);
   place(kEditId, kMargin, editTop, kClientWidth - 2 * kMargin, kEditHeight);
-  place(IDOK, kClientWidth - kMargin - 2 * kButtonWidth - 8, buttonTop, kButtonWidth, kButtonHeight);
+  place(IDOK, kClientWidth - kMargin - 2 * kButtonWidth - scaled(8), buttonTop, kButtonWidth, kButtonHeight);
   place(IDCANCEL, kClientWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
 
   RECT outer{0, 0, kClientWidth, clientHeight};
@@ -174,10 +178,11 @@ std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::
   dialog.AddItem(WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 0x0080, "OK");
   dialog.AddItem(WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 0x0080, "Cancel");
 
-  const UniqueFont font = MakeFont("Tahoma", 13);
+  const int dpi = WindowDpi(Owner());
+  const UniqueFont font = MakeWindowFont(ScaledToDpi(13, dpi));
   // The limit is for typing: a longer start text (an entry of a hand-edited member
   // file, say) is shown whole and comes back whole when it is not edited.
-  InputBoxState state{std::string(prompt), std::string(initialText), font.get(),
+  InputBoxState state{std::string(prompt), std::string(initialText), font.get(), dpi,
                       std::max(kInputBoxMaxLength, static_cast<int>(initialText.size())), codePage_};
   // A Unicode dialog, so that its edit holds what is typed whole.
   const INT_PTR result = DialogBoxIndirectParamW(GetModuleHandleW(nullptr), dialog.Get(), Owner(), InputBoxProcedure,

@@ -44,14 +44,9 @@ BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM data) {
 
 }  // namespace
 
-Form::Form(const FormArgs& args) : HostWindow(args.name) {
-  font_ = MakeFont(args.fontName.c_str(), -args.fontHeight);
-  {
-    const WindowDc screen(nullptr);
-    const SelectedObject font(screen.Get(), font_.get());
-    TEXTMETRICA metrics{};
-    if (GetTextMetricsA(screen.Get(), &metrics)) lineHeight_ = metrics.tmHeight;
-  }
+Form::Form(const FormArgs& args) : HostWindow(args.name), designFontHeight_(args.fontHeight) {
+  // Until the window exists, the density of the screen it will most likely open on.
+  UseDpi(WindowDpi(nullptr));
 
   DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
   DWORD exStyle = WS_EX_CONTROLPARENT;
@@ -62,10 +57,16 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
     style |= WS_SYSMENU;
     exStyle |= WS_EX_DLGMODALFRAME;
   }
-  RECT outer{0, 0, args.clientWidth, args.clientHeight};
-  AdjustWindowRectEx(&outer, style, FALSE, exStyle);
-  CreateHandle(exStyle, style, nullptr, {0, 0, outer.right - outer.left, outer.bottom - outer.top}, args.caption,
-               args.windowClass);
+  const auto outerBounds = [&] {
+    RECT outer{0, 0, Scaled(args.clientWidth), Scaled(args.clientHeight)};
+    AdjustWindowRectEx(&outer, style, FALSE, exStyle);
+    return Rect{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+  };
+  CreateHandle(exStyle, style, nullptr, outerBounds(), args.caption, args.windowClass);
+  if (const int dpi = WindowDpi(hwnd_); dpi != dpi_) {
+    UseDpi(dpi);
+    SetBounds(outerBounds());
+  }
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
   if (args.border == FormBorder::ToolWindow && args.systemMenu)
     EnableMenuItem(GetSystemMenu(hwnd_, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
@@ -73,7 +74,7 @@ Form::Form(const FormArgs& args) : HostWindow(args.name) {
   toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
                               GetModuleHandleA(nullptr), nullptr);
-  if (toolTips_) SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, 400);
+  if (toolTips_) SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
   disabledHints_ = std::make_unique<DisabledControlHints>(toolTips_);
 }
 
@@ -143,6 +144,36 @@ int Form::ShowModal() {
   return modalResult_;
 }
 
+int Form::Scaled(int designPixels) const { return ScaledToDpi(designPixels, dpi_); }
+
+Rect Form::Scaled(const Rect& design) const {
+  return {Scaled(design.x), Scaled(design.y), Scaled(design.width), Scaled(design.height)};
+}
+
+UniqueFont Form::UseDpi(int dpi) {
+  dpi_ = dpi;
+  UniqueFont replaced = std::move(font_);
+  font_ = MakeWindowFont(-Scaled(designFontHeight_));
+  const WindowDc screen(nullptr);
+  const SelectedObject font(screen.Get(), font_.get());
+  TEXTMETRICA metrics{};
+  if (GetTextMetricsA(screen.Get(), &metrics)) lineHeight_ = metrics.tmHeight;
+  return replaced;
+}
+
+void Form::ChangeDpi(int dpi, const RECT& suggested) {
+  // The old font lives until no window draws with it any more.
+  const UniqueFont replaced = UseDpi(dpi);
+  SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+  if (toolTips_) SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, Scaled(400));
+  // In creation order: a container before what it holds, an edit before its label.
+  for (Window* window : members_) window->Rescale();
+  DpiChanged();
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
 bool Form::AskCloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(canClose);
@@ -159,6 +190,9 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return 0;
     case WM_QUERYENDSESSION: return AskCloseQuery() ? TRUE : FALSE;
+    case WM_DPICHANGED:
+      ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = GetFocus();

@@ -16,6 +16,7 @@
 
 #include "disabled_hints.h"
 #include "resource_owners.h"
+#include "screen.h"
 #include "window.h"
 
 namespace tarq::ui {
@@ -28,13 +29,15 @@ enum class FormBorder {
   ToolWindow,  // fixed frame, small caption, no system menu and no caption buttons, own task-bar button
 };
 
+// Sizes, as every size of the layer's Args, are pixels of a 96-DPI screen: the form
+// scales them, and the bounds of its controls, by the density of its screen when it
+// makes its windows and again when the density changes (WM_DPICHANGED).
 struct FormArgs {
   std::string name = "form";
   std::string caption;
   int clientWidth = 400;
   int clientHeight = 300;
-  std::string fontName = "Tahoma";
-  int fontHeight = -13;  // character height in pixels, not scaled
+  int fontHeight = -13;  // character height of the window font (screen.h)
   FormBorder border = FormBorder::Dialog;
   // A window class of the form's own, by which other programs find it; empty: the
   // class every window of the layer shares.
@@ -71,6 +74,12 @@ class Form : public HostWindow, private WindowHost {
   // Closes a modal form with this result (not 0); a refused close keeps it open.
   void EndModal(int result) { modalResult_ = result; }
 
+  // The dots per inch of the screen the form shows on, and a size of the layout (in
+  // pixels of a 96-DPI screen) in pixels of that screen.
+  int Dpi() const { return dpi_; }
+  int Scaled(int designPixels) const override;
+  Rect Scaled(const Rect& design) const override;
+
   // After controls were disabled or hidden: an active form without a focused
   // control takes the focus itself, so that Tab goes on working.
   void KeepKeyboardFocus();
@@ -89,6 +98,9 @@ class Form : public HostWindow, private WindowHost {
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  // After every window of the form was placed for a new density: what a form
+  // places by measuring, it measures again.
+  virtual void DpiChanged() {}
 
  private:
   // WindowHost: what the form's windows get from it.
@@ -102,6 +114,11 @@ class Form : public HostWindow, private WindowHost {
   void SetCancelButton(Button* button) override { cancelButton_ = button; }
   bool PreTranslateMessage(const MSG& message) override;
 
+  // Makes the font for the density; gives back the one it replaces.
+  UniqueFont UseDpi(int dpi);
+  // The window moved to a screen of another density: it takes the rectangle the
+  // system suggests, and every window of the form is scaled anew.
+  void ChangeDpi(int dpi, const RECT& suggested);
   bool AskCloseQuery();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);
@@ -109,6 +126,8 @@ class Form : public HostWindow, private WindowHost {
   void SwitchPage(bool forward);
   Window* FocusedMember() const;
 
+  int designFontHeight_;
+  int dpi_ = kDesignDpi;
   UniqueFont font_;
   int lineHeight_ = 16;
   HWND toolTips_ = nullptr;

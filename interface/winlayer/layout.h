@@ -30,7 +30,7 @@ struct LayoutRow {
   Kind kind;
   std::string_view caption;  // the label's text for a labelled edit
   std::string_view hint;
-  Rect bounds;  // in the parent's client area; a page fills its page control
+  Rect bounds;  // in the parent's client area, pixels of a 96-DPI screen; a page fills its page control
   unsigned flags = 0;
 };
 

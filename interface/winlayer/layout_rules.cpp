@@ -2,7 +2,7 @@
 
 namespace tarq::ui {
 
-int LabelTop(int editTop, int labelHeight) { return editTop - labelHeight - kLabelSpacing; }
+int LabelTop(int editTop, int labelHeight, int spacing) { return editTop - labelHeight - spacing; }
 
 std::optional<char> Mnemonic(std::string_view caption) {
   for (std::size_t i = 0; i + 1 < caption.size(); ++i) {

@@ -9,11 +9,11 @@
 
 namespace tarq::ui {
 
-// Pixels between a labelled edit's label and the edit below it.
+// Pixels between a labelled edit's label and the edit below it, on a 96-DPI screen.
 inline constexpr int kLabelSpacing = 3;
 
-// Top of the label that sits above an edit.
-int LabelTop(int editTop, int labelHeight);
+// Top of the label that sits above an edit, `spacing` pixels above it.
+int LabelTop(int editTop, int labelHeight, int spacing = kLabelSpacing);
 
 // The mnemonic letter of a caption ("&Save" gives 'S'), upper-cased; "&&" stands
 // for one ampersand and marks nothing. Nothing when the caption has none.

@@ -291,20 +291,28 @@ void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, co
   static int nextId = 1000;
   style |= WS_CHILD | (args.visible ? WS_VISIBLE : 0);
   const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++));
+  if (args.bounds != Rect{}) designBounds_ = args.bounds;
+  const Rect bounds = host_.Scaled(args.bounds);
   if (characters == Characters::Unicode)
     hwnd_ = CreateWindowExW(exStyle, WideFromAnsi(className).c_str(), WideFromAnsi(args.caption).c_str(), style,
-                            args.bounds.x, args.bounds.y, args.bounds.width, args.bounds.height,
-                            ParentHandle(args.parent), id, GetModuleHandleW(nullptr), nullptr);
+                            bounds.x, bounds.y, bounds.width, bounds.height, ParentHandle(args.parent), id,
+                            GetModuleHandleW(nullptr), nullptr);
   else
-    hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, args.bounds.x, args.bounds.y,
-                            args.bounds.width, args.bounds.height, ParentHandle(args.parent), id,
-                            GetModuleHandleA(nullptr), nullptr);
+    hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, bounds.x, bounds.y, bounds.width,
+                            bounds.height, ParentHandle(args.parent), id, GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) throw std::runtime_error("Cannot create the control " + Name());
   SetWindowSubclass(hwnd_, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
   SetPropA(hwnd_, kControlProperty, this);
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font()), FALSE);
   host_.Register(*this);
   if (!hint_.empty()) host_.SetToolTip(hwnd_, hint_);
+}
+
+void Control::Rescale() {
+  if (!hwnd_) return;
+  SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font()), FALSE);
+  if (designBounds_) SetBounds(host_.Scaled(*designBounds_));
+  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 void Control::SetHint(std::string hint) {

@@ -34,11 +34,22 @@ class Window;
 
 // What the windows of a form get from it; the form is the host of every window in
 // it, itself included.
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  bool operator==(const Rect&) const = default;
+};
+
 class WindowHost {
  public:
   // The font of every control, and the height of one line of it.
   virtual HFONT Font() const = 0;
   virtual int LineHeight() const = 0;
+  // A size of the layout (in pixels of a 96-DPI screen) in pixels of the host's screen.
+  virtual int Scaled(int designPixels) const = 0;
+  virtual Rect Scaled(const Rect& design) const = 0;
   // Every window of the host, in creation order, which is the Tab order.
   virtual void Register(Window& window) = 0;
   virtual void Unregister(Window& window) = 0;
@@ -54,14 +65,6 @@ class WindowHost {
 
  protected:
   ~WindowHost() = default;
-};
-
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
 };
 
 class Window {
@@ -94,6 +97,10 @@ class Window {
 
   virtual WindowHost& Host() = 0;
 
+  // Places the window for its form's screen density (Form::Scaled) and gives it the
+  // form's font, when the density changes after creation (WM_DPICHANGED).
+  virtual void Rescale() {}
+
   // Keyboard: whether the form's Tab order stops here, and which keys the window
   // keeps for itself instead of letting the form treat them as dialog keys.
   virtual bool IsTabStop() const { return false; }
@@ -124,6 +131,9 @@ class Window {
   void DestroyHandle();
 
   HWND hwnd_ = nullptr;
+  // The bounds the layout gives the window, in pixels of a 96-DPI screen; none for
+  // a window its parent places (a page, the label of an edit).
+  std::optional<Rect> designBounds_;
 
  private:
   std::string name_;
@@ -177,6 +187,8 @@ struct ControlArgs {
   std::string name;
   std::string caption;
   std::string hint;
+  // In pixels of a 96-DPI screen, scaled by the form's density where the window is
+  // made; all zero for a window its parent places.
   Rect bounds;
   bool visible = true;
 };
@@ -187,6 +199,7 @@ class Control : public Window {
  public:
   WindowHost& Host() override { return host_; }
   ~Control() override;
+  void Rescale() override;
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
 

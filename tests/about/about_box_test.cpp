@@ -14,6 +14,7 @@
 #include "about_layout.h"
 #include "application.h"
 #include "centring.h"
+#include "dpi_scaling.h"
 #include "main_form_fixture.h"
 #include "unit_Interface_About.h"
 #include "unit_Interface_Main.h"
@@ -23,9 +24,11 @@ namespace {
 
 using namespace tarq::ui;
 using tarq::test::ClassOf;
+using tarq::test::ClientSize;
 using tarq::test::FindChild;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
+using tarq::test::SendDpiChange;
 using tarq::test::WindowText;
 
 LOGFONTA FontOf(HWND window) {
@@ -243,6 +246,65 @@ TEST_F(AboutBoxTest, ControlsAreCentredOnTheOuterWidthAndTheSecondCopyrightLineF
   EXPECT_NE(about.l_Copyright2->Bounds().width, about.l_Copyright->Bounds().width)
       << "two lines of different lengths show that the second one is aligned, not centred";
   EXPECT_EQ(about.b_OK->Bounds(), (Rect{outer / 2 - 75 / 2, 191, 75, 25}));
+}
+
+// The box moved to a screen of 144 DPI, as the system tells a per-monitor aware
+// window: its client area, the tops, the fonts and the OK button grow by half, each
+// label keeps the size of its text and the controls stay centred; back at 96 DPI
+// every size is as it was.
+TEST_F(AboutBoxTest, AtADensityOf144EverySizeAndFontGrowsByHalfAndBackAt96EverySizeIsAsBefore) {
+  auto& about = Create();
+  about.Show();
+  PumpFor(50);
+  const std::vector<Window*> controls{about.l_Name, about.l_Version, about.l_Copyright, about.l_Copyright2,
+                                      about.l_Web,  about.l_Mail,    about.b_OK};
+  const auto placed = [&] {
+    std::vector<Rect> bounds;
+    for (Window* control : controls) bounds.push_back(control->Bounds());
+    return bounds;
+  };
+  const std::vector<Rect> before = placed();
+  const auto scaled = [](int design) { return tarq::ScaledToDpi(design, 144); };
+
+  SendDpiChange(about.Handle(), 144, 394, 224);
+  EXPECT_EQ(ClientSize(about.Handle()).cx, 591);
+  EXPECT_EQ(ClientSize(about.Handle()).cy, 336);
+  const int outer = about.Bounds().width;
+  const struct {
+    AboutLabel* label;
+    int top;
+    int fontHeight;
+  } rows[] = {
+      {about.l_Name, 8, -27},       {about.l_Version, 47, -17}, {about.l_Copyright, 75, -17},
+      {about.l_Copyright2, 103, -17}, {about.l_Web, 130, -17},    {about.l_Mail, 158, -17},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.label->Name());
+    const Rect bounds = row.label->Bounds();
+    EXPECT_EQ(bounds.y, scaled(row.top));
+    EXPECT_EQ(FontOf(row.label->Handle()).lfHeight, scaled(row.fontHeight));
+    EXPECT_EQ(RealisedFontOf(row.label->Handle()).face, "Tahoma");
+    const SIZE text = TextSize(row.label->Handle(), row.label->Text());
+    EXPECT_EQ(bounds.width, text.cx);
+    EXPECT_EQ(bounds.height, text.cy);
+    const Rect design = before[static_cast<std::size_t>(&row - rows)];
+    EXPECT_GT(bounds.width, design.width * 3 / 2 - design.width / 10) << "the text grew with its font";
+    if (row.label != about.l_Copyright2) {
+      EXPECT_EQ(bounds.x, outer / 2 - bounds.width / 2);
+    }
+  }
+  EXPECT_EQ(about.l_Copyright2->Bounds().x, about.l_Copyright->Bounds().x);
+  EXPECT_EQ(about.b_OK->Bounds(), (Rect{outer / 2 - 113 / 2, 287, 113, 38}));
+  EXPECT_EQ(FontOf(about.b_OK->Handle()).lfHeight, -20);
+  EXPECT_LE(tarq::test::TextOverflow(about.b_OK->Handle(), about.Host().Font()), 0);
+
+  SendDpiChange(about.Handle(), 96, 394, 224);
+  EXPECT_EQ(ClientSize(about.Handle()).cx, 394);
+  EXPECT_EQ(ClientSize(about.Handle()).cy, 224);
+  EXPECT_EQ(placed(), before);
+  EXPECT_EQ(FontOf(about.l_Name->Handle()).lfHeight, -27);
+  EXPECT_EQ(FontOf(about.b_OK->Handle()).lfHeight, -13);
+  EXPECT_TRUE(errors.texts.empty());
 }
 
 TEST_F(AboutBoxTest, IsAFixedOwnerlessDialogOf394By224WithOnlyACloseButton) {

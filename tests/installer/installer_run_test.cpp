@@ -1044,6 +1044,9 @@ TEST(InstallerProgram, IsAWindowsProgramWithItsVersionAndManifest) {
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << text;
   // Unelevated, its quit message to the elevated interface would be dropped.
   EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
+  // It scales its window itself on every monitor instead of being stretched.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << text;
+  EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos) << text;
 }
 
 TEST(InstallerWindow, OwnWindowsNeverMatchTheSearchForTheInterface) {

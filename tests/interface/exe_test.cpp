@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <optional>
-#include <vector>
 #include <string>
 #include <vector>
 
+#include "dpi_scaling.h"
 #include "registry_fixture.h"
+#include "resource_owners.h"
 #include "running_interface.h"
 #include "start_process.h"
 #include "temp_folder.h"
@@ -289,7 +291,7 @@ TEST_F(ProgramTest, APortTheCheckCallsAnErrorIsRefusedAtOk) {
   EXPECT_EQ(tarq::test::StoredInteger(SettingsKeyPath(), "SMTP Port"), 2525);
 }
 
-TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {
+TEST_F(ProgramTest, CarriesItsVersionAndAManifestOfCommonControlsElevationAndDpiAwareness) {
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(program.c_str(), &ignored);
   ASSERT_GT(size, 0u);
@@ -313,7 +315,169 @@ TEST_F(ProgramTest, CarriesItsVersionAndTheCommonControlsManifest) {
   // Unelevated, a 32-bit program's writes below HKEY_LOCAL_MACHINE would be
   // virtualised where the service never looks.
   EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;
+  // Per-monitor aware (v2, and per-monitor before Windows 10 1703): it scales its own
+  // layout by each monitor's density instead of being stretched as a bitmap.
+  EXPECT_NE(text.find(">PerMonitorV2, PerMonitor</dpiAwareness>"), std::string::npos) << text;
+  EXPECT_NE(text.find(">true/pm</dpiAware>"), std::string::npos) << text;
   FreeLibrary(image);
+}
+
+// ---- The screen's density ----
+
+// The density of the prefix's screen, which Wine reads when a program starts
+// (HKCU\Control Panel\Desktop "LogPixels"): set for the programs started while it
+// lives, and given back as it was, absent included, however the test ends.
+class ScreenDensity {
+ public:
+  explicit ScreenDensity(DWORD dpi) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+    DWORD size = sizeof previous_;
+    hadValue_ = RegQueryValueExA(key_, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_), &size) ==
+                ERROR_SUCCESS;
+    written_ = RegSetValueExA(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
+               ERROR_SUCCESS;
+  }
+  ~ScreenDensity() {
+    if (hadValue_)
+      RegSetValueExA(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
+    else
+      RegDeleteValueA(key_, kValue);
+    RegCloseKey(key_);
+  }
+  ScreenDensity(const ScreenDensity&) = delete;
+  ScreenDensity& operator=(const ScreenDensity&) = delete;
+  bool Written() const { return written_; }
+
+ private:
+  static constexpr char kKey[] = "Control Panel\\Desktop";
+  static constexpr char kValue[] = "LogPixels";
+  HKEY key_ = nullptr;
+  DWORD previous_ = 0;
+  bool hadValue_ = false;
+  bool written_ = false;
+};
+
+// A window of the program as the screen shows it: its kind, its text, its place in
+// its parent's client area, and the pixels its text takes beyond its width in the
+// window font at the screen's density (0 or less: the text fits; measured for
+// labels, check boxes and buttons).
+struct ShownWindow {
+  std::string kind;
+  std::string parentKind;
+  std::string text;
+  RECT bounds{};
+  int overflow = 0;
+};
+
+// Every window below the top-level one, parents before their children.
+std::vector<ShownWindow> ShownWindows(HWND top, int dpi) {
+  const tarq::UniqueFont font = tarq::MakeFont("Tahoma", tarq::ScaledToDpi(13, dpi));
+  std::vector<ShownWindow> shown;
+  for (HWND child : tarq::test::ChildWindows(top)) {
+    ShownWindow window{tarq::test::ClassOf(child), tarq::test::ClassOf(GetParent(child)), tarq::test::WindowText(child)};
+    GetWindowRect(child, &window.bounds);
+    MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&window.bounds), 2);
+    // Edits scroll their text; labels, check boxes and buttons must show it whole.
+    if (window.kind == "Static" || window.kind == "Button") window.overflow = tarq::test::TextOverflow(child, font.get());
+    shown.push_back(window);
+  }
+  return shown;
+}
+
+// The About box of the program, opened with its window's About button.
+HWND OpenAboutBox(HWND mainWindow) {
+  const HWND button = tarq::test::FindChild(mainWindow, "Button", "&About");
+  if (!button) return nullptr;
+  PostMessageA(button, BM_CLICK, 0, 0);
+  DWORD process = 0;
+  GetWindowThreadProcessId(mainWindow, &process);
+  for (int waited = 0; waited < 5000; waited += 20) {
+    for (HWND window = FindWindowExA(nullptr, nullptr, nullptr, "Vardel Quorin"); window;
+         window = FindWindowExA(nullptr, window, nullptr, "Vardel Quorin")) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(window, &owner);
+      if (owner == process && window != mainWindow && IsWindowVisible(window) &&
+          (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME))
+        return window;
+    }
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+// Whether a length on the dense screen is one and a half times the one at 96 DPI:
+// sizes of the layout are scaled each on its own and rounded, a place inside a
+// page adds the rounding of its page, and a text's width follows its font's
+// hinting, so a few pixels (at most 3 % of a long text) may differ.
+bool HalfAsLargeAgain(LONG design, LONG dense) {
+  const LONG expected = tarq::ScaledToDpi(static_cast<int>(design), 144);
+  return std::labs(dense - expected) <= std::max<LONG>(2, std::labs(expected) * 3 / 100);
+}
+
+void ExpectHalfAsLargeAgain(const std::vector<ShownWindow>& design, const std::vector<ShownWindow>& dense) {
+  ASSERT_EQ(dense.size(), design.size());
+  for (std::size_t i = 0; i < design.size(); ++i) {
+    SCOPED_TRACE(design[i].kind + " \"" + design[i].text + "\" #" + std::to_string(i));
+    EXPECT_EQ(dense[i].kind, design[i].kind);
+    EXPECT_EQ(dense[i].text, design[i].text);
+    const RECT& from = design[i].bounds;
+    const RECT& to = dense[i].bounds;
+    EXPECT_TRUE(HalfAsLargeAgain(from.left, to.left)) << from.left << " -> " << to.left;
+    // A page starts below the row of tabs, whose height Wine's tab control gives
+    // from the font and the padding (both scaled) and edges it does not scale.
+    if (design[i].parentKind == "SysTabControl32") {
+      EXPECT_GT(to.top, from.top) << "the row of tabs grew with its font";
+    } else {
+      EXPECT_TRUE(HalfAsLargeAgain(from.top, to.top)) << from.top << " -> " << to.top;
+    }
+    EXPECT_TRUE(HalfAsLargeAgain(from.right - from.left, to.right - to.left))
+        << from.right - from.left << " -> " << to.right - to.left;
+    EXPECT_TRUE(HalfAsLargeAgain(from.bottom - from.top, to.bottom - to.top))
+        << from.bottom - from.top << " -> " << to.bottom - to.top;
+  }
+}
+
+// The program started in a prefix whose screen has 144 DPI: the main window, every
+// control of every page, and the About box are one and a half times as large as at
+// 96 DPI, and no caption outgrows its control at either density.
+TEST_F(ProgramTest, OnAScreenOf144DpiTheWindowItsPagesAndTheAboutBoxAreHalfAsLargeAgain) {
+  const auto shownAt = [&](DWORD dpi, std::vector<ShownWindow>& main, std::vector<ShownWindow>& about, SIZE& mainClient,
+                           SIZE& aboutClient) {
+    HWND window = nullptr;
+    {
+      const ScreenDensity density(dpi);
+      ASSERT_TRUE(density.Written());
+      window = Start();
+    }
+    ASSERT_NE(window, nullptr);
+    mainClient = tarq::test::ClientSize(window);
+    main = ShownWindows(window, static_cast<int>(dpi));
+    const HWND box = OpenAboutBox(window);
+    ASSERT_NE(box, nullptr);
+    aboutClient = tarq::test::ClientSize(box);
+    about = ShownWindows(box, static_cast<int>(dpi));
+    EXPECT_FALSE(Ended(process, 0).has_value()) << "the program ended by itself";
+  };
+  std::vector<ShownWindow> main96, about96, main144, about144;
+  SIZE mainClient96{}, aboutClient96{}, mainClient144{}, aboutClient144{};
+  shownAt(96, main96, about96, mainClient96, aboutClient96);
+  shownAt(144, main144, about144, mainClient144, aboutClient144);
+
+  EXPECT_EQ(mainClient96.cx, 594);
+  EXPECT_EQ(mainClient96.cy, 422);
+  EXPECT_EQ(aboutClient96.cx, 394);
+  EXPECT_EQ(aboutClient96.cy, 224);
+  EXPECT_EQ(mainClient144.cx, 891);
+  EXPECT_EQ(mainClient144.cy, 633);
+  EXPECT_EQ(aboutClient144.cx, 591);
+  EXPECT_EQ(aboutClient144.cy, 336);
+  ExpectHalfAsLargeAgain(main96, main144);
+  ExpectHalfAsLargeAgain(about96, about144);
+  for (const auto* shown : {&main96, &main144}) {
+    for (const ShownWindow& window : *shown) {
+      EXPECT_LE(window.overflow, 0) << window.kind << " \"" << window.text << "\"";
+    }
+  }
 }
 
 // ---- One window at a time ----

@@ -6,13 +6,16 @@
 
 #include <array>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "control_rules.h"
+#include "dpi_scaling.h"
 #include "main_form_fixture.h"
+#include "main_layout.h"
 #include "TarqCommon.h"
 #include "password_value.h"
 #include "registry_fixture.h"
@@ -26,6 +29,7 @@ namespace {
 using namespace tarq::ui;
 using tarq::store::SettingsKeyPath;
 using tarq::store::ProductKeyPath;
+using tarq::test::ClientSize;
 using tarq::test::Dword;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
@@ -33,7 +37,9 @@ using tarq::test::PumpUntil;
 using tarq::test::ReadRaw;
 using tarq::test::StoredInteger;
 using tarq::test::StoredText;
+using tarq::test::SendDpiChange;
 using tarq::test::SzData;
+using tarq::test::TextOverflow;
 using tarq::test::WriteRaw;
 
 DWORD ValueCount(const std::string& keyPath) {
@@ -823,6 +829,85 @@ TEST_F(MainWindowTest, LabelsSitThreePixelsAboveTheirEditsAndEveryControlUsesTah
     EXPECT_STREQ(font.lfFaceName, "Tahoma") << name;
     EXPECT_EQ(font.lfHeight, -13) << name;
   }
+}
+
+// The window moved to a screen of 144 DPI, as the system tells a per-monitor aware
+// window: the client area, every size of the layout table and the font grow by half,
+// no caption outgrows its control, and back at 96 DPI every size is as it was.
+TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96EverySizeIsAsBefore) {
+  auto& f = Open();
+  const auto layout = MainWindowLayout();
+  // Every window of the layout and every label of an edit.
+  const auto placed = [&] {
+    std::map<std::string, Rect> bounds;
+    for (const LayoutRow& row : layout) {
+      bounds[std::string(row.name)] = f.Get<Window>(row.name).Bounds();
+      if (row.kind == Kind::LabelledEdit)
+        bounds[std::string(row.name) + "Label"] = f.Get<LabelledEdit>(row.name).EditLabel().Bounds();
+    }
+    return bounds;
+  };
+  const auto fontHeight = [](const Window& window) {
+    LOGFONTA font{};
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    return font.lfHeight;
+  };
+  const auto takesFont = [](Kind kind) { return kind != Kind::Panel && kind != Kind::GroupBox && kind != Kind::Page; };
+  const auto hasCaption = [](Kind kind) { return kind == Kind::Label || kind == Kind::CheckBox || kind == Kind::Button; };
+  const auto scaled = [](const Rect& design) {
+    return Rect{tarq::ScaledToDpi(design.x, 144), tarq::ScaledToDpi(design.y, 144),
+                tarq::ScaledToDpi(design.width, 144), tarq::ScaledToDpi(design.height, 144)};
+  };
+  const std::map<std::string, Rect> before = placed();
+  for (const LayoutRow& row : layout) {
+    if (hasCaption(row.kind)) {
+      EXPECT_LE(TextOverflow(f.Get<Window>(row.name).Handle(), f.Host().Font()), 0) << row.name;
+    }
+  }
+
+  SendDpiChange(f.Handle(), 144, kMainClientWidth, kMainClientHeight);
+  EXPECT_EQ(f.Dpi(), 144);
+  EXPECT_EQ(ClientSize(f.Handle()).cx, 891);
+  EXPECT_EQ(ClientSize(f.Handle()).cy, 633);
+  for (const LayoutRow& row : layout) {
+    SCOPED_TRACE(std::string(row.name));
+    const Window& window = f.Get<Window>(row.name);
+    if (row.bounds != Rect{}) {
+      EXPECT_EQ(window.Bounds(), scaled(row.bounds));
+    }
+    if (takesFont(row.kind)) {
+      EXPECT_EQ(fontHeight(window), -20);
+    }
+    if (hasCaption(row.kind)) {
+      EXPECT_LE(TextOverflow(window.Handle(), f.Host().Font()), 0);
+    }
+    if (row.kind == Kind::LabelledEdit) {
+      auto& edit = f.Get<LabelledEdit>(row.name);
+      const Rect label = edit.EditLabel().Bounds();
+      EXPECT_EQ(label.y + label.height + 5, edit.Bounds().y);
+      EXPECT_EQ(label.x, edit.Bounds().x);
+      EXPECT_EQ(label.width, edit.Bounds().width);
+      EXPECT_EQ(label.height, f.Host().LineHeight());
+      EXPECT_EQ(fontHeight(edit.EditLabel()), -20);
+      EXPECT_LE(TextOverflow(edit.EditLabel().Handle(), f.Host().Font()), 0);
+    }
+  }
+  EXPECT_GT(f.Host().LineHeight(), before.at("e_AdminLabel").height);
+  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), f.Host().LineHeight());
+  // The pages fill their page controls at the new size.
+  EXPECT_GT(f.Get<Window>("tab_general").Bounds().width, before.at("tab_general").width * 3 / 2 - 8);
+  EXPECT_GT(f.Get<Window>("tab_Members").Bounds().height, before.at("tab_Members").height * 3 / 2 - 8);
+
+  SendDpiChange(f.Handle(), 96, kMainClientWidth, kMainClientHeight);
+  EXPECT_EQ(ClientSize(f.Handle()).cx, 594);
+  EXPECT_EQ(ClientSize(f.Handle()).cy, 422);
+  EXPECT_EQ(placed(), before);
+  for (const LayoutRow& row : layout) {
+    if (takesFont(row.kind)) {
+      EXPECT_EQ(fontHeight(f.Get<Window>(row.name)), -13) << row.name;
+    }
+  }
+  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), 16);
 }
 
 TEST_F(MainWindowTest, PasswordsShowStarsAndTheExportButtonsNeverShow) {

@@ -321,4 +321,47 @@ inline void PressDialogButton(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+// What the system sends a per-monitor aware window that moves to a screen of another
+// density: the density, and the window rectangle it suggests, whose client area is
+// the design client size (pixels of a 96-DPI screen) scaled to that density.
+inline void SendDpiChange(HWND window, int dpi, int designClientWidth, int designClientHeight) {
+  RECT outer{0, 0, MulDiv(designClientWidth, dpi, 96), MulDiv(designClientHeight, dpi, 96)};
+  AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE)));
+  RECT now{};
+  GetWindowRect(window, &now);
+  RECT suggested{now.left, now.top, now.left + outer.right - outer.left, now.top + outer.bottom - outer.top};
+  SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
+inline SIZE ClientSize(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+// Pixels a window's text takes beyond its width, drawn in the window's own font
+// (a mnemonic mark takes no room), the check mark of a check box and the edges of a
+// push button counted; 0 or less when the text fits.
+inline int TextOverflow(HWND window, HFONT font) {
+  const std::string text = WindowText(window);
+  if (text.empty()) return 0;
+  const auto style = static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE));
+  const bool button = ClassOf(window) == "Button";
+  const bool checkBox = button && (style & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+  HDC dc = GetDC(window);
+  const HGDIOBJ old = SelectObject(dc, font);
+  RECT extent{0, 0, 0, 0};
+  const UINT prefix = !button && (style & SS_NOPREFIX) ? DT_NOPREFIX : 0;
+  DrawTextA(dc, text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | prefix);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  RECT bounds{};
+  GetWindowRect(window, &bounds);
+  int needed = extent.right - extent.left;
+  if (checkBox) needed += GetSystemMetrics(SM_CXMENUCHECK) + 4;
+  if (button && !checkBox) needed += 2 * GetSystemMetrics(SM_CXEDGE) + 2;
+  return needed - (bounds.right - bounds.left);
+}
+
 }  // namespace tarq::test

@@ -1,0 +1,14 @@
+#include "dpi_scaling.h"
+
+#include <cstdint>
+
+namespace tarq {
+
+int ScaledToDpi(int designPixels, int dpi) {
+  const std::int64_t product = static_cast<std::int64_t>(designPixels) * dpi;
+  const std::int64_t half = kDesignDpi / 2;
+  const std::int64_t rounded = product >= 0 ? (product + half) / kDesignDpi : (product - half) / kDesignDpi;
+  return static_cast<int>(rounded);
+}
+
+}  // namespace tarq
