@@ -1,6 +1,9 @@
-// Windows helpers shared by the programs: the program's own directory, shell and
-// system folders, and the file version of the running executable. None of them
-// raises or shows anything; a failure gives the empty text.
+// Windows helpers shared by the programs: paths (a trailing backslash in the code
+// page's terms, the program's own directory, shell and system folders, whether a
+// folder or file exists, making folders), the file version of the running
+// executable, the conversions between the ANSI code page, UTF-16 and UTF-8 with the
+// refusal of text the code page cannot carry, and a system error's text. None of
+// them shows anything; a failure gives the empty text or false.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +52,10 @@ namespace tarq {
 // The text in UTF-16, converted from the system's ANSI code page: the one place the
 // programs' ANSI texts become wide ones.
 std::wstring WideFromAnsi(std::string_view text);
-// And back: a character the code page has no byte for becomes its default character.
+// And back, with the system's best fit: a character the code page has no byte for
+// becomes a look-alike ("L" for "Ł") where there is one, else the default character.
+// Only for texts the programs made themselves; what a person typed goes through
+// AnsiFromWideWithoutBestFit and is refused when it does not fit.
 std::string AnsiFromWide(std::wstring_view text);
 // The same without best fit: a character with no form in the code page becomes the
 // default character ('?'), not a look-alike ("L" for "Ł"), and the text is marked
