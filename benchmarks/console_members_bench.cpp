@@ -231,7 +231,7 @@ int main() {
   if (hadConfiguration) {
     tarq::store::WriteListNames(settings.lists);
   } else {
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
   }
   RemoveFolder(WorkFolder());
   return 0;

@@ -157,7 +157,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
   const bool dryRun = invocation.Has(kDryRun);
   const std::size_t maxRemove = MaxRemove(invocation);
   // An unknown list is named before the input is read.
-  FindListName(ReadSettings(), invocation.arguments[0]);
+  FindListName(ReadSettingsForCommand(), invocation.arguments[0]);
   const Input input =
       ReadInput(invocation.arguments.size() > 1 ? invocation.arguments[1] : "-", invocation, streams);
   // A failed export upstream (a zero-byte file, an empty pipe) must not empty a list.
@@ -166,7 +166,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
                        "it; nothing was changed");
   std::optional<ChangeSession> session;
   if (!dryRun) session.emplace(invocation, std::string(CommandName(change)) + " " + invocation.arguments[0]);
-  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  const std::string name = FindListName(ReadSettingsForCommand(), invocation.arguments[0]);
   const CaseFolding folding = AnsiCaseFolding();
 
   MemberChanges changes;
@@ -209,7 +209,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
 }
 
 int ShowMembers(const Invocation& invocation, Streams& streams) {
-  const std::string name = FindListName(ReadSettings(), invocation.arguments[0]);
+  const std::string name = FindListName(ReadSettingsForCommand(), invocation.arguments[0]);
   store::MemberTextStop stop;
   const store::MailingList list = LoadExistingList(name, ListUse::Show, &stop);
   const bool json = invocation.Has(kJsonOption);

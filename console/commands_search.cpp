@@ -49,7 +49,7 @@ std::vector<Match> FindMatches(const store::GlobalSettings& settings, const Addr
 int RunFind(const Invocation& invocation, Streams& streams) {
   const CaseFolding folding = AnsiCaseFolding();
   const AddressPattern pattern(invocation.arguments[0], folding);
-  const store::GlobalSettings settings = ReadSettings();
+  const store::GlobalSettings settings = ReadSettingsForCommand();
   const std::vector<Match> matches = FindMatches(settings, pattern);
   PieceWriter writer(streams.out);
   if (invocation.Has(kJsonOption)) {

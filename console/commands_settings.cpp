@@ -204,56 +204,26 @@ const ValueRow<GlobalSettings>& SettingsRow(const char* name) {
 
 // Writes one value of the settings key, leaving the others as they are stored.
 void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSettings& settings, ChangeSession& session) {
-  store::RegistryKey key = store::RegistryKey::CreateOrThrow(store::SettingsKeyPath());
+  store::RegistryKey key = store::RegistryKey::Create(store::SettingsKeyPath());
   session.Checkpoint();
   session.RecordKey(store::SettingsKeyPath());
   store::WriteValue(key, row, settings);
   session.Wrote();
 }
 
-// Reads each row that exists in the key; a row whose value cannot be read as its
-// kind keeps its default and is named in `unreadable`, so that set can write it
-// anew instead of being blocked by it.
-// A password that does not decipher is named there too: set writes a new one even
-// when it is empty.
-template <typename Record, typename Rows>
-void ReadRowsTolerant(const store::RegistryKey& key, const Rows& rows, Record& record,
-                      std::vector<std::string>& unreadable) {
-  for (const auto& row : rows) {
-    if (!key.ValueExists(row.name)) continue;
-    try {
-      store::ReadValue(key, row, record);
-      if (row.kind == ValueKind::Password && IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
-        unreadable.push_back(row.name);
-    } catch (const store::ValueError&) {
-      unreadable.push_back(row.name);
-    }
-  }
-}
-
-// The settings for set: as ReadSettings, but a value of the wrong type does not stop
-// the reading.
-GlobalSettings ReadSettingsForSet(std::vector<std::string>& unreadable) {
-  GlobalSettings settings;
-  store::ResetSettings(settings);
-  if (const auto key = OpenSettingsForReading()) ReadRowsTolerant(*key, store::SettingsRows(), settings, unreadable);
-  return settings;
-}
-
 bool Holds(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), std::string(name)) != names.end();
 }
 
-// The path "Members" holds for the list; empty when there is none to read.
+// The path "Members" holds for the list; empty when there is none to read (no key,
+// one that will not open, or a "Members" of the wrong type, which names no file).
 std::string MembersFileOf(const std::string& name) {
-  if (!store::NamesOneListKey(name)) return {};
-  const auto key = store::RegistryKey::Open(store::ListKeyPath(name), KEY_READ);
+  std::vector<std::string> unreadable;
   try {
-    if (key && key->ValueExists(store::kMembersValueName)) return key->ReadText(store::kMembersValueName);
-  } catch (const store::StoreError&) {
-    // A "Members" of the wrong type names no file.
+    return LoadExistingListValues(name, &unreadable).membersFile;
+  } catch (const std::runtime_error&) {  // the tool's and the store's errors
+    return {};
   }
-  return {};
 }
 
 // ---- The commands ----
@@ -280,7 +250,7 @@ Json ListsJson(const GlobalSettings& settings, std::ostream& err) {
 }
 
 int RunLists(const Invocation& invocation, Streams& streams) {
-  const GlobalSettings settings = ReadSettings();
+  const GlobalSettings settings = ReadSettingsForCommand();
   if (invocation.Has(kJsonOption)) {
     streams.out << JsonLine(ListsJson(settings, streams.err));
     return kSuccess;
@@ -312,7 +282,7 @@ void AddValuesJson(const Rows& rows, const Record& record, bool reveal, Json& va
 int RunShow(const Invocation& invocation, Streams& streams) {
   const bool reveal = invocation.Has(kRevealPasswords);
   const bool json = invocation.Has(kJsonOption);
-  const GlobalSettings settings = ReadSettings();
+  const GlobalSettings settings = ReadSettingsForCommand();
   if (invocation.arguments.empty()) {
     WarnOfUnreadablePasswords(store::SettingsRows(), settings, "", streams.err);
     if (json) {
@@ -388,28 +358,18 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   if (!row)
     throw CommandError("There is no value named " + Quoted(valueName) + " in the list " + Quoted(listName) +
                        kNothingChanged + ". Run \"" + kToolName + " show " + listName + "\" for the names.");
-  const std::string path = store::ListKeyPath(listName);
-  long status = ERROR_FILE_NOT_FOUND;
-  auto key = store::NamesOneListKey(listName) ? store::RegistryKey::Open(path, KEY_QUERY_VALUE | KEY_SET_VALUE, &status)
-                                              : std::nullopt;
-  if (!key) {
-    if (status == ERROR_FILE_NOT_FOUND) throw CommandError("The list \"" + listName + "\" has no key in the registry");
-    throw store::KeyError("open", path, status);
-  }
-  MailingList before;
-  store::ResetList(before);
   std::vector<std::string> unreadable;
-  ReadRowsTolerant(*key, store::ListRowsBeforeMembers(), before, unreadable);
-  ReadRowsTolerant(*key, store::ListRowsAfterMembers(), before, unreadable);
+  const MailingList before = LoadExistingListValues(listName, &unreadable);
   MailingList after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
   if (after == before && !Holds(unreadable, row->name)) {
     streams.out << Quoted(row->name) << " of the list " << Quoted(listName) << " already holds that value; nothing changed.\n";
     return kSuccess;
   }
+  store::RegistryKey key = store::RegistryKey::TryOpen(store::ListKeyPath(listName), KEY_SET_VALUE).OrThrow("open");
   session.Checkpoint();
   session.RecordKey(store::ListKeyPath(listName));
-  store::WriteValue(*key, *row, after);
+  store::WriteValue(key, *row, after);
   session.Wrote();
   session.Finish();
   streams.out << ChangedLine(row->name, " of the list " + Quoted(listName), ValueText(*row, after, false),
@@ -441,7 +401,7 @@ bool UndoAddList(const std::vector<std::string>& names, const std::string& name,
 int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
   ChangeSession session(invocation, "add-list " + name);
-  const GlobalSettings settings = ReadSettings();
+  const GlobalSettings settings = ReadSettingsForCommand();
   const std::string listsDirectory = MadeListsDirectory();
   if (const auto problem = store::ValidateListName(name, settings.lists, listsDirectory))
     throw CommandError(*problem);
@@ -474,7 +434,7 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
 
 int RunDeleteList(const Invocation& invocation, Streams& streams) {
   ChangeSession session(invocation, "delete-list " + invocation.arguments[0]);
-  const GlobalSettings settings = ReadSettings();
+  const GlobalSettings settings = ReadSettingsForCommand();
   const std::string name = FindListName(settings, invocation.arguments[0]);
   const std::string membersFile = MembersFileOf(name);
   std::vector<std::string> names = settings.lists;
@@ -513,7 +473,7 @@ const std::string& AddressArgument(const Invocation& invocation, const char* ver
 int RunBan(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "ban");
   ChangeSession session(invocation, "ban " + address);
-  GlobalSettings settings = ReadSettings();
+  GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
   const auto found =
@@ -534,7 +494,7 @@ int RunBan(const Invocation& invocation, Streams& streams) {
 int RunUnban(const Invocation& invocation, Streams& streams) {
   const std::string& address = AddressArgument(invocation, "unban");
   ChangeSession session(invocation, "unban " + address);
-  GlobalSettings settings = ReadSettings();
+  GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
   const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address, folding); });

@@ -28,18 +28,16 @@ constexpr char kChangeSignalName[] = "IPC";
 
 using store::RegistryKey;
 
-// The key opened for reading only: the store opens its keys with the right to
-// create them, and creates them, while a check must leave the registry as it found
+// The key opened for reading only, so that a check leaves the registry as it found
 // it. Nothing when the key is missing (missing tells) or cannot be opened, which is
 // reported: the check cannot look into it.
 std::optional<RegistryKey> OpenForCheck(const std::string& path, ProblemList& problems, bool* missing = nullptr) {
-  long status = ERROR_SUCCESS;
-  auto key = RegistryKey::Open(path, KEY_READ, &status);
-  if (missing) *missing = !key && status == ERROR_FILE_NOT_FOUND;
-  if (!key && status != ERROR_FILE_NOT_FOUND)
+  auto opening = RegistryKey::TryOpen(path, KEY_READ);
+  if (missing) *missing = opening.Status() == store::KeyStatus::Missing;
+  if (!opening && opening.Status() != store::KeyStatus::Missing)
     problems.AddUncheckable("the key " + InQuotes(store::FullKeyName(path)) + " cannot be read: " +
-                            SystemErrorText(static_cast<unsigned long>(status)));
-  return key;
+                            SystemErrorText(static_cast<unsigned long>(opening.Error())));
+  return std::move(opening).IfOpened();
 }
 
 std::optional<RegistryValue> ValueOf(const RegistryKey& key, const std::string& name) {

@@ -41,7 +41,7 @@ EveryListResult ChangeEveryList(const Invocation& invocation, const std::string&
 
   // Only the lists that change are kept in memory, with the stamp of their member
   // file as it was read.
-  const store::GlobalSettings settings = ReadSettings();
+  const store::GlobalSettings settings = ReadSettingsForCommand();
   std::vector<Plan> plans;
   std::vector<store::MailingList> changed;
   std::vector<store::MemberFileStamp> stamps;

@@ -67,23 +67,19 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
   return replaced;
 }
 
-std::optional<store::RegistryKey> OpenSettingsForReading() {
-  long status = ERROR_SUCCESS;
-  auto key = store::RegistryKey::Open(store::SettingsKeyPath(), KEY_READ, &status);
-  if (!key && status != ERROR_FILE_NOT_FOUND) throw store::KeyError("read", store::SettingsKeyPath(), status);
-  return key;
-}
-
-store::GlobalSettings ReadSettings() {
+store::GlobalSettings ReadSettingsForCommand() {
   store::GlobalSettings settings;
-  store::ResetSettings(settings);
-  const auto key = OpenSettingsForReading();
-  if (!key) return settings;
   try {
-    store::ReadSettings(*key, settings);
+    store::ReadSettings(settings, store::ReadPolicy::ReadOnly);
   } catch (const store::ValueError& error) {
     throw UnreadableValue(error, store::SettingsKeyPath());
   }
+  return settings;
+}
+
+store::GlobalSettings ReadSettingsForSet(std::vector<std::string>& unreadable) {
+  store::GlobalSettings settings;
+  unreadable = store::ReadSettings(settings, store::ReadPolicy::Tolerant).unreadable;
   return settings;
 }
 
@@ -107,21 +103,19 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
 
 namespace {
 
-store::MailingList ReadExistingList(const std::string& name, store::MembersReading reading, store::MembersRead& read) {
-  const std::string path = store::ListKeyPath(name);
-  long status = ERROR_FILE_NOT_FOUND;
-  const auto key = store::NamesOneListKey(name) ? store::RegistryKey::Open(path, KEY_READ, &status) : std::nullopt;
-  if (!key) {
-    if (status == ERROR_FILE_NOT_FOUND) throw CommandError("The list \"" + name + "\" has no key in the registry");
-    throw store::KeyError("read", path, status);
-  }
+store::MailingList ReadExistingList(const std::string& name, store::ReadPolicy policy, store::MembersReading reading,
+                                    store::ListRead& read) {
   store::MailingList list;
   store::ResetList(list);
-  try {
-    read = store::ReadListKey(*key, list, reading);
-  } catch (const store::ValueError& error) {
-    throw UnreadableValue(error, path);
+  // A name that cannot be one list's key (held in "Lists" all the same) has none.
+  if (store::NamesOneListKey(name)) {
+    try {
+      read = store::ReadList(name, list, policy, reading);
+    } catch (const store::ValueError& error) {
+      throw UnreadableValue(error, store::ListKeyPath(name));
+    }
   }
+  if (!read.values.keyFound) throw CommandError("The list \"" + name + "\" has no key in the registry");
   return list;
 }
 
@@ -129,18 +123,21 @@ store::MailingList ReadExistingList(const std::string& name, store::MembersReadi
 
 store::MailingList LoadExistingList(const std::string& name, ListUse use, store::MemberTextStop* stop,
                                     store::MemberFileStamp* stamp) {
-  store::MembersRead read;
-  store::MailingList list = ReadExistingList(name, store::MembersReading::Read, read);
-  if (read.stop && use == ListUse::Change)
-    throw MemberFileNotWhole(name, list.membersFile, read.stop, kNothingWasChanged);
-  if (stop) *stop = read.stop;
-  if (stamp) *stamp = read.stamp;
+  store::ListRead read;
+  store::MailingList list = ReadExistingList(name, store::ReadPolicy::ReadOnly, store::MembersReading::Read, read);
+  if (read.members.stop && use == ListUse::Change)
+    throw MemberFileNotWhole(name, list.membersFile, read.members.stop, kNothingWasChanged);
+  if (stop) *stop = read.members.stop;
+  if (stamp) *stamp = read.members.stamp;
   return list;
 }
 
-store::MailingList LoadExistingListValues(const std::string& name) {
-  store::MembersRead read;
-  return ReadExistingList(name, store::MembersReading::Skip, read);
+store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable) {
+  store::ListRead read;
+  const auto policy = unreadable ? store::ReadPolicy::Tolerant : store::ReadPolicy::ReadOnly;
+  store::MailingList list = ReadExistingList(name, policy, store::MembersReading::Skip, read);
+  if (unreadable) *unreadable = std::move(read.values.unreadable);
+  return list;
 }
 
 }  // namespace tarq::console

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ansi_case_folding.h"
 #include "global_settings.h"
@@ -49,16 +50,16 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
                                       const store::MembersDecision& decide,
                                       const store::MemberFileStamp* unchangedSince = nullptr);
 
-// The global settings as the window loads them, read through a key opened for
-// reading only. When the settings key is missing the defaults come back and, unlike
-// LoadSettings, no key is created: reading never writes. A key the system refuses to
-// open throws KeyError; a value of the wrong type throws CommandError naming the
-// value and the key.
-store::GlobalSettings ReadSettings();
+// The global settings as a command reads them: through the store's read path with
+// ReadPolicy::ReadOnly. A missing settings key gives the defaults, and no key is
+// created; a key the system refuses to open throws KeyError; a value of the wrong
+// type throws CommandError naming the value and the key.
+store::GlobalSettings ReadSettingsForCommand();
 
-// The settings key opened for reading only; nothing when it is missing. A key the
-// system refuses to open throws KeyError.
-std::optional<store::RegistryKey> OpenSettingsForReading();
+// The same with ReadPolicy::Tolerant, for set: a value that cannot be read keeps
+// its default and is named in `unreadable`, so that set can write it anew instead
+// of being blocked by it.
+store::GlobalSettings ReadSettingsForSet(std::vector<std::string>& unreadable);
 
 // The list's name as "Lists" holds it, found ignoring letter case as the registry
 // does. Throws CommandError when no list has that name.
@@ -69,17 +70,19 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
 // but never written back: every member not read would be lost.
 enum class ListUse { Show, Change };
 
-// The list's values and members, for a name as "Lists" holds it, read through a key
-// opened for reading only. Unlike the window, which creates a missing key, throws
-// CommandError when the list has no key, so that reading never writes; for a change,
-// also when the reading of its member file stopped short. For showing, `stop` (when
-// given) tells what stopped it, if anything did. The member file's stamp goes to
-// `stamp` when given.
+// The list's values and members, for a name as "Lists" holds it, read through the
+// store's read path with ReadPolicy::ReadOnly. Unlike the window, which shows the
+// defaults, throws CommandError when the list has no key; for a change, also when
+// the reading of its member file stopped short. For showing, `stop` (when given)
+// tells what stopped it, if anything did. The member file's stamp goes to `stamp`
+// when given.
 store::MailingList LoadExistingList(const std::string& name, ListUse use, store::MemberTextStop* stop = nullptr,
                                     store::MemberFileStamp* stamp = nullptr);
 
-// The same without reading the member file: the values, its path among them.
-store::MailingList LoadExistingListValues(const std::string& name);
+// The same without reading the member file: the values, its path among them. With
+// `unreadable` (for set), read with ReadPolicy::Tolerant: a value that cannot be
+// read keeps its default and is named there.
+store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable = nullptr);
 
 // The error for the list's member file at the path, whose reading stopped short:
 // what stopped it, then the outcome (kNothingWasChanged for a change) and what to do.

@@ -62,14 +62,17 @@ void ResetSettings(GlobalSettings& settings) {
   settings = std::move(defaults);
 }
 
-void LoadSettings(GlobalSettings& settings, StoredValues* stored) {
+RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValues* stored) {
   ResetSettings(settings);
-  const auto key = RegistryKey::OpenOrCreate(SettingsKeyPath());
-  if (!key) return;
-  ReadExistingValues(*key, kSettingsRows, settings, stored);
+  RecordRead read;
+  const auto key = OpenForReading(SettingsKeyPath(), policy);
+  if (!key) return read;
+  read.keyFound = true;
+  ReadExistingValues(*key, kSettingsRows, settings, policy, read, stored);
+  return read;
 }
 
-void ReadSettings(const RegistryKey& key, GlobalSettings& settings) { ReadExistingValues(key, kSettingsRows, settings); }
+void LoadSettings(GlobalSettings& settings, StoredValues* stored) { ReadSettings(settings, ReadPolicy::Lenient, stored); }
 
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
   if (TrimBlanks(settings.administratorsMail).empty())
@@ -126,17 +129,13 @@ void WriteListNames(const std::vector<std::string>& listNames) {
 }
 
 void SignalChange() {
-  auto key = RegistryKey::OpenOrCreate(ProductKeyPath());
-  if (!key) return;
-  key->WriteInteger("IPC", 999);
+  if (auto key = RegistryKey::TryCreate(ProductKeyPath())) key->WriteInteger("IPC", 999);
 }
 
-void WriteChangeSignal() { OpenForWriting(ProductKeyPath(), WhenRefused::Throw)->WriteInteger("IPC", 999); }
+void WriteChangeSignal() { RegistryKey::Create(ProductKeyPath()).WriteInteger("IPC", 999); }
 
 void CheckChangeSignalWritable() {
-  long status = ERROR_SUCCESS;
-  if (RegistryKey::Open(ProductKeyPath(), KEY_SET_VALUE, &status) || status == ERROR_FILE_NOT_FOUND) return;
-  throw KeyError("write", ProductKeyPath(), status);
+  RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).UnlessMissing("write");
 }
 
 }  // namespace tarq::store

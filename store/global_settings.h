@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "read_policy.h"
 #include "stored_values.h"
 
 namespace tarq::store {
@@ -36,22 +37,20 @@ struct GlobalSettings {
   bool operator==(const GlobalSettings&) const = default;
 };
 
-class RegistryKey;
-
 // Puts every field to its default except the broadcast flag and the banned
 // addresses, which stay as they are.
 void ResetSettings(GlobalSettings& settings);
 
-// Resets, then reads every value that exists, in the table's order. A value of the
-// wrong type throws StoreError; the fields read before it keep what they got.
-// Creates the settings key when missing; a key that cannot be opened leaves the
-// defaults. With `stored`, the values read are also put there as the registry holds
-// them (see StoredValues).
-void LoadSettings(GlobalSettings& settings, StoredValues* stored = nullptr);
+// Resets, then reads every value of the settings key that exists, in the table's
+// order, as the policy says; creates no key. A missing key leaves the defaults. A
+// value of the wrong type throws ValueError (with Tolerant, it is named in what comes
+// back); the fields read before it keep what they got. With `stored`, the values read
+// are also put there as the registry holds them (see StoredValues).
+RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValues* stored = nullptr);
 
-// Reads the values of an open settings key that exist into the fields, in order,
-// without resetting first. A value of the wrong type throws StoreError.
-void ReadSettings(const RegistryKey& key, GlobalSettings& settings);
+// The window's load: ReadSettings with ReadPolicy::Lenient, so that a key that is
+// missing or will not open leaves the defaults.
+void LoadSettings(GlobalSettings& settings, StoredValues* stored = nullptr);
 
 // The fields a failed check points at.
 enum class SettingsField { AdministratorsMail, TrashAddress, ArchivePath, SmtpHost };

@@ -76,29 +76,41 @@ void ApplyNewListTexts(MailingList& list) {
              {"#REGISTER#", "#UNREGISTER#"}));
 }
 
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
-  const std::string keyPath = ListKeyOf(name);
-  if (!RegistryKey::OpenOrCreate(ListsKeyPath())) return {};
-  const auto key = RegistryKey::OpenOrCreate(keyPath);
-  if (!key) return {};
-  return ReadListKey(*key, list, MembersReading::Read, stored);
-}
-
-MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members, StoredValues* stored) {
-  ReadExistingValues(key, kValuesBeforeMembers, list, stored);
+ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
+                  StoredValues* stored) {
+  const auto key = OpenForReading(ListKeyOf(name), policy);
+  if (!key) {
+    // The path of a member file belongs to the list it was read for, also where
+    // this list has no key: a save would write this list's members into it.
+    list.membersFile.clear();
+    return {};
+  }
+  ListRead read;
+  read.values.keyFound = true;
+  ReadExistingValues(*key, kValuesBeforeMembers, list, policy, read.values, stored);
   list.membersFile.clear();
-  MembersRead read;
-  if (key.ValueExists(kMembersValueName)) {
-    list.membersFile = key.ReadText(kMembersValueName);
-    if (members == MembersReading::Read) {
-      MembersFileContent content = ReadMembersFileContent(list.membersFile);
-      list.members = std::move(content.members);
-      read.stop = content.stop;
-      read.stamp = content.stamp;
+  bool namesFile = key->ValueExists(kMembersValueName);
+  if (namesFile) {
+    try {
+      list.membersFile = key->ReadText(kMembersValueName);
+    } catch (const ValueError&) {
+      if (policy != ReadPolicy::Tolerant) throw;
+      read.values.unreadable.push_back(kMembersValueName);
+      namesFile = false;
     }
   }
-  ReadExistingValues(key, kValuesAfterMembers, list, stored);
+  if (namesFile && members == MembersReading::Read) {
+    MembersFileContent content = ReadMembersFileContent(list.membersFile);
+    list.members = std::move(content.members);
+    read.members.stop = content.stop;
+    read.members.stamp = content.stamp;
+  }
+  ReadExistingValues(*key, kValuesAfterMembers, list, policy, read.values, stored);
   return read;
+}
+
+MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
+  return ReadList(name, list, ReadPolicy::Lenient, MembersReading::Read, stored).members;
 }
 
 namespace {
@@ -188,8 +200,7 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
 }
 
 void DeleteListKey(const std::string& name) {
-  const std::string keyPath = ListKeyOf(name);
-  if (KeyExists(keyPath)) DeleteKeyTree(keyPath);
+  RegistryKey::DeleteTree(ListKeyOf(name));
 }
 
 bool SameListName(std::string_view a, std::string_view b) { return SameRegistryName(a, b); }

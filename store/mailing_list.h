@@ -11,6 +11,7 @@
 
 #include "member_file.h"
 #include "member_list.h"
+#include "read_policy.h"
 #include "stored_values.h"
 
 namespace tarq::store {
@@ -55,22 +56,32 @@ struct MembersRead {
   MemberFileStamp stamp;
 };
 
-// Reads the values of Lists\<name> that exist, in order, creating the key when it is
-// missing; a missing value leaves its field, so callers reset the list first. The
-// member file's path is emptied on the way to "Members"; when that value exists it
-// names the member file, whose lines replace the members. A value of the wrong type
-// or a member file that cannot be read throws StoreError; the fields read before
-// keep what they got. A key that cannot be opened leaves the fields. With `stored`,
-// the values of the table that were read are also put there as the registry holds
-// them (see StoredValues).
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
-
-// Reads the values of an open list key that exist, in order, and empties and sets
-// the member file's path as LoadList does; with MembersReading::Read also the
-// members.
+// Whether a reading of a list reads its member file, or only the values (the path
+// of the member file among them).
 enum class MembersReading { Read, Skip };
-MembersRead ReadListKey(const RegistryKey& key, MailingList& list, MembersReading members,
-                        StoredValues* stored = nullptr);
+
+// What reading a list found: its key and the values it could not read, and what it
+// saw of the member file.
+struct ListRead {
+  RecordRead values;
+  MembersRead members;
+};
+
+// Reads the values of Lists\<name> that exist, in order, as the policy says; creates
+// no key, and a missing key leaves the fields but the member file's path, which it
+// empties. A missing value leaves its field, so callers reset the list first. The
+// member file's path is emptied on the way to "Members"; when that value exists it
+// names the member file, whose lines replace the members (with
+// MembersReading::Read). A value of the wrong type (with Tolerant: named in what
+// comes back instead) or a member file that cannot be read throws StoreError; the
+// fields read before keep what they got. With `stored`, the values of the table that
+// were read are also put there as the registry holds them (see StoredValues).
+ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
+                  StoredValues* stored = nullptr);
+
+// The window's load: ReadList with ReadPolicy::Lenient and the members, so that a key
+// that is missing or will not open leaves the fields.
+MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
 
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members

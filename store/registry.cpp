@@ -19,6 +19,15 @@ constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_
 [[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn("Invalid data type for '%s'", {name})); }
 [[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn("Failed to set data for '%s'", {name})); }
 
+KeyStatus StatusOf(long error) {
+  switch (error) {
+    case ERROR_SUCCESS: return KeyStatus::Opened;
+    case ERROR_FILE_NOT_FOUND: return KeyStatus::Missing;
+    case ERROR_ACCESS_DENIED: return KeyStatus::Refused;
+    default: return KeyStatus::Failed;
+  }
+}
+
 void SetValue(HKEY key, const std::string& name, DWORD type, const void* data, std::size_t size) {
   if (RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
       ERROR_SUCCESS)
@@ -46,35 +55,34 @@ std::string ListsKeyPath() { return ProductKeyPath() + "\\Lists"; }
 std::string ListKeyPath(std::string_view listName) { return ListsKeyPath() + "\\" + std::string(listName); }
 std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
 
-std::optional<RegistryKey> RegistryKey::Open(const std::string& path, REGSAM rights, long* status) {
+KeyOpening RegistryKey::TryOpen(const std::string& path, REGSAM rights) {
   HKEY key = nullptr;
   const LONG result = RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, rights | kViewFlag, &key);
-  if (status) *status = result;
-  if (result != ERROR_SUCCESS) return std::nullopt;
-  return RegistryKey(key, path);
+  if (result != ERROR_SUCCESS) return KeyOpening(path, result);
+  return KeyOpening(RegistryKey(key, path));
 }
 
-RegistryKey RegistryKey::OpenOrThrow(const std::string& path, REGSAM rights) {
-  long status = ERROR_SUCCESS;
-  auto key = Open(path, rights, &status);
-  if (!key) throw KeyError("open", path, status);
-  return std::move(*key);
-}
-
-std::optional<RegistryKey> RegistryKey::OpenOrCreate(const std::string& path, long* status) {
+KeyOpening RegistryKey::TryCreate(const std::string& path) {
   HKEY key = nullptr;
   const LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                                       KEY_ALL_ACCESS | kViewFlag, nullptr, &key, nullptr);
-  if (status) *status = result;
-  if (result != ERROR_SUCCESS) return std::nullopt;
-  return RegistryKey(key, path);
+  if (result != ERROR_SUCCESS) return KeyOpening(path, result);
+  return KeyOpening(RegistryKey(key, path));
 }
 
-RegistryKey RegistryKey::CreateOrThrow(const std::string& path) {
-  long status = ERROR_SUCCESS;
-  auto key = OpenOrCreate(path, &status);
-  if (!key) throw KeyError("create", path, status);
-  return std::move(*key);
+RegistryKey RegistryKey::Create(const std::string& path) { return TryCreate(path).OrThrow("create"); }
+
+bool RegistryKey::DeleteTree(const std::string& path) {
+  std::vector<std::string> subKeys;
+  if (auto key = TryOpen(path, KEY_ALL_ACCESS)) {
+    try {
+      subKeys = key->SubKeyNames();
+    } catch (const KeyError&) {
+      return false;
+    }
+  }
+  for (const std::string& subKey : subKeys) DeleteTree(path + "\\" + subKey);
+  return RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
 }
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept
@@ -198,9 +206,31 @@ std::vector<std::string> RegistryKey::SubKeyNames() const {
   }
 }
 
+KeyStatus KeyOpening::Status() const { return StatusOf(error_); }
+
+RegistryKey KeyOpening::OrThrow(std::string_view action) && {
+  if (!key_) throw KeyError(action, path_, error_);
+  return std::move(*key_);
+}
+
+std::optional<RegistryKey> KeyOpening::UnlessMissing(std::string_view action) && {
+  if (Status() == KeyStatus::Missing) return std::nullopt;
+  return std::move(*this).OrThrow(action);
+}
+
+std::optional<RegistryKey> KeyOpening::IfOpened() && { return std::move(key_); }
+
+bool KeyError::Refused() const { return StatusOf(status_) == KeyStatus::Refused; }
+
 std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused) {
-  if (whenRefused == WhenRefused::Throw) return RegistryKey::CreateOrThrow(path);
-  return RegistryKey::OpenOrCreate(path);
+  if (whenRefused == WhenRefused::Throw) return RegistryKey::Create(path);
+  return RegistryKey::TryCreate(path).IfOpened();
+}
+
+std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy policy) {
+  auto opening = RegistryKey::TryOpen(path, KEY_READ);
+  if (policy == ReadPolicy::Lenient) return std::move(opening).IfOpened();
+  return std::move(opening).UnlessMissing("read");
 }
 
 bool SameRegistryName(std::string_view a, std::string_view b) {
@@ -218,27 +248,8 @@ std::string FoldedRegistryName(std::string_view name) {
   return Utf8FromWide(wide);
 }
 
-bool KeyExists(const std::string& path) { return RegistryKey::Open(path, kKeyExistsRights).has_value(); }
-
-bool DeleteKeyTree(const std::string& path) {
-  std::vector<std::string> subKeys;
-  if (const auto key = RegistryKey::Open(path, KEY_ALL_ACCESS)) {
-    DWORD subKeyCount = 0;
-    DWORD longestName = 0;
-    if (RegQueryInfoKeyA(key->Handle(), nullptr, nullptr, nullptr, &subKeyCount, &longestName, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
-      std::vector<char> name(longestName + 1);
-      // From the last index down to the first; a name that cannot be read is skipped.
-      for (DWORD index = subKeyCount; index-- > 0;) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        if (RegEnumKeyExA(key->Handle(), index, name.data(), &nameLength, nullptr, nullptr, nullptr, nullptr) ==
-            ERROR_SUCCESS)
-          subKeys.emplace_back(name.data(), nameLength);
-      }
-    }
-  }
-  for (const std::string& subKey : subKeys) DeleteKeyTree(path + "\\" + subKey);
-  return RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
+bool KeyExists(const std::string& path) {
+  return static_cast<bool>(RegistryKey::TryOpen(path, kKeyExistsRights));
 }
 
 }  // namespace tarq::store

@@ -1,8 +1,10 @@
 // Registry access of the configuration store. Every key lies below
-// HKEY_LOCAL_MACHINE and is opened in the 32-bit view, where the 32-bit service
-// reads it. Keys are move-only RAII handles; read and write errors throw StoreError
-// with the texts the window shows, and a key that cannot be opened throws KeyError,
-// whose text names the key and the system's reason.
+// HKEY_LOCAL_MACHINE and is opened here, in the 32-bit view, where the 32-bit
+// service reads it. Keys are move-only RAII handles. Opening gives the key or a
+// status that tells a missing key from a refused one (TryOpen); read and write
+// errors throw StoreError with the texts the window shows, and a key that cannot be
+// opened, when the caller makes that an error, KeyError, whose text names the key
+// and the system's reason.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "read_policy.h"
 #include "registry_text.h"
 
 namespace tarq::store {
@@ -37,7 +40,7 @@ class KeyError : public StoreError {
   KeyError(std::string_view action, const std::string& path, long status);
   long Status() const { return status_; }
   // The system refused the rights asked for: an unelevated program, say.
-  bool Refused() const { return status_ == ERROR_ACCESS_DENIED; }
+  bool Refused() const;
 
  private:
   long status_;
@@ -69,18 +72,25 @@ std::string FullKeyName(const std::string& path);
 // Access rights added to every open, so 64-bit and 32-bit programs share one view.
 inline constexpr REGSAM kViewFlag = KEY_WOW64_32KEY;
 
+// What opening a key came to: opened, missing, refused the rights asked for (an
+// unelevated program, a key's security), or failed for another reason.
+enum class KeyStatus { Opened, Missing, Refused, Failed };
+
+class KeyOpening;
+
+// A key below HKEY_LOCAL_MACHINE; every key is opened here, in the 32-bit view.
 class RegistryKey {
  public:
-  // Opens an existing key with the rights; nothing when it is missing or refused,
-  // and the status, when asked for, tells which.
-  static std::optional<RegistryKey> Open(const std::string& path, REGSAM rights, long* status = nullptr);
-  // The same, throwing KeyError when the key is missing or refused.
-  static RegistryKey OpenOrThrow(const std::string& path, REGSAM rights);
-  // Opens the path with KEY_ALL_ACCESS, creating every missing key on the way;
-  // nothing when that fails.
-  static std::optional<RegistryKey> OpenOrCreate(const std::string& path, long* status = nullptr);
+  // Opens an existing key with the rights: the key, or the status that tells a
+  // missing key from a refused one. Creates nothing.
+  static KeyOpening TryOpen(const std::string& path, REGSAM rights);
+  // Opens the path with KEY_ALL_ACCESS, creating every missing key on the way.
+  static KeyOpening TryCreate(const std::string& path);
   // The same, throwing KeyError when it fails.
-  static RegistryKey CreateOrThrow(const std::string& path);
+  static RegistryKey Create(const std::string& path);
+  // Deletes the key with its whole sub-tree, deepest first; true when the key itself
+  // was deleted. A key whose sub-keys cannot be listed stays, with them.
+  static bool DeleteTree(const std::string& path);
 
   RegistryKey(RegistryKey&& other) noexcept;
   RegistryKey& operator=(RegistryKey&& other) noexcept;
@@ -89,7 +99,6 @@ class RegistryKey {
   ~RegistryKey();
 
   const std::string& Path() const { return path_; }
-  HKEY Handle() const { return key_; }
 
   bool ValueExists(const std::string& name) const;
 
@@ -113,8 +122,39 @@ class RegistryKey {
 
  private:
   RegistryKey(HKEY key, std::string path) : key_(key), path_(std::move(path)) {}
+
   HKEY key_ = nullptr;
   std::string path_;
+};
+
+// The key TryOpen or TryCreate opened, or the status that says why there is none.
+class KeyOpening {
+ public:
+  explicit KeyOpening(RegistryKey key) : key_(std::move(key)) {}
+  KeyOpening(std::string path, long error) : path_(std::move(path)), error_(error) {}
+
+  explicit operator bool() const { return key_.has_value(); }
+  RegistryKey& operator*() { return *key_; }
+  RegistryKey* operator->() { return &*key_; }
+  const RegistryKey& operator*() const { return *key_; }
+  const RegistryKey* operator->() const { return &*key_; }
+
+  KeyStatus Status() const;
+  // The system's error code; ERROR_SUCCESS when the key opened.
+  long Error() const { return error_; }
+
+  // The key; KeyError naming the action ("open", "read") when there is none.
+  RegistryKey OrThrow(std::string_view action) &&;
+  // The key, or nothing when it is missing; KeyError naming the action when it
+  // did not open for another reason.
+  std::optional<RegistryKey> UnlessMissing(std::string_view action) &&;
+  // The key, or nothing, whatever kept it from opening.
+  std::optional<RegistryKey> IfOpened() &&;
+
+ private:
+  std::optional<RegistryKey> key_;
+  std::string path_;  // of a key that did not open
+  long error_ = ERROR_SUCCESS;
 };
 
 // What a writer does when the registry will not open its key: the window's saves
@@ -125,6 +165,10 @@ enum class WhenRefused { EndSilently, Throw };
 // refuses and the writer ends silently (with Throw, KeyError).
 std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused);
 
+// The key opened for reading as the policy says; nothing when it is missing (or,
+// Lenient, will not open).
+std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy policy);
+
 // True when the registry takes the two names (of keys or of values) for one: equal
 // once every letter of the code page is upper-cased.
 bool SameRegistryName(std::string_view a, std::string_view b);
@@ -134,9 +178,5 @@ std::string FoldedRegistryName(std::string_view name);
 
 // True when the path opens for reading; creates nothing.
 bool KeyExists(const std::string& path);
-
-// Deletes the key with its whole sub-tree, deepest first; true when the key itself
-// was deleted. A sub-key whose name cannot be read is skipped.
-bool DeleteKeyTree(const std::string& path);
 
 }  // namespace tarq::store

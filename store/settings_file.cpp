@@ -30,11 +30,9 @@ void AppendKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>
   const std::string path = KeyPathOf(names);
   std::vector<std::string> subKeys;
   {
-    long status = ERROR_SUCCESS;
-    const auto key = RegistryKey::Open(path, KEY_READ, &status);
-    if (!key) throw KeyError("read", path, status);
-    sections.push_back({names, key->Values()});
-    subKeys = key->SubKeyNames();
+    const RegistryKey key = RegistryKey::TryOpen(path, KEY_READ).OrThrow("read");
+    sections.push_back({names, key.Values()});
+    subKeys = key.SubKeyNames();
   }
   for (std::string& subKey : subKeys) {
     names.push_back(std::move(subKey));
@@ -58,7 +56,7 @@ bool Holds(const std::vector<std::string>& names, const std::string& name) {
 // Makes one key hold the section's values: each written over what is there, then
 // the values the section lacks deleted. The change signal is left alone.
 void UpdateKey(const RegistrySection& section) {
-  RegistryKey key = RegistryKey::CreateOrThrow(KeyPathOf(section.path));
+  RegistryKey key = RegistryKey::Create(KeyPathOf(section.path));
   std::vector<std::string> wanted;
   for (const RegistryValue& value : section.values) {
     if (IsChangeSignal(section.path, value.name)) continue;
@@ -83,10 +81,10 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
       wanted.push_back(other.path.back());
   }
   const std::string path = KeyPathOf(section.path);
-  const std::vector<std::string> present = RegistryKey::CreateOrThrow(path).SubKeyNames();
+  const std::vector<std::string> present = RegistryKey::Create(path).SubKeyNames();
   for (const std::string& subKey : present) {
     if (Holds(wanted, subKey)) continue;
-    if (!DeleteKeyTree(path + "\\" + subKey))
+    if (!RegistryKey::DeleteTree(path + "\\" + subKey))
       throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
   }
 }
@@ -143,7 +141,7 @@ void ApplyTree(const std::vector<std::string>& root, const std::vector<RegistryS
 void ApplyState(const KeyTreeState& state) {
   if (state.tree) {
     ApplyTree(state.names, *state.tree);
-  } else if (KeyExists(KeyPathOf(state.names)) && !DeleteKeyTree(KeyPathOf(state.names))) {
+  } else if (KeyExists(KeyPathOf(state.names)) && !RegistryKey::DeleteTree(KeyPathOf(state.names))) {
     throw StoreError("Cannot delete the registry key \"" + FullKeyName(KeyPathOf(state.names)) + "\"");
   }
 }
@@ -265,7 +263,8 @@ std::string SettingsFileRootKey() { return FullKeyName(ProductKeyPath()); }
 std::optional<std::vector<RegistrySection>> ReadProductKeyTree() { return ReadKeyTree({}); }
 
 std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names) {
-  if (!KeyExists(KeyPathOf(names))) return std::nullopt;
+  // A key that is there but will not open is an error, not a missing tree.
+  if (RegistryKey::TryOpen(KeyPathOf(names), KEY_READ).Status() == KeyStatus::Missing) return std::nullopt;
   std::vector<RegistrySection> sections;
   std::vector<std::string> path = names;
   AppendKeyTree(path, sections);

@@ -171,12 +171,27 @@ void WriteValue(RegistryKey& key, const ValueRow<Record>& row, const Record& rec
 }
 
 // Reads the rows whose values exist, in order; a missing value leaves its field.
-// With `stored`, each value read is also added there as the registry holds it.
+// With `stored`, each value read is also added there as the registry holds it. A
+// value of the wrong type throws ValueError, unless the policy is Tolerant: then it
+// leaves its field and is named in `read.unreadable`, as is a password that does not
+// decipher.
 template <typename Record, typename Rows>
-void ReadExistingValues(const RegistryKey& key, const Rows& rows, Record& record, StoredValues* stored = nullptr) {
+void ReadExistingValues(const RegistryKey& key, const Rows& rows, Record& record, ReadPolicy policy,
+                        RecordRead& read, StoredValues* stored = nullptr) {
   for (const auto& row : rows) {
     if (!key.ValueExists(row.name)) continue;
-    ReadValue(key, row, record);
+    if (policy != ReadPolicy::Tolerant) {
+      ReadValue(key, row, record);
+    } else {
+      try {
+        ReadValue(key, row, record);
+      } catch (const ValueError&) {
+        read.unreadable.push_back(row.name);
+        continue;
+      }
+      if (row.kind == ValueKind::Password && IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
+        read.unreadable.push_back(row.name);
+    }
     if (stored)
       if (auto value = key.RawValue(row.name)) stored->push_back(std::move(*value));
   }

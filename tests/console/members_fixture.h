@@ -46,7 +46,7 @@ class MembersTest : public ToolTest {
 
   // Starts the next case of a table from an empty configuration.
   void StartAgain() {
-    store::DeleteKeyTree(store::ProductKeyPath());
+    store::RegistryKey::DeleteTree(store::ProductKeyPath());
     listNames.clear();
   }
 

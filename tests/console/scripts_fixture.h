@@ -1,11 +1,11 @@
-// What the tests of the tool in scripts share: a registry key whose security refuses
-// writing (as HKEY_LOCAL_MACHINE refuses an unelevated run), a running window of the
+// What the tests of the tool in scripts share: a running window of the
 // configuration's class, the tool's mutex held by another run, a standard output
-// that cannot be written, and Ctrl+C sent to a run.
+// that cannot be written, and Ctrl+C sent to a run. A key whose security refuses
+// writing, as HKEY_LOCAL_MACHINE refuses an unelevated run, is a KeySecurity
+// (registry_fixture.h).
 #pragma once
 
 #include <gtest/gtest.h>
-#include <sddl.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -21,35 +21,6 @@
 #include "start_process.h"
 
 namespace tarq::test {
-
-// Gives a key a DACL from an SDDL text for the object's lifetime, then one that
-// lets everyone do everything again. The test is the key's owner, so it may always
-// change the DACL back.
-class KeySecurity {
- public:
-  KeySecurity(std::string path, const char* sddl) : path_(std::move(path)) { Apply(sddl); }
-  ~KeySecurity() { Apply("D:(A;OICI;KA;;;WD)"); }
-  KeySecurity(const KeySecurity&) = delete;
-  KeySecurity& operator=(const KeySecurity&) = delete;
-
- private:
-  void Apply(const char* sddl) {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr));
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, WRITE_DAC | KEY_WOW64_32KEY, &key), ERROR_SUCCESS)
-        << path_;
-    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
-    RegCloseKey(key);
-    LocalFree(descriptor);
-  }
-  std::string path_;
-};
-
-// Everyone may read, nobody may write: what an unelevated run meets.
-inline constexpr char kReadOnlyForEveryone[] = "D:P(A;OICI;KR;;;WD)";
-// Nobody may open it at all.
-inline constexpr char kNoAccess[] = "D:P";
 
 // A running program with a top-level window titled "Vardel Quorin", of the
 // configuration window's class or of another one.

@@ -162,6 +162,20 @@ TEST_F(ToolInScriptsTest, AKeyThatCannotBeReadIsAnErrorNotAnEmptyConfiguration) 
     }
   }
   {
+    // A product key that will not open is no configuration to export: the export
+    // says so instead of exporting none.
+    const tarq::test::TempFolder exchange;
+    KeySecurity closed(ProductKeyPath(), tarq::test::kNoAccess);
+    const ToolRun run = ExpectNothingChanged({"export", exchange.Path()}, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(FirstErrorLine(run).rfind("TarqQuorinCmd: Cannot read the registry key \"HKEY_LOCAL_MACHINE\\" +
+                                            ProductKeyPath() + "\": ",
+                                        0),
+              0u)
+        << FirstErrorLine(run);
+    EXPECT_EQ(FileNames(exchange.Path()), Lines{}) << "no settings file, no member file";
+  }
+  {
     // check reads what it can, and says it could not check the rest.
     KeySecurity closed(ListKeyPath("news"), tarq::test::kNoAccess);
     const ToolRun run = ExpectNothingChanged({"check"}, 3);
@@ -458,7 +472,7 @@ TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndT
       const bool held = delay == kWhileAFileIsHeld;
       const std::string when = held ? "while a file is held" : "after " + std::to_string(delay) + " ms";
       SCOPED_TRACE(std::string(Named(c.ending)) + " " + when);
-      tarq::store::DeleteKeyTree(ProductKeyPath());
+      tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
       listNames.clear();
       for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
       ClearChangeSignal();

@@ -36,7 +36,7 @@ using tarq::test::WriteFileBytes;
 
 // Every value of a key as the registry holds it.
 std::vector<tarq::store::RegistryValue> KeyValues(const std::string& path) {
-  const auto key = tarq::store::RegistryKey::Open(path, KEY_READ);
+  const auto key = tarq::store::RegistryKey::TryOpen(path, KEY_READ);
   return key ? key->Values() : std::vector<tarq::store::RegistryValue>{};
 }
 
@@ -183,7 +183,7 @@ std::vector<NotWholeCase> NotWholeCases() {
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelectedAndNeverWritten) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     StoreList("alpha", {"a1@example.org"});
     const std::string file = StoreList("beta", {});
@@ -224,7 +224,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelected
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAndTheEditStays) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     const std::string file = StoreList("news", {"b1@example.org", "b2@example.org"});
     tarq::store::SaveListNames({"news"});
@@ -277,7 +277,7 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::DeleteKeyTree(tarq::store::ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
     const std::string file = StoreList("news", {"a@example.org", "b@example.org"});
     tarq::store::SaveListNames({"news"});
     dialogs.calls.clear();

@@ -98,9 +98,8 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   EXPECT_FALSE(f.ListEditMode);
   EXPECT_FALSE(f.FirstShow);
 
-  // Loading leaves an empty settings key and writes nothing.
-  EXPECT_TRUE(tarq::store::KeyExists(SettingsKeyPath()));
-  EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
+  // Loading creates no key and writes nothing.
+  EXPECT_FALSE(tarq::store::KeyExists(ProductKeyPath()));
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_TRUE(dialogs.calls.empty());
@@ -307,7 +306,7 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
                                                                          : "Connection time out";
     EXPECT_EQ(StoredInteger(SettingsKeyPath(), valueName), 587);
     form.reset();
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     RemoveDirectoryA(archive.c_str());
   }
 }
@@ -340,7 +339,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
   for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
     SCOPED_TRACE(password.what);
     form.reset();
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     tarq::store::GlobalSettings settings;
     settings.administratorsMail = "admin@example.org";
     settings.trashAddress = "trash@example.org";
@@ -455,7 +454,7 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     const bool password = std::string(c.value) == "SMTP Password";
     EXPECT_EQ(password ? tarq::store::DecipherPassword(*stored) : *stored, "Zo\xEB \xE9t\xE9");
     form.reset();
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
   }
 }
 
@@ -526,7 +525,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
       EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     }
     form.reset();
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
   }
 }
 
@@ -722,7 +721,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), save ? std::optional<std::int32_t>(999) : std::nullopt);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     form.reset();
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(ListStoreTest, WritesWithoutTheSignalStoreTheSameAsSaves) {
   saved.members = {"a@example.org"};
   SaveList(kNews, saved, ListsDirectory());
   const auto savedTree = ReadRaw(ListKeyPath(kNews), "POP Port");
-  DeleteKeyTree(ProductKeyPath());
+  RegistryKey::DeleteTree(ProductKeyPath());
 
   MailingList written = NewList();
   written.members = {"a@example.org"};
@@ -242,22 +242,12 @@ TEST_F(ListStoreTest, NewFileNameSkipsFilesButNotFolders) {
             ListsDirectory() + "sales (0).txt");
 }
 
-TEST_F(ListStoreTest, LoadingANameWithoutAKeyCreatesAnEmptyKeyAndKeepsTheFields) {
+TEST_F(ListStoreTest, LoadingANameWithoutAKeyCreatesNoKeyAndKeepsTheFields) {
   MailingList list = Unusual("C:\\previous.txt");
   const MailingList before = list;
   LoadList(kNews, list);
 
-  EXPECT_TRUE(KeyExists(ListKeyPath(kNews)));
-  HKEY key = nullptr;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ListKeyPath(kNews).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key),
-            ERROR_SUCCESS);
-  DWORD values = 99;
-  DWORD subKeys = 99;
-  RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
-                   nullptr);
-  RegCloseKey(key);
-  EXPECT_EQ(values, 0u);
-  EXPECT_EQ(subKeys, 0u);
+  EXPECT_FALSE(KeyExists(ListsKeyPath())) << "loading creates no key; the first save does";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 
   // Only the member file's path is forgotten: it belonged to the list shown before.
@@ -376,7 +366,7 @@ TEST_F(ListStoreTest, AValueOfTheWrongTypeEndsLoadingNamingTheValue) {
   const std::string storedFile = ListsDirectory() + "news (0).txt";
   const auto& fields = FieldsInOrder();
   for (const auto& c : cases) {
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     MailingList stored = Unusual(storedFile);
     SaveList(kNews, stored, ListsDirectory());
     WriteRaw(ListKeyPath(kNews), c.value, c.type, c.data);

@@ -104,7 +104,7 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
   };
   const std::string path = ListsDirectory() + "news (0).txt";
   for (const auto& c : cases) {
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     WriteFileBytes(path, kOldBytes);
     MailingList list;
     list.popHost = "new host";

@@ -27,7 +27,6 @@ namespace {
 using tarq::test::ErrorOf;
 using tarq::test::WriteRaw;
 
-using tarq::store::DeleteKeyTree;
 using tarq::store::ExportOutcome;
 using tarq::store::ExportSettings;
 using tarq::store::ImportSettings;
@@ -197,12 +196,12 @@ class SettingsFileTest : public ::testing::Test {
     Reset();
   }
   void TearDown() override {
-    DeleteKeyTree(ProductKeyPath());
+    RegistryKey::DeleteTree(ProductKeyPath());
     RemoveTree(root_);
   }
 
   void Reset() {
-    DeleteKeyTree(ProductKeyPath());
+    RegistryKey::DeleteTree(ProductKeyPath());
     ASSERT_FALSE(KeyExists(ProductKeyPath()));
     RemoveTree(root_);
     ASSERT_TRUE(tarq::ForceDirectories(lists_));
@@ -213,7 +212,7 @@ class SettingsFileTest : public ::testing::Test {
   void WriteConfiguration() {
     const std::string cipher = CipherWithControlBytes();
     {
-      auto settings = RegistryKey::OpenOrCreate(SettingsKeyPath());
+      auto settings = RegistryKey::TryCreate(SettingsKeyPath());
       ASSERT_TRUE(settings);
       settings->WriteText("Administrators mail", "admin@example.org");
       settings->WriteText("Archive path", "C:\\Quorin\\Archive\\");
@@ -224,7 +223,7 @@ class SettingsFileTest : public ::testing::Test {
       settings->WriteText("Banned addresses", tarq::store::EncodeCommaText({"spam@example.com", "bad.example.net"}));
     }
     for (const char* list : {"news", "talk"}) {
-      auto key = RegistryKey::OpenOrCreate(ListKeyPath(list));
+      auto key = RegistryKey::TryCreate(ListKeyPath(list));
       ASSERT_TRUE(key);
       key->WriteText("POP Host", "pop.example.org");
       key->WriteInteger("POP Port", 110);
@@ -316,7 +315,7 @@ TEST_F(SettingsFileTest, SecondExportReplacesMemberFilesAndRemovesOnlyTheFirstOn
   PutFile(lists_ + "news (0).txt", "new@example.org\r\n");
   SetFileAttributesA((lists_ + "talk (0).txt").c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_TRUE(DeleteFileA((lists_ + "talk (0).txt").c_str()));
-  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
+  RegistryKey::TryCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
   const auto second = ExportSettings(folder_ + "\\", lists_);
   ASSERT_EQ(second.outcome, ExportOutcome::Exported);
   EXPECT_EQ(second.removedMemberFiles, std::vector<std::string>{"talk (0).txt"});
@@ -347,7 +346,7 @@ TEST_F(SettingsFileTest, CopiesMarkedReadOnlyOrHiddenAreReplacedByTheNextExportA
   SetFileAttributesA((folder_ + "\\news (0).txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   SetFileAttributesA(settingsFile_.c_str(), FILE_ATTRIBUTE_READONLY);
   PutFile(lists_ + "news (0).txt", "second@example.org\r\n");
-  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
+  RegistryKey::TryCreate(SettingsKeyPath())->WriteInteger("Interval", 300);
 
   ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   EXPECT_EQ(FileContent(folder_ + "\\news (0).txt"), "second@example.org\r\n");
@@ -379,7 +378,7 @@ TEST_F(SettingsFileTest, ASettingsFileThatCannotBeReplacedStaysWholeAndTheFailur
   WriteConfiguration();
   ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   const auto before = FolderContents(folder_);
-  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteText("Administrators mail", "changed@example.org");
+  RegistryKey::TryCreate(SettingsKeyPath())->WriteText("Administrators mail", "changed@example.org");
 
   {
     FileLock lock(settingsFile_);
@@ -414,13 +413,13 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
 
   ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   EXPECT_EQ(Dump(), before) << "export changes nothing in the registry";
-  DeleteKeyTree(ProductKeyPath());
+  RegistryKey::DeleteTree(ProductKeyPath());
   ASSERT_FALSE(KeyExists(ProductKeyPath()));
 
   (void)ImportSettings(folder_, lists_);
 
   EXPECT_EQ(Dump(), before);
-  EXPECT_FALSE(RegistryKey::OpenOrCreate(ProductKeyPath())->ValueExists("IPC")) << "import writes no change signal";
+  EXPECT_FALSE(RegistryKey::TryCreate(ProductKeyPath())->ValueExists("IPC")) << "import writes no change signal";
   tarq::store::GlobalSettings settings;
   tarq::store::LoadSettings(settings);
   EXPECT_EQ(settings.smtpPassword, kPassword);
@@ -438,7 +437,7 @@ TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
   WriteRaw(SettingsKeyPath(), "Extra", REG_DWORD, std::string(4, '\0'));
   WriteRaw(SettingsKeyPath(), "Interval", REG_DWORD, std::string("\x2c\x01\x00\x00", 4));
   WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, std::string("\xe7\x03\x00\x00", 4));
-  DeleteKeyTree(ListKeyPath("talk"));
+  RegistryKey::DeleteTree(ListKeyPath("talk"));
 
   (void)ImportSettings(folder_, lists_);
 
@@ -474,7 +473,7 @@ TEST_F(SettingsFileTest, ImportLeavesTheChangeSignalExactlyAsItIs) {
     std::string file = exported;
     file.replace(file.find(signalLine), 5, "\"" + c.fileName + "\"");
     PutFile(settingsFile_, file);
-    RegDeleteValueA(RegistryKey::OpenOrCreate(ProductKeyPath())->Handle(), "IPC");
+    if (auto key = RegistryKey::TryCreate(ProductKeyPath()); key->ValueExists("IPC")) key->DeleteValue("IPC");
     if (c.signal) WriteRaw(ProductKeyPath(), "IPC", c.signal->type, c.signal->data);
     WriteRaw(ListKeyPath("news"), "IPC", REG_DWORD, std::string(4, '\0'));
 
@@ -498,7 +497,7 @@ TEST_F(SettingsFileTest, AFileCutOffAtALineEndIsRefusedWithNothingChanged) {
   const std::string whole = FileContent(settingsFile_);
   // Somebody changes the configuration after the export; a cut-off copy must not
   // take it back, nor delete the keys after the cut.
-  RegistryKey::OpenOrCreate(SettingsKeyPath())->WriteText("Administrators mail", "later@example.org");
+  RegistryKey::TryCreate(SettingsKeyPath())->WriteText("Administrators mail", "later@example.org");
   WriteRaw(ListKeyPath("later"), "POP Host", REG_SZ, std::string("pop\0", 4));
   PutFile(folder_ + "\\news (0).txt", "imported@example.org\r\n");
   const auto registry = Dump();

@@ -219,7 +219,7 @@ TEST_F(TransferWindowTest, ImportShowsTheImportedSettingsWithNothingSelectedAndW
   ASSERT_TRUE(tarq::FileExists(exchange.Path() + "\\Vardel Quorin.reg"));
   const auto registry = tarq::store::ReadProductKeyTree();
 
-  tarq::store::DeleteKeyTree(ProductKeyPath());
+  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
   StoreConfiguration(SecondConfiguration());
   DeleteFileA((listsFolder + "\\news (0).txt").c_str());
   PutFile(listsFolder + "\\only (0).txt", "o@example.net\r\n");
@@ -267,7 +267,7 @@ TEST_F(TransferWindowTest, AnImportFromAnotherInstallPointsTheListsAtTheCopiesAn
   const std::string backup = exchange.Path() + "\\backup";
   run({"export", backup});
   tarq::test::RemoveTree(otherInstall);
-  tarq::store::DeleteKeyTree(ProductKeyPath());
+  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
 
   auto& f = Open();
   PressChoosing(*f.b_Import, backup);
@@ -377,7 +377,7 @@ TEST_F(TransferWindowTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::DeleteKeyTree(ProductKeyPath());
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     StoreConfiguration(first);
     PutFile(settingsFile, c.file);
     const auto registry = tarq::store::ReadProductKeyTree();

@@ -1,9 +1,12 @@
-// Test helpers: raw access to the product key (bypassing the store), and a test
-// base that starts every test from a missing product key.
+// Test helpers: raw access to the product key (bypassing the store), a key's
+// security set for a while, and a test base that starts every test from a missing
+// product key.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// after windows.h, whose types it uses
+#include <sddl.h>
 
 #include <cstdint>
 #include <cstring>
@@ -94,7 +97,7 @@ inline std::optional<std::string> StoredText(const std::string& keyPath, const s
 
 // Every value of the key as the registry holds it; none when the key is missing.
 inline std::vector<store::RegistryValue> KeyValues(const std::string& keyPath) {
-  const auto key = store::RegistryKey::Open(keyPath, KEY_READ);
+  const auto key = store::RegistryKey::TryOpen(keyPath, KEY_READ);
   return key ? key->Values() : std::vector<store::RegistryValue>{};
 }
 
@@ -117,13 +120,42 @@ inline std::string ErrorOf(const std::function<void()>& action) {
   return "<no error>";
 }
 
+// Gives a key a DACL from an SDDL text for the object's lifetime, then one that
+// lets everyone do everything again. The test is the key's owner, so it may always
+// change the DACL back.
+class KeySecurity {
+ public:
+  KeySecurity(std::string path, const char* sddl) : path_(std::move(path)) { Apply(sddl); }
+  ~KeySecurity() { Apply("D:(A;OICI;KA;;;WD)"); }
+  KeySecurity(const KeySecurity&) = delete;
+  KeySecurity& operator=(const KeySecurity&) = delete;
+
+ private:
+  void Apply(const char* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl, SDDL_REVISION_1, &descriptor, nullptr));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, WRITE_DAC | KEY_WOW64_32KEY, &key), ERROR_SUCCESS)
+        << path_;
+    EXPECT_EQ(RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor), ERROR_SUCCESS);
+    RegCloseKey(key);
+    LocalFree(descriptor);
+  }
+  std::string path_;
+};
+
+// Everyone may read, nobody may write: what an unelevated run meets.
+inline constexpr char kReadOnlyForEveryone[] = "D:P(A;OICI;KR;;;WD)";
+// Nobody may open it at all.
+inline constexpr char kNoAccess[] = "D:P";
+
 class CleanRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store::DeleteKeyTree(store::ProductKeyPath());
+    store::RegistryKey::DeleteTree(store::ProductKeyPath());
     ASSERT_FALSE(store::KeyExists(store::ProductKeyPath()));
   }
-  void TearDown() override { store::DeleteKeyTree(store::ProductKeyPath()); }
+  void TearDown() override { store::RegistryKey::DeleteTree(store::ProductKeyPath()); }
 };
 
 }  // namespace tarq::test

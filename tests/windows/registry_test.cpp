@@ -3,17 +3,21 @@
 #include <functional>
 
 #include "registry_fixture.h"
+#include "unit_Common.h"
 
 namespace {
 
 using tarq::test::ErrorOf;
 
+using tarq::store::KeyError;
 using tarq::store::KeyExists;
+using tarq::store::KeyStatus;
 using tarq::store::ProductKeyPath;
 using tarq::store::RegistryKey;
 using tarq::store::StoreError;
 using tarq::test::CleanRegistryTest;
 using tarq::test::Dword;
+using tarq::test::KeySecurity;
 using tarq::test::ReadRaw;
 using tarq::test::SzData;
 using tarq::test::WriteRaw;
@@ -23,7 +27,7 @@ using RegistryTest = CleanRegistryTest;
 
 TEST_F(RegistryTest, OpenCreatesEveryKeyOfThePathInThe32BitView) {
   const std::string path = ProductKeyPath() + "\\Lists\\news";
-  ASSERT_TRUE(RegistryKey::OpenOrCreate(path));
+  ASSERT_TRUE(RegistryKey::TryCreate(path));
   EXPECT_TRUE(KeyExists(path));
 
   // A 64-bit program reaches the same key below Wow6432Node without the view flag.
@@ -35,7 +39,7 @@ TEST_F(RegistryTest, OpenCreatesEveryKeyOfThePathInThe32BitView) {
 }
 
 TEST_F(RegistryTest, WritesTextsAndIntegersByteForByte) {
-  auto key = RegistryKey::OpenOrCreate(ProductKeyPath());
+  auto key = RegistryKey::TryCreate(ProductKeyPath());
   ASSERT_TRUE(key);
   const std::string text = "ctl\x01\x1f high\x80\xff quote\" end";
   key->WriteText("text", text);
@@ -65,7 +69,7 @@ TEST_F(RegistryTest, ReadsWhatTheServiceOrAnAdministratorMayHaveWritten) {
   WriteRaw(path, "empty binary", REG_BINARY, "");
   WriteRaw(path, "short dword", REG_DWORD, std::string("\x05\x01", 2));
   WriteRaw(path, "boolean 7", REG_DWORD, Dword(7));
-  auto key = RegistryKey::OpenOrCreate(path);
+  auto key = RegistryKey::TryCreate(path);
   ASSERT_TRUE(key);
 
   EXPECT_EQ(key->ReadText("expand"), "%SystemRoot%\\x") << "taken literally, not expanded";
@@ -85,7 +89,7 @@ TEST_F(RegistryTest, WrongTypesAndSizesRaiseErrorsNamingTheValue) {
   WriteRaw(path, "a text", REG_SZ, SzData("12"));
   WriteRaw(path, "a qword", REG_QWORD, Dword(1) + Dword(0));
   WriteRaw(path, "four binary bytes", REG_BINARY, Dword(1));
-  auto key = RegistryKey::OpenOrCreate(path);
+  auto key = RegistryKey::TryCreate(path);
   ASSERT_TRUE(key);
 
   EXPECT_EQ(ErrorOf([&] { key->ReadText("a dword"); }), "Invalid data type for 'a dword'");
@@ -96,12 +100,77 @@ TEST_F(RegistryTest, WrongTypesAndSizesRaiseErrorsNamingTheValue) {
 }
 
 TEST_F(RegistryTest, RefusedWriteRaisesTheSetError) {
-  auto key = RegistryKey::OpenOrCreate(ProductKeyPath() + "\\doomed");
+  auto key = RegistryKey::TryCreate(ProductKeyPath() + "\\doomed");
   ASSERT_TRUE(key);
   // A key deleted while open refuses every write.
-  ASSERT_TRUE(tarq::store::DeleteKeyTree(ProductKeyPath() + "\\doomed"));
+  ASSERT_TRUE(tarq::store::RegistryKey::DeleteTree(ProductKeyPath() + "\\doomed"));
   EXPECT_EQ(ErrorOf([&] { key->WriteText("x", "y"); }), "Failed to set data for 'x'");
   EXPECT_EQ(ErrorOf([&] { key->WriteInteger("n", 1); }), "Failed to set data for 'n'");
+}
+
+// TryOpen tells a missing key from one the system refuses (a key's security, as an
+// unelevated program meets HKEY_LOCAL_MACHINE) and from any other failure, and
+// creates nothing; what it gives turns into the KeyError a person reads.
+TEST_F(RegistryTest, TryOpenTellsAMissingKeyFromARefusedOneAndCreatesNothing) {
+  const std::string closed = ProductKeyPath() + "\\closed";
+  const std::string readOnly = ProductKeyPath() + "\\read only";
+  ASSERT_TRUE(RegistryKey::TryCreate(closed));
+  ASSERT_TRUE(RegistryKey::TryCreate(readOnly));
+  KeySecurity noAccess(closed, tarq::test::kNoAccess);
+  KeySecurity readOnlyAccess(readOnly, tarq::test::kReadOnlyForEveryone);
+  // Longer than the registry takes a key path to be.
+  const std::string tooLong = ProductKeyPath() + "\\" + std::string(300, 'k');
+
+  const struct {
+    const char* what;
+    std::string path;
+    REGSAM rights;
+    KeyStatus status;
+    long error;
+  } cases[] = {
+      {"an existing key", ProductKeyPath(), KEY_READ, KeyStatus::Opened, ERROR_SUCCESS},
+      {"a missing key", ProductKeyPath() + "\\missing", KEY_READ, KeyStatus::Missing, ERROR_FILE_NOT_FOUND},
+      {"below a missing key", ProductKeyPath() + "\\missing\\deeper", KEY_READ, KeyStatus::Missing,
+       ERROR_FILE_NOT_FOUND},
+      {"a key nobody may open", closed, KEY_READ, KeyStatus::Refused, ERROR_ACCESS_DENIED},
+      {"a read-only key, to read", readOnly, KEY_READ, KeyStatus::Opened, ERROR_SUCCESS},
+      {"a read-only key, to write", readOnly, KEY_SET_VALUE, KeyStatus::Refused, ERROR_ACCESS_DENIED},
+      {"a path too long", tooLong, KEY_READ, KeyStatus::Failed, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto opening = RegistryKey::TryOpen(c.path, c.rights);
+    EXPECT_EQ(opening.Status(), c.status);
+    EXPECT_EQ(static_cast<bool>(opening), c.status == KeyStatus::Opened);
+    if (c.error != 0) {
+      EXPECT_EQ(opening.Error(), c.error);
+    }
+    if (c.status == KeyStatus::Opened) {
+      EXPECT_EQ(opening->Path(), c.path);
+      continue;
+    }
+    EXPECT_NE(opening.Error(), ERROR_SUCCESS);
+    const std::string message = "Cannot read the registry key \"HKEY_LOCAL_MACHINE\\" + c.path + "\": " +
+                                tarq::SystemErrorText(static_cast<unsigned long>(opening.Error()));
+    if (c.status == KeyStatus::Missing) {
+      EXPECT_FALSE(RegistryKey::TryOpen(c.path, c.rights).UnlessMissing("read"));
+    } else {
+      try {
+        RegistryKey::TryOpen(c.path, c.rights).UnlessMissing("read");
+        ADD_FAILURE() << "no error";
+      } catch (const KeyError& error) {
+        EXPECT_EQ(error.what(), message);
+        EXPECT_EQ(error.Refused(), c.status == KeyStatus::Refused);
+      }
+    }
+    try {
+      RegistryKey::TryOpen(c.path, c.rights).OrThrow("read");
+      ADD_FAILURE() << "no error";
+    } catch (const KeyError& error) {
+      EXPECT_EQ(error.what(), message);
+    }
+  }
+  EXPECT_FALSE(KeyExists(ProductKeyPath() + "\\missing")) << "opening creates nothing";
 }
 
 TEST_F(RegistryTest, KeyExistsCreatesNothingAndDeleteRemovesTheWholeTree) {
@@ -109,13 +178,21 @@ TEST_F(RegistryTest, KeyExistsCreatesNothingAndDeleteRemovesTheWholeTree) {
   EXPECT_FALSE(KeyExists(ProductKeyPath())) << "the probe must not create the key";
 
   for (const char* sub : {"\\Lists\\a\\deep\\er", "\\Lists\\b", "\\Settings"})
-    ASSERT_TRUE(RegistryKey::OpenOrCreate(ProductKeyPath() + sub));
+    ASSERT_TRUE(RegistryKey::TryCreate(ProductKeyPath() + sub));
   WriteRaw(ProductKeyPath() + "\\Lists\\a\\deep", "v", REG_SZ, SzData("x"));
 
-  EXPECT_TRUE(tarq::store::DeleteKeyTree(ProductKeyPath() + "\\Lists"));
+  EXPECT_TRUE(RegistryKey::DeleteTree(ProductKeyPath() + "\\Lists"));
   EXPECT_FALSE(KeyExists(ProductKeyPath() + "\\Lists"));
   EXPECT_TRUE(KeyExists(ProductKeyPath() + "\\Settings")) << "a sibling stays";
-  EXPECT_FALSE(tarq::store::DeleteKeyTree(ProductKeyPath() + "\\Lists")) << "nothing left to delete";
+  EXPECT_FALSE(RegistryKey::DeleteTree(ProductKeyPath() + "\\Lists")) << "nothing left to delete";
+
+  // A key whose sub-keys cannot be listed stays whole: nothing of it is deleted.
+  ASSERT_TRUE(RegistryKey::TryCreate(ProductKeyPath() + "\\Lists\\closed\\inner"));
+  {
+    KeySecurity closed(ProductKeyPath() + "\\Lists\\closed", tarq::test::kNoAccess);
+    EXPECT_FALSE(RegistryKey::DeleteTree(ProductKeyPath() + "\\Lists"));
+  }
+  EXPECT_TRUE(KeyExists(ProductKeyPath() + "\\Lists\\closed\\inner"));
 }
 
 // Names the registry takes for one fold to the same text, and only those: asked of
@@ -134,7 +211,7 @@ TEST_F(RegistryTest, FoldedNamesAreEqualExactlyWhenTheRegistryTakesTheNamesForOn
       {"a", "b"},
       {"a b", "a  b"},
   };
-  auto key = RegistryKey::OpenOrCreate(ProductKeyPath());
+  auto key = RegistryKey::TryCreate(ProductKeyPath());
   ASSERT_TRUE(key);
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -142,7 +219,7 @@ TEST_F(RegistryTest, FoldedNamesAreEqualExactlyWhenTheRegistryTakesTheNamesForOn
     const bool one = key->ValueExists(c.b);
     EXPECT_EQ(tarq::store::SameRegistryName(c.a, c.b), one);
     EXPECT_EQ(tarq::store::FoldedRegistryName(c.a) == tarq::store::FoldedRegistryName(c.b), one);
-    RegDeleteValueA(key->Handle(), c.a);
+    key->DeleteValue(c.a);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "TarqCommon.h"
 #include "global_settings.h"
+#include "mailing_list.h"
 #include "registry_fixture.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
@@ -15,6 +16,7 @@ namespace {
 using namespace tarq::store;
 using tarq::test::CleanRegistryTest;
 using tarq::test::Dword;
+using tarq::test::KeySecurity;
 using tarq::test::ReadRaw;
 using tarq::test::StoredInteger;
 using tarq::test::StoredText;
@@ -48,13 +50,88 @@ GlobalSettings Unusual() {
   return s;
 }
 
-TEST_F(SettingsTest, FirstStartCreatesTheEmptySettingsKeyAndShowsDefaults) {
+TEST_F(SettingsTest, FirstStartShowsDefaultsAndCreatesNoKey) {
   GlobalSettings loaded;
   loaded.administratorsMail = "left over";
   LoadSettings(loaded);
   EXPECT_EQ(loaded, GlobalSettings{});
-  EXPECT_TRUE(KeyExists(SettingsKeyPath()));
+  EXPECT_FALSE(KeyExists(ProductKeyPath())) << "loading creates no key; the first save does";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC")) << "loading writes no change signal";
+}
+
+// Whatever the policy, the window's and the console tool's alike, a record whose key
+// is missing reads as its defaults and no key is created: only writing creates keys.
+TEST_F(SettingsTest, ReadingARecordNeverCreatesAKey) {
+  for (const bool productKeyExists : {false, true}) {
+    RegistryKey::DeleteTree(ProductKeyPath());
+    if (productKeyExists) WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, Dword(0));
+    for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+      SCOPED_TRACE(::testing::Message() << "policy " << static_cast<int>(policy) << ", product key "
+                                        << (productKeyExists ? "there" : "missing"));
+      GlobalSettings settings;
+      settings.smtpHost = "left over";
+      EXPECT_FALSE(ReadSettings(settings, policy).keyFound);
+      EXPECT_EQ(settings, GlobalSettings{});
+
+      MailingList list;
+      list.from = "kept@example.org";
+      list.membersFile = "C:\\of another list.txt";
+      const ListRead read = ReadList("news", list, policy, MembersReading::Read);
+      EXPECT_FALSE(read.values.keyFound);
+      EXPECT_EQ(list.from, "kept@example.org");
+      EXPECT_EQ(list.membersFile, "") << "the member file of the list read before is forgotten";
+
+      EXPECT_FALSE(KeyExists(SettingsKeyPath()));
+      EXPECT_FALSE(KeyExists(ListsKeyPath()));
+      EXPECT_EQ(KeyExists(ProductKeyPath()), productKeyExists);
+    }
+  }
+}
+
+// What each policy does with a key that will not open and with a value it cannot
+// read: the window shows the defaults, the console tool's reading stops with the
+// error a person reads, and set reads on, naming what it could not read.
+TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValueDo) {
+  const std::string path = SettingsKeyPath();
+  WriteRaw(path, "Administrators mail", REG_SZ, SzData("a@example.org"));
+  WriteRaw(path, "Interval", REG_SZ, SzData("60"));  // a number stored as a text
+  WriteRaw(path, "SMTP Host", REG_SZ, SzData("smtp.example.org"));
+  WriteRaw(path, "SMTP Password", REG_SZ, SzData("Xgarbage"));
+
+  for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly}) {
+    GlobalSettings settings;
+    try {
+      ReadSettings(settings, policy);
+      ADD_FAILURE() << "no error";
+    } catch (const ValueError& error) {
+      EXPECT_STREQ(error.what(), "Invalid data type for 'Interval'");
+    }
+    EXPECT_EQ(settings.administratorsMail, "a@example.org") << "the values before it are read";
+  }
+  GlobalSettings tolerated;
+  const RecordRead read = ReadSettings(tolerated, ReadPolicy::Tolerant);
+  EXPECT_TRUE(read.keyFound);
+  EXPECT_EQ(read.unreadable, (std::vector<std::string>{"Interval", "SMTP Password"}));
+  EXPECT_EQ(tolerated.interval, "180") << "its default";
+  EXPECT_EQ(tolerated.smtpHost, "smtp.example.org") << "the values after it are read";
+
+  KeySecurity closed(path, tarq::test::kNoAccess);
+  GlobalSettings lenient;
+  lenient.smtpHost = "left over";
+  EXPECT_FALSE(ReadSettings(lenient, ReadPolicy::Lenient).keyFound);
+  EXPECT_EQ(lenient, GlobalSettings{});
+  for (const ReadPolicy policy : {ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+    GlobalSettings settings;
+    try {
+      ReadSettings(settings, policy);
+      ADD_FAILURE() << "no error";
+    } catch (const KeyError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind("Cannot read the registry key \"HKEY_LOCAL_MACHINE\\" + path + "\": ", 0),
+                0u)
+          << error.what();
+      EXPECT_TRUE(error.Refused());
+    }
+  }
 }
 
 TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
@@ -163,7 +240,7 @@ TEST_F(SettingsTest, EverySaveEndsWithTheChangeSignal) {
       {"SignalChange", [] { SignalChange(); }},
   };
   for (const auto& [name, save] : saves) {
-    DeleteKeyTree(ProductKeyPath());
+    RegistryKey::DeleteTree(ProductKeyPath());
     save();
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999) << name;
   }
