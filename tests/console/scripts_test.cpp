@@ -484,8 +484,14 @@ TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndT
       // then waits for the held one, however slowly it started.
       const auto moment = [&] {
         if (!held) return Sleep(delay);
+        // Looked at without opening it: a reader of its own would hold up the swap.
+        const auto sizeOfList2 = [&] {
+          WIN32_FILE_ATTRIBUTE_DATA data{};
+          GetFileAttributesExA(MemberFile("list2").c_str(), GetFileExInfoStandard, &data);
+          return data.nFileSizeLow;
+        };
         for (const ULONGLONG giveUp = GetTickCount64() + 20000;
-             MemberBytes("list2") != members && GetTickCount64() < giveUp;)
+             sizeOfList2() != members.size() && GetTickCount64() < giveUp;)
           Sleep(50);
         Sleep(300);
       };
