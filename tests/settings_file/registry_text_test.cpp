@@ -150,6 +150,22 @@ struct RefusalCase {
   std::string error;
 };
 
+std::vector<RegistrySection> ReadSettingsText(std::string_view root, std::string_view text);
+
+// Each settings text is refused with its error.
+template <std::size_t N>
+void ExpectSettingsTextRefusals(const RefusalCase (&cases)[N]) {
+  for (const RefusalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      ReadSettingsText(kRoot, c.text);
+      ADD_FAILURE() << "accepted";
+    } catch (const RegistryTextError& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+}
+
 TEST(RegistryText, RefusesWhatIsNotASettingsFileNamingTheLine) {
   const std::string head = "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n";  // the value lines below are line 4
   const RefusalCase cases[] = {
@@ -351,15 +367,7 @@ TEST(SettingsText, RefusesAFileWithoutItsEndLineOrWithOtherCounts) {
       {"a format error before it is named first", "REGEDIT4\r\n\r\n[" + kRoot + "]\r\n\"a\"=dword:1\r\n; end: 1 key, 1 value\r\n",
        "line 4: bad dword \"1\" (8 hexadecimal digits expected)"},
   };
-  for (const RefusalCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      ReadSettingsText(kRoot, c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const RegistryTextError& error) {
-      EXPECT_EQ(error.what(), c.error);
-    }
-  }
+  ExpectSettingsTextRefusals(cases);
 }
 
 // A hand-edited file: a key may come in several sections, spelt in another letter
@@ -410,15 +418,7 @@ TEST(SettingsText, RefusesAValueThatAKeyIsGivenTwiceNamingBothLines) {
        "line 4: the key [" + kRoot + "] is given the value @ a second time (first on line 3): only one of them could "
        "be stored"},
   };
-  for (const RefusalCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      ReadSettingsText(kRoot, c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const RegistryTextError& error) {
-      EXPECT_EQ(error.what(), c.error);
-    }
-  }
+  ExpectSettingsTextRefusals(cases);
 }
 
 // The note of an export: the lists folder its member files came from, and the
@@ -458,15 +458,7 @@ TEST(SettingsText, RefusesANoteOutOfItsFormOrPlace) {
       {"a note line cut off", body + "; lists folder: C:\\L\\\r\n; member fi",
        "line 15: the line has no line end: the file is cut off"},
   };
-  for (const RefusalCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    try {
-      ReadSettingsText(kRoot, c.text);
-      ADD_FAILURE() << "accepted";
-    } catch (const RegistryTextError& error) {
-      EXPECT_EQ(error.what(), c.error);
-    }
-  }
+  ExpectSettingsTextRefusals(cases);
 }
 
 TEST(SettingsText, EveryCutAtALineEndIsRefused) {
