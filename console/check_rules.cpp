@@ -8,7 +8,6 @@
 #include "TarqCommon.h"
 #include "case_folding.h"
 #include "registry_text.h"
-#include "settings_messages.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {
@@ -148,25 +147,22 @@ std::vector<std::string> CheckListNames(const std::vector<std::string>& names, c
 
 std::vector<RuleProblem> SettingsRuleProblems(const store::GlobalSettings& settings,
                                               const std::function<bool(const std::string&)>& directoryExists) {
-  struct Required {
-    const std::string& text;
-    const char* valueName;
-    const char* message;
-  };
-  const Required required[] = {
-      {settings.administratorsMail, "Administrators mail", store::kNoAdministratorsMail},
-      {settings.trashAddress, "Trash address", store::kNoTrashAddress},
-      {settings.smtpHost, "SMTP Host", store::kNoSmtpHost},
-  };
+  using Settings = store::GlobalSettings;
   std::vector<RuleProblem> problems;
-  for (const Required& r : required) {
-    if (TrimBlanks(r.text).empty())
-      problems.push_back({r.valueName, "settings: " + InQuotes(r.valueName) + " is empty; the window's OK refuses it: " +
-                                           InQuotes(r.message)});
+  const auto textOf = [&](const store::ValueRow<Settings>& row) -> const std::string& {
+    return settings.*std::get<std::string Settings::*>(row.field);
+  };
+  // The values OK refuses when blank, then the folders OK would make.
+  for (const auto& row : store::SettingsRows()) {
+    if (row.atOk == store::AtOk::RefusedWhenBlank && TrimBlanks(textOf(row)).empty())
+      problems.push_back({row.name, "settings: " + InQuotes(row.name) + " is empty; the window's OK refuses it: " +
+                                        InQuotes(row.refusal)});
   }
-  if (settings.archiveLetters && !directoryExists(settings.archivePath))
-    problems.push_back({"Archive path", "settings: \"Archive letters\" is on, but the archive folder " +
-                                            InQuotes(settings.archivePath) + " does not exist"});
+  for (const auto& row : store::SettingsRows()) {
+    if (row.atOk == store::AtOk::FolderMadeWhileFlagOn && settings.*row.flag && !directoryExists(textOf(row)))
+      problems.push_back({row.name, "settings: " + InQuotes(store::RowOf(row.flag)->name) + " is on, but " +
+                                        row.folder + " " + InQuotes(textOf(row)) + " does not exist"});
+  }
   return problems;
 }
 

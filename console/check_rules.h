@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "global_settings.h"
+#include "records.h"
 #include "list_names.h"
 
 namespace tarq::console {
@@ -104,9 +104,9 @@ using NameKey = std::function<std::string(std::string_view)>;
 std::vector<std::string> CheckListNames(const std::vector<std::string>& names, const std::vector<std::string>& keys,
                                         const NameKey& nameKey, ProblemList& problems);
 
-// What the configuration window's OK refuses in stored settings: an empty (blank)
-// administrator address, trash address or SMTP host, and archiving on without its
-// folder. Each problem names the value and gives the window's message.
+// What the configuration window's OK refuses in stored settings, by the rows' checks:
+// a value it refuses when blank (with OK's message), then a folder it would make
+// while its flag is on that does not exist. Each problem names the value.
 struct RuleProblem {
   std::string valueName;
   std::string text;

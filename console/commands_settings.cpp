@@ -26,7 +26,8 @@
 #include "tool_support.h"
 #include "unit_Common.h"
 #include "unit_Common_Custom.h"
-#include "value_rows.h"
+#include "records.h"
+#include "value_table.h"
 #include "value_text.h"
 
 namespace tarq::console {
@@ -158,26 +159,6 @@ std::string ChangedLine(std::string_view name, std::string_view where, const std
 
 // ---- Checks of the global settings ----
 
-// The fields the window's OK checks, in the order it checks them, with the values
-// that hold them.
-struct CheckedField {
-  store::SettingsField field;
-  const char* valueName;
-};
-
-constexpr CheckedField kCheckedFields[]{
-    {store::SettingsField::AdministratorsMail, "Administrators mail"},
-    {store::SettingsField::TrashAddress, "Trash address"},
-    {store::SettingsField::ArchivePath, "Archive path"},
-    {store::SettingsField::SmtpHost, "SMTP Host"},
-};
-
-std::size_t CheckOrder(store::SettingsField field) {
-  std::size_t order = 0;
-  while (order < std::size(kCheckedFields) && kCheckedFields[order].field != field) ++order;
-  return order;
-}
-
 // Runs the window's checks on the changed settings (which repairs them as OK
 // does). A change is refused with the check's message when it fails the check of
 // its own value, or makes a check fail that the settings passed before. The tool
@@ -188,11 +169,11 @@ std::optional<std::string> CheckSettingsChange(const GlobalSettings& before, Glo
                                                const char* changedName) {
   const auto problem = store::ValidateSettings(after);
   if (!problem) return std::nullopt;
-  if (kCheckedFields[CheckOrder(problem->field)].valueName == std::string_view(changedName))
-    throw CommandError(problem->message);
+  if (problem->row->name == std::string_view(changedName)) throw CommandError(problem->message);
   GlobalSettings unchanged = before;
   const auto earlier = store::ValidateSettings(unchanged);
-  if (!earlier || CheckOrder(earlier->field) > CheckOrder(problem->field)) throw CommandError(problem->message);
+  // The rows stand in the order OK checks them.
+  if (!earlier || earlier->row > problem->row) throw CommandError(problem->message);
   return problem->message;
 }
 

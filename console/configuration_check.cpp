@@ -16,7 +16,8 @@
 #include "registry.h"
 #include "tool_support.h"
 #include "unit_Common.h"
-#include "value_rows.h"
+#include "records.h"
+#include "value_table.h"
 
 namespace tarq::console {
 namespace {

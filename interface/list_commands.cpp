@@ -12,7 +12,8 @@
 #include "unit_Common.h"
 #include "unit_Common_Custom.h"
 #include "unit_Interface_Main.h"
-#include "value_rows.h"
+#include "records.h"
+#include "value_table.h"
 
 namespace tarq::ui {
 namespace {

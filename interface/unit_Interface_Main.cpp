@@ -11,7 +11,8 @@
 #include "main_layout.h"
 #include "unit_Interface_History.h"
 #include "unit_Common.h"
-#include "value_rows.h"
+#include "records.h"
+#include "value_table.h"
 
 namespace tarq::ui {
 
@@ -321,7 +322,7 @@ void Tform_MainForm::b_OKClick() {
     if (binding.numeric) (this->*binding.control)->SetText(settings.*binding.field);
   }
   if (problem) {
-    ShowFieldProblem({&FieldOf(problem->field), problem->message});
+    ShowFieldProblem({&FieldOf(*problem->row), problem->message});
     return;
   }
   if (const auto tooLong = TooLongSettingsValue(settings)) {
@@ -454,7 +455,7 @@ void Tform_MainForm::ShowSettings(const GlobalSettings& settings, const store::S
     LabelledEdit& edit = *(this->*binding.control);
     if (binding.hidden) {
       ShowStoredPassword(edit, settings.*binding.field);
-      settingsGiven_.Give(edit, store::RowOfField(store::SettingsRows(), binding.field)->name, stored);
+      settingsGiven_.Give(edit, store::RowOf(binding.field)->name, stored);
     } else {
       edit.SetText(settings.*binding.field);
     }
@@ -522,7 +523,7 @@ std::optional<FieldProblem> Tform_MainForm::SettingsNumberProblem() const {
   for (const TextBinding& binding : kTextBindings) {
     if (!binding.numeric) continue;
     LabelledEdit& edit = *(this->*binding.control);
-    const auto* row = store::RowOfField(store::SettingsRows(), binding.field);
+    const auto* row = store::RowOf(binding.field);
     if (!row) continue;
     if (auto problem = store::TypedValueProblem(*row, FieldSubject(edit.FieldName()), edit.Text()))
       return FieldProblem{&edit, std::move(*problem)};
@@ -558,14 +559,10 @@ void Tform_MainForm::ShowFieldProblem(const FieldProblem& problem) {
   if (auto* memo = dynamic_cast<Memo*>(problem.field)) memo->SelectAll();
 }
 
-LabelledEdit& Tform_MainForm::FieldOf(store::SettingsField field) {
-  switch (field) {
-    case store::SettingsField::AdministratorsMail: return *e_Admin;
-    case store::SettingsField::TrashAddress: return *e_Trash;
-    case store::SettingsField::ArchivePath: return *e_ArchivePath;
-    case store::SettingsField::SmtpHost: return *e_SMTPHost;
-  }
-  return *e_Admin;
+LabelledEdit& Tform_MainForm::FieldOf(const store::ValueRow<GlobalSettings>& row) {
+  for (const TextBinding& binding : kTextBindings)
+    if (row.field == store::ValueRow<GlobalSettings>::Field{binding.field}) return *(this->*binding.control);
+  throw std::logic_error(std::string("No field shows the value ") + row.name);
 }
 
 }  // namespace tarq::ui

@@ -243,7 +243,7 @@ class Tform_MainForm : public Form {
   ControlInputs RuleInputs() const;
   void ApplyRules(RuleGroup group);
   void ApplyStates(const ControlStates& states);
-  LabelledEdit& FieldOf(store::SettingsField field);
+  LabelledEdit& FieldOf(const store::ValueRow<store::GlobalSettings>& row);
   // A deciphered password, or for one that does not decipher an empty field that
   // says why.
   void ShowStoredPassword(LabelledEdit& edit, const std::string& deciphered);

@@ -7,60 +7,21 @@
 #include <utility>
 
 #include "registry.h"
-#include "settings_messages.h"
 #include "unit_Common.h"
-#include "value_rows.h"
+#include "value_table.h"
 
 namespace tarq::store {
 namespace {
 
 using Row = ValueRow<GlobalSettings>;
 
-// The values of the key Settings, in the order the service and the window expect.
-const std::array<Row, 20> kSettingsRows{{
-    {"Administrators mail", ValueKind::Text, &GlobalSettings::administratorsMail},
-    {"Admin can broadcast", ValueKind::Boolean, &GlobalSettings::adminCanBroadcast},
-    {"Trash address", ValueKind::Text, &GlobalSettings::trashAddress},
-    {"Archive letters", ValueKind::Boolean, &GlobalSettings::archiveLetters},
-    {"Archive path", ValueKind::Text, &GlobalSettings::archivePath},
-    {"Connection time out", ValueKind::Integer, &GlobalSettings::connectionTimeOut, 10},
-    {"Interval", ValueKind::Integer, &GlobalSettings::interval, 180},
-    {"Log", ValueKind::Boolean, &GlobalSettings::log},
-    {"Sleep time", ValueKind::Integer, &GlobalSettings::sleepTime, 1},
-    {"SMTP Host", ValueKind::Text, &GlobalSettings::smtpHost},
-    {"SMTP Port", ValueKind::Integer, &GlobalSettings::smtpPort, 25, &kPortRange},
-    {"SMTP Authentication", ValueKind::FlagStoredAs0, &GlobalSettings::smtpAuthentication, 1},
-    {"SMTP ID", ValueKind::Text, &GlobalSettings::smtpId},
-    {"SMTP Password", ValueKind::Password, &GlobalSettings::smtpPassword},
-    {"SMTP Mailer agent", ValueKind::Text, &GlobalSettings::smtpMailerAgent},
-    {"SMTP Helo name", ValueKind::Text, &GlobalSettings::smtpHeloName},
-    {"SMTP Use Ehlo", ValueKind::Boolean, &GlobalSettings::smtpUseEhlo},
-    {"SMTP Pipeline", ValueKind::Boolean, &GlobalSettings::smtpPipeline},
-    {"Lists", ValueKind::TextList, &GlobalSettings::lists},
-    {"Banned addresses", ValueKind::TextList, &GlobalSettings::bannedAddresses},
-}};
-
 const Row& RowNamed(std::string_view name) {
-  for (const Row& row : kSettingsRows)
+  for (const Row& row : SettingsRows())
     if (name == row.name) return row;
   throw std::logic_error("No settings value is named " + std::string(name));
 }
 
-// Replaces a numeric field that is not an integer by its default.
-void RepairNumber(std::string& field, std::int32_t defaultValue) {
-  if (!ParseInteger(field)) field = std::to_string(defaultValue);
-}
-
 }  // namespace
-
-std::span<const ValueRow<GlobalSettings>> SettingsRows() { return kSettingsRows; }
-
-void ResetSettings(GlobalSettings& settings) {
-  GlobalSettings defaults;
-  defaults.adminCanBroadcast = settings.adminCanBroadcast;
-  defaults.bannedAddresses = std::move(settings.bannedAddresses);
-  settings = std::move(defaults);
-}
 
 RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValues* stored) {
   ResetSettings(settings);
@@ -68,26 +29,14 @@ RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValue
   const auto key = OpenForReading(SettingsKeyPath(), policy);
   if (!key) return read;
   read.keyFound = true;
-  ReadExistingValues(*key, kSettingsRows, settings, policy, read, stored);
+  ReadExistingValues(*key, SettingsRows(), settings, policy, read, stored);
   return read;
 }
 
 void LoadSettings(GlobalSettings& settings, StoredValues* stored) { ReadSettings(settings, ReadPolicy::Lenient, stored); }
 
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
-  if (TrimBlanks(settings.administratorsMail).empty())
-    return SettingsProblem{kNoAdministratorsMail, SettingsField::AdministratorsMail};
-  if (TrimBlanks(settings.trashAddress).empty())
-    return SettingsProblem{kNoTrashAddress, SettingsField::TrashAddress};
-  if (settings.archiveLetters && !ForceDirectories(settings.archivePath))
-    return SettingsProblem{kArchivePathNotCreated, SettingsField::ArchivePath};
-  RepairNumber(settings.connectionTimeOut, 10);
-  RepairNumber(settings.interval, 180);
-  RepairNumber(settings.sleepTime, 1);
-  if (TrimBlanks(settings.smtpHost).empty())
-    return SettingsProblem{kNoSmtpHost, SettingsField::SmtpHost};
-  RepairNumber(settings.smtpPort, 25);
-  return std::nullopt;
+  return CheckSettingsAtOk(settings, [](const std::string& folder) { return ForceDirectories(folder); });
 }
 
 namespace {
@@ -113,11 +62,11 @@ GlobalSettings WithListNames(const std::vector<std::string>& listNames) {
 }  // namespace
 
 void SaveSettings(const GlobalSettings& settings, const StoredValues& unchanged) {
-  if (WriteSettingsRows(kSettingsRows, settings, WhenRefused::EndSilently, unchanged)) SignalChange();
+  if (WriteSettingsRows(SettingsRows(), settings, WhenRefused::EndSilently, unchanged)) SignalChange();
 }
 
 void WriteSettings(const GlobalSettings& settings) {
-  WriteSettingsRows(kSettingsRows, settings, WhenRefused::Throw);
+  WriteSettingsRows(SettingsRows(), settings, WhenRefused::Throw);
 }
 
 void SaveListNames(const std::vector<std::string>& listNames) {

@@ -1,6 +1,5 @@
-// The service-wide settings: their record, and loading, checking and saving them
-// in the registry key Settings. Numbers are held as the decimal text the window
-// edits; they become integers only when saved.
+// The service-wide settings in the registry key Settings: loading, checking and
+// saving the record (records.h), the list names and the change signal.
 #pragma once
 
 #include <optional>
@@ -8,38 +7,10 @@
 #include <vector>
 
 #include "read_policy.h"
+#include "records.h"
 #include "stored_values.h"
 
 namespace tarq::store {
-
-struct GlobalSettings {
-  std::string administratorsMail;
-  bool adminCanBroadcast = false;
-  std::string trashAddress;
-  bool archiveLetters = false;
-  std::string archivePath;
-  std::string connectionTimeOut = "10";
-  std::string interval = "180";
-  bool log = true;
-  std::string sleepTime = "1";
-  std::string smtpHost;
-  std::string smtpPort = "25";
-  bool smtpAuthentication = false;  // stored inverted: 0 when on
-  std::string smtpId;
-  std::string smtpPassword;
-  std::string smtpMailerAgent;
-  std::string smtpHeloName;
-  bool smtpUseEhlo = true;
-  bool smtpPipeline = true;
-  std::vector<std::string> lists;
-  std::vector<std::string> bannedAddresses;
-
-  bool operator==(const GlobalSettings&) const = default;
-};
-
-// Puts every field to its default except the broadcast flag and the banned
-// addresses, which stay as they are.
-void ResetSettings(GlobalSettings& settings);
 
 // Resets, then reads every value of the settings key that exists, in the table's
 // order, as the policy says; creates no key. A missing key leaves the defaults. A
@@ -52,20 +23,11 @@ RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValue
 // missing or will not open leaves the defaults.
 void LoadSettings(GlobalSettings& settings, StoredValues* stored = nullptr);
 
-// The fields a failed check points at.
-enum class SettingsField { AdministratorsMail, TrashAddress, ArchivePath, SmtpHost };
-
-struct SettingsProblem {
-  std::string message;
-  SettingsField field;
-};
-
-// Runs the checks of OK in order and stops at the first failure. Repairs numeric
-// fields that are not integers (no message), and creates the archive path while
-// "Archive letters" is checked.
+// The checks of OK (CheckSettingsAtOk), making a missing archive folder with every
+// missing parent while "Archive letters" is on.
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings);
 
-// Writes all twenty values in order, then the change signal; a value among
+// Writes every value of the table in order, then the change signal; a value among
 // `unchanged` is written back as it is there instead of from its field. A key that
 // cannot be opened writes nothing; a refused write throws StoreError and writes no
 // signal.

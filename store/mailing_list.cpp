@@ -11,36 +11,10 @@
 #include "member_file.h"
 #include "registry.h"
 #include "unit_Common.h"
-#include "value_rows.h"
+#include "value_table.h"
 
 namespace tarq::store {
 namespace {
-
-using Row = ValueRow<MailingList>;
-
-// The values of a list key, in the order the service and the window expect; the
-// member file's path, "Members", stands between the two groups.
-const std::array<Row, 8> kValuesBeforeMembers{{
-    {"From", ValueKind::Text, &MailingList::from},
-    {"Autoregister", ValueKind::Boolean, &MailingList::autoregister},
-    {"Reply to list", ValueKind::Boolean, &MailingList::replyToList},
-    {"POP Host", ValueKind::Text, &MailingList::popHost},
-    {"POP Port", ValueKind::Integer, &MailingList::popPort, 110, &kPortRange},
-    {"POP Authentication", ValueKind::FlagStoredAs0, &MailingList::popMd5, 2},
-    {"POP ID", ValueKind::Text, &MailingList::popId},
-    {"POP Password", ValueKind::Password, &MailingList::popPassword},
-}};
-
-const std::array<Row, 8> kValuesAfterMembers{{
-    {"Join subject", ValueKind::Text, &MailingList::joinSubject},
-    {"Join message", ValueKind::Text, &MailingList::joinMessage},
-    {"Unjoin subject", ValueKind::Text, &MailingList::unjoinSubject},
-    {"Unjoin message", ValueKind::Text, &MailingList::unjoinMessage},
-    {"Message single reply", ValueKind::Text, &MailingList::messageSingleReply},
-    {"Registration info", ValueKind::TextList, &MailingList::registrationInfo},
-    {"Signature", ValueKind::TextList, &MailingList::signature},
-    {"Reply text down", ValueKind::Boolean, &MailingList::replyTextDown},
-}};
 
 // The key path of a list. An empty name, or one holding a backslash, would name the
 // lists key itself or a key below another list: deleting list "" would take every
@@ -50,12 +24,7 @@ std::string ListKeyOf(const std::string& name) {
   return ListKeyPath(name);
 }
 
-
-
 }  // namespace
-
-std::span<const ValueRow<MailingList>> ListRowsBeforeMembers() { return kValuesBeforeMembers; }
-std::span<const ValueRow<MailingList>> ListRowsAfterMembers() { return kValuesAfterMembers; }
 
 void ResetList(MailingList& list) { list = MailingList{}; }
 
@@ -87,7 +56,7 @@ ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy,
   }
   ListRead read;
   read.values.keyFound = true;
-  ReadExistingValues(*key, kValuesBeforeMembers, list, policy, read.values, stored);
+  ReadExistingValues(*key, ListRowsBeforeMembers(), list, policy, read.values, stored);
   list.membersFile.clear();
   bool namesFile = key->ValueExists(kMembersValueName);
   if (namesFile) {
@@ -105,7 +74,7 @@ ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy,
     read.members.stop = content.stop;
     read.members.stamp = content.stamp;
   }
-  ReadExistingValues(*key, kValuesAfterMembers, list, policy, read.values, stored);
+  ReadExistingValues(*key, ListRowsAfterMembers(), list, policy, read.values, stored);
   return read;
 }
 
@@ -134,8 +103,8 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
                             const std::string& listsDirectory, const MembersDecision* decide,
                             const MemberFileStamp* unchangedSince, const std::string* backupPath,
                             const ValuesWriting& values) {
-  const auto before = EncodeValues(kValuesBeforeMembers, list, values.unchanged);
-  const auto after = EncodeValues(kValuesAfterMembers, list, values.unchanged);
+  const auto before = EncodeValues(ListRowsBeforeMembers(), list, values.unchanged);
+  const auto after = EncodeValues(ListRowsAfterMembers(), list, values.unchanged);
   WriteEncoded(key, before);
   NameMembersFile(key, name, list, listsDirectory);
   const MembersReplaced replaced =

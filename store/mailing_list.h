@@ -1,5 +1,5 @@
-// One mailing list: its record, the values of its key Lists\<name> and its member
-// file, and the operations that move a list between the store and the window. The
+// One mailing list in the registry key Lists\<name> and its member file: the
+// operations that move the record (records.h) between the store and the window. The
 // window shows one list at a time and binds its controls to a MailingList.
 #pragma once
 
@@ -10,38 +10,13 @@
 #include <vector>
 
 #include "member_file.h"
-#include "member_list.h"
 #include "read_policy.h"
+#include "records.h"
 #include "stored_values.h"
 
 namespace tarq::store {
 
-// Numbers are held as the decimal text the window edits; they become integers only
-// when saved. The fields stand in the order of the key's values.
-struct MailingList {
-  std::string from;
-  bool autoregister = false;
-  bool replyToList = true;
-  std::string popHost;
-  std::string popPort = "110";
-  bool popMd5 = false;  // "POP Authentication": stored 0 when set, 2 when not
-  std::string popId;
-  std::string popPassword;
-  std::string membersFile;  // full path of the member file; empty until one is named
-  MemberList members;       // kept in the member file, one a line
-  std::string joinSubject;
-  std::string joinMessage;
-  std::string unjoinSubject;
-  std::string unjoinMessage;
-  std::string messageSingleReply;
-  std::vector<std::string> registrationInfo;
-  std::vector<std::string> signature;
-  bool replyTextDown = false;
-
-  bool operator==(const MailingList&) const = default;
-};
-
-// Every field to its blank default: no members and no member file.
+// Every field to its row's default: no members and no member file.
 void ResetList(MailingList& list);
 
 // The texts a new list starts with, in its two subjects, two messages, reply line,

@@ -1,5 +1,5 @@
-// Records and their registry values as tables: one row per value, in the order the
-// values are read and written, naming the value, its kind and the record's field.
+// Reading and writing a record's values by its table of rows (value_row.h): each
+// value read into its field, encoded as its kind, and written in the rows' order.
 #pragma once
 
 #include <cstdint>
@@ -13,45 +13,9 @@
 #include "registry.h"
 #include "stored_values.h"
 #include "unit_Common_Custom.h"
-#include "value_rules.h"
+#include "value_row.h"
 
 namespace tarq::store {
-
-enum class ValueKind {
-  Text,          // REG_SZ
-  Integer,       // REG_DWORD; the field holds decimal text, stored with the row's default when not a number
-  Boolean,       // REG_DWORD 1 or 0; read as true when not 0
-  FlagStoredAs0, // REG_DWORD 0 when the flag is set, the row's number when not; read as set only for 0
-  Password,      // REG_SZ holding the cipher text
-  TextList,      // REG_SZ holding the comma text of the items
-};
-
-template <typename Record>
-struct ValueRow {
-  using Field = std::variant<std::string Record::*, bool Record::*, std::vector<std::string> Record::*>;
-  const char* name;
-  ValueKind kind;
-  Field field;
-  std::int32_t number = 0;  // default of an Integer row; stored "off" value of a FlagStoredAs0 row
-  const NumberRange* range = nullptr;  // the numbers an Integer row may hold; none: any
-};
-
-// The row that holds the record's field; nullptr when none does.
-template <typename Record, typename Rows, typename Member>
-const ValueRow<Record>* RowOfField(const Rows& rows, Member Record::*field) {
-  for (const auto& row : rows)
-    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
-  return nullptr;
-}
-
-// Why a text typed for the row's value is not stored as meant (TypedNumberProblem
-// for a number), or nothing.
-template <typename Record>
-std::optional<std::string> TypedValueProblem(const ValueRow<Record>& row, std::string_view subject,
-                                             std::string_view typed) {
-  if (row.kind != ValueKind::Integer) return std::nullopt;
-  return TypedNumberProblem(subject, typed, row.number, row.range);
-}
 
 template <typename Record>
 void ReadValue(const RegistryKey& key, const ValueRow<Record>& row, Record& record) {

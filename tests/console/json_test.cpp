@@ -16,7 +16,8 @@
 #include "members_fixture.h"
 #include "scripts_fixture.h"
 #include "unit_Common.h"
-#include "value_rows.h"
+#include "records.h"
+#include "value_table.h"
 
 namespace {
 

@@ -292,7 +292,7 @@ TEST_F(ValidateTest, FirstFailingCheckGivesItsMessageAndField) {
     const char* what;
     std::function<void(GlobalSettings&)> change;
     const char* message;
-    SettingsField field;
+    const char* value;  // the value whose field OK shows
   };
   const std::string file = scratch_ + "\\file";
   HANDLE handle = CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -301,16 +301,16 @@ TEST_F(ValidateTest, FirstFailingCheckGivesItsMessageAndField) {
 
   const Case cases[] = {
       {"blank admin", [](auto& s) { s.administratorsMail = " \t "; }, "You must enter an administrator address",
-       SettingsField::AdministratorsMail},
+       "Administrators mail"},
       {"admin before trash", [](auto& s) { s.administratorsMail = ""; s.trashAddress = ""; },
-       "You must enter an administrator address", SettingsField::AdministratorsMail},
+       "You must enter an administrator address", "Administrators mail"},
       {"empty trash", [](auto& s) { s.trashAddress = ""; },
-       "Enter a trash address. You can enter a non-existing one", SettingsField::TrashAddress},
+       "Enter a trash address. You can enter a non-existing one", "Trash address"},
       {"archive without a path", [](auto& s) { s.archiveLetters = true; s.archivePath = ""; },
-       "Cannot create the archive path", SettingsField::ArchivePath},
+       "Cannot create the archive path", "Archive path"},
       {"archive under a file", [&](auto& s) { s.archiveLetters = true; s.archivePath = file + "\\sub"; },
-       "Cannot create the archive path", SettingsField::ArchivePath},
-      {"blank host", [](auto& s) { s.smtpHost = "\r\n"; }, "Please, enter a SMTP host name", SettingsField::SmtpHost},
+       "Cannot create the archive path", "Archive path"},
+      {"blank host", [](auto& s) { s.smtpHost = "\r\n"; }, "Please, enter a SMTP host name", "SMTP Host"},
   };
   for (const auto& c : cases) {
     GlobalSettings s = Valid();
@@ -318,7 +318,7 @@ TEST_F(ValidateTest, FirstFailingCheckGivesItsMessageAndField) {
     const auto problem = ValidateSettings(s);
     ASSERT_TRUE(problem) << c.what;
     EXPECT_EQ(problem->message, c.message) << c.what;
-    EXPECT_EQ(problem->field, c.field) << c.what;
+    EXPECT_STREQ(problem->row->name, c.value) << c.what;
   }
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC")) << "validation writes nothing";
 }
