@@ -1,11 +1,15 @@
 // Which controls of the main window are enabled, what the two bottom buttons read
 // and whether the list pages show, derived from the mode and the selections alone.
-// No state is kept: the window recomputes everything after every change.
+// Each row of the layout table (main_layout.h) names the rule of its control; no
+// state is kept: the window recomputes everything after every change. Windows-free.
 #pragma once
 
 #include <span>
 #include <string_view>
 #include <vector>
+
+#include "layout_table.h"
+#include "main_controls.h"
 
 namespace tarq::ui {
 
@@ -32,20 +36,18 @@ enum class Condition {
   ListEditModeWithMemberSelection,
 };
 
+// When a control is enabled, and by which operation.
 struct ControlRule {
-  std::string_view control;
-  RuleGroup group;
   Condition condition;
+  RuleGroup group = RuleGroup::Main;
 };
 
-// Every control whose enabled state depends on the inputs, in the order
-// UpdateControls sets them; controls not listed are always enabled.
-std::span<const ControlRule> ControlRules();
+constexpr ControlRule When(Condition condition, RuleGroup group = RuleGroup::Main) { return {condition, group}; }
 
 bool Holds(Condition condition, const ControlInputs& inputs);
 
 struct ControlState {
-  std::string_view control;
+  ControlMember<MainControls> control;
   bool enabled;
 };
 
@@ -53,10 +55,11 @@ struct ControlStates {
   bool listPagesVisible = false;
   std::string_view okCaption;
   std::string_view cancelCaption;
-  std::vector<ControlState> enabled;  // one per rule of the requested groups, in rule order
+  std::vector<ControlState> enabled;  // one per control with a rule of the requested groups, in layout order
 };
 
-// The states of the rules in the given groups (all groups when empty).
+// The states of the controls whose rules are in the given groups (all groups when
+// empty); a control without a rule is always enabled.
 ControlStates EvaluateControlStates(const ControlInputs& inputs, std::span<const RuleGroup> groups = {});
 
 }  // namespace tarq::ui

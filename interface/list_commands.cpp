@@ -24,50 +24,6 @@ constexpr char kListNamePrompt[] = "Enter the list name";
 constexpr char kDeleteListQuestion[] = "Delete the selected list?";
 constexpr char kEditAddressPrompt[] = "Edit this address";
 
-// The list fields and the controls that show them; the members are the member
-// box's, and the member file's path is MembersFile.
-struct ListTextBinding {
-  LabelledEdit* Tform_MainForm::*control;
-  std::string MailingList::*field;
-  bool hidden = false;  // a password: a message never shows it
-};
-
-constexpr std::array kListTextBindings{
-    ListTextBinding{&Tform_MainForm::e_From, &MailingList::from},
-    ListTextBinding{&Tform_MainForm::e_POPHost, &MailingList::popHost},
-    ListTextBinding{&Tform_MainForm::e_POPPort, &MailingList::popPort},
-    ListTextBinding{&Tform_MainForm::e_POPID, &MailingList::popId},
-    ListTextBinding{&Tform_MainForm::e_POPPassword, &MailingList::popPassword, true},
-    ListTextBinding{&Tform_MainForm::e_JoinSubject, &MailingList::joinSubject},
-    ListTextBinding{&Tform_MainForm::e_JoinMessage, &MailingList::joinMessage},
-    ListTextBinding{&Tform_MainForm::e_UnjoinSub, &MailingList::unjoinSubject},
-    ListTextBinding{&Tform_MainForm::e_UnjoinMes, &MailingList::unjoinMessage},
-    ListTextBinding{&Tform_MainForm::e_ReplyTo, &MailingList::messageSingleReply},
-};
-
-struct ListCheckBinding {
-  CheckBox* Tform_MainForm::*control;
-  bool MailingList::*field;
-};
-
-constexpr std::array kListCheckBindings{
-    ListCheckBinding{&Tform_MainForm::cb_Auto, &MailingList::autoregister},
-    ListCheckBinding{&Tform_MainForm::cb_ReplyToList, &MailingList::replyToList},
-    ListCheckBinding{&Tform_MainForm::cb_MD5, &MailingList::popMd5},
-    ListCheckBinding{&Tform_MainForm::cb_ReplyDown, &MailingList::replyTextDown},
-};
-
-struct ListLinesBinding {
-  Memo* Tform_MainForm::*control;
-  std::vector<std::string> MailingList::*field;
-  Label* Tform_MainForm::*label;  // names the field
-};
-
-constexpr std::array kListLinesBindings{
-    ListLinesBinding{&Tform_MainForm::m_RegInfo, &MailingList::registrationInfo, &Tform_MainForm::l_RegInfo},
-    ListLinesBinding{&Tform_MainForm::m_Signature, &MailingList::signature, &Tform_MainForm::l_Signature},
-};
-
 // The member box draws the members straight from the shown list's record, and notes
 // every change made through it: at Save they are what the person changed, to be
 // merged into what the service wrote to the member file meanwhile.
@@ -117,109 +73,22 @@ store::StoreError MemberFileNotWhole(const std::string& membersFile, const store
       store::MemberTextStopMessage("The member file \"" + store::FullPath(membersFile) + "\"", stop, outcome) + ".");
 }
 
-// The name of the list value that stores the field.
-template <typename FieldType>
-std::string ListValueName(FieldType MailingList::*field) {
-  const auto* row = store::RowOfField(store::ListRowsBeforeMembers(), field);
-  if (!row) row = store::RowOfField(store::ListRowsAfterMembers(), field);
-  return row->name;
-}
-
 }  // namespace
 
 // ---- The shown list ----
 
-void Tform_MainForm::BindListFields() {
+void Tform_MainForm::BindMemberBox() {
   memberItems_ = std::make_unique<MemberItems>(list_.members, memberEdits_);
   lb_Members->ShowItemsOf(*memberItems_);
 }
 
 void Tform_MainForm::TakeListFromControls() {
-  for (const ListTextBinding& binding : kListTextBindings) list_.*binding.field = (this->*binding.control)->Text();
-  for (const ListCheckBinding& binding : kListCheckBindings)
-    list_.*binding.field = (this->*binding.control)->Checked();
-  // A changed memo's lines as it displays them: a line wider than the memo is
-  // several. One that nobody changed keeps the entries it was given.
-  for (const ListLinesBinding& binding : kListLinesBindings) {
-    const Memo& memo = *(this->*binding.control);
-    if (!listGiven_.Untouched(memo)) list_.*binding.field = memo.Lines();
-  }
+  TakeRecord(list_);
   list_.membersFile = MembersFile;
 }
 
-// The fields in the order of the pages: the text ones, then the two memos.
-// What nobody changed is stored as it was: nothing of it is converted.
-std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage) const {
-  for (const ListTextBinding& binding : kListTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    if (listGiven_.Untouched(edit)) continue;
-    if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
-                                             binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
-      return FieldProblem{&edit, std::move(*refusal)};
-  }
-  for (const ListLinesBinding& binding : kListLinesBindings) {
-    Memo& memo = *(this->*binding.control);
-    if (listGiven_.Untouched(memo)) continue;
-    const std::string name = WithoutMnemonic((this->*binding.label)->Text());
-    if (auto refusal = UnmappableTextRefusal(FieldSubject(name), memo.WideText(), codePage))
-      return FieldProblem{&memo, std::move(*refusal)};
-  }
-  return std::nullopt;
-}
-
-std::optional<FieldProblem> Tform_MainForm::ListNumberProblem() const {
-  for (const ListTextBinding& binding : kListTextBindings) {
-    const auto* row = store::RowOfField(store::ListRowsBeforeMembers(), binding.field);
-    if (!row) row = store::RowOfField(store::ListRowsAfterMembers(), binding.field);
-    if (!row) continue;
-    LabelledEdit& edit = *(this->*binding.control);
-    if (auto problem = store::TypedValueProblem(*row, FieldSubject(edit.FieldName()), edit.Text()))
-      return FieldProblem{&edit, std::move(*problem)};
-  }
-  return std::nullopt;
-}
-
-// A memo is stored as the comma text of its displayed lines, which may take more
-// bytes than its text.
-std::optional<FieldProblem> Tform_MainForm::TooLongListValue() {
-  TakeListFromControls();
-  const store::StoredValues unchanged = listGiven_.UntouchedValues();
-  std::optional<store::TooLongValue<MailingList>> tooLong =
-      store::FirstTooLongValue(store::ListRowsBeforeMembers(), list_, unchanged);
-  if (!tooLong) tooLong = store::FirstTooLongValue(store::ListRowsAfterMembers(), list_, unchanged);
-  if (!tooLong) return std::nullopt;
-  using Field = store::ValueRow<MailingList>::Field;
-  const Field& field = tooLong->row->field;
-  for (const ListTextBinding& binding : kListTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    if (field == Field{binding.field})
-      return FieldProblem{&edit, store::TooLongValueMessage(FieldSubject(edit.FieldName()), tooLong->bytes)};
-  }
-  for (const ListLinesBinding& binding : kListLinesBindings) {
-    const std::string name = WithoutMnemonic((this->*binding.label)->Text());
-    if (field == Field{binding.field})
-      return FieldProblem{this->*binding.control, store::TooLongValueMessage(FieldSubject(name), tooLong->bytes)};
-  }
-  return std::nullopt;
-}
-
 void Tform_MainForm::ShowListFields(const store::StoredValues& stored) {
-  for (const ListTextBinding& binding : kListTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    if (binding.hidden) {
-      ShowStoredPassword(edit, list_.*binding.field);
-      listGiven_.Give(edit, ListValueName(binding.field), stored);
-    } else {
-      edit.SetText(list_.*binding.field);
-    }
-  }
-  for (const ListCheckBinding& binding : kListCheckBindings)
-    (this->*binding.control)->SetChecked(list_.*binding.field);
-  for (const ListLinesBinding& binding : kListLinesBindings) {
-    Memo& memo = *(this->*binding.control);
-    memo.SetLines(list_.*binding.field);
-    listGiven_.Give(memo, ListValueName(binding.field), stored);
-  }
+  ShowRecord(list_, stored);
   MembersFile = list_.membersFile;
 }
 

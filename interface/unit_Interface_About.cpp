@@ -6,6 +6,7 @@
 
 #include "about_layout.h"
 #include "application.h"
+#include "layout.h"
 #include "unit_Common.h"
 #include "unit_Interface_Main.h"
 #include "window_centring.h"
@@ -19,7 +20,6 @@ namespace {
 // Pixels of a 96-DPI screen, as every size below.
 constexpr int kAboutClientWidth = 394;
 constexpr int kAboutClientHeight = 224;
-constexpr COLORREF kLinkColour = RGB(0, 0, 255);
 
 FormArgs AboutFormArgs() {
   FormArgs args;
@@ -31,27 +31,21 @@ FormArgs AboutFormArgs() {
   return args;
 }
 
-// One row per label, top to bottom, with its design caption.
-struct AboutLabelRow {
-  AboutLabel* Tform_About::*member;
-  const char* name;
-  int top;
-  int fontHeight;
-  bool bold;
-  bool link;
-  const char* caption;
+#define C(member) TARQ_CONTROL(AboutControls, member)
+
+// Each row gives a label its top, its design caption and its font; the box then
+// fills in the texts, and every control is placed across by CenterAboutControls.
+constexpr LayoutRow<AboutControls> kAboutLayout[] = {
+    {.control = C(l_Name), .caption = "Program name", .bounds = {0, 8, 0, 0}, .flags = kBold, .fontHeight = -27},
+    {.control = C(l_Version), .caption = "Version: ", .bounds = {0, 47, 0, 0}, .flags = kBold, .fontHeight = -17},
+    {.control = C(l_Copyright), .caption = "Copyright", .bounds = {0, 75, 0, 0}, .fontHeight = -17},
+    {.control = C(l_Copyright2), .caption = "All rights reserved", .bounds = {0, 103, 0, 0}, .fontHeight = -17},
+    {.control = C(l_Web), .caption = "Web", .bounds = {0, 130, 0, 0}, .flags = kLink, .fontHeight = -17},
+    {.control = C(l_Mail), .caption = "Mail", .bounds = {0, 158, 0, 0}, .flags = kLink, .fontHeight = -17},
+    {.control = C(b_OK), .caption = "&OK", .bounds = {0, 191, 75, 25}, .flags = kDefaultButton | kCancelButton},
 };
 
-constexpr AboutLabelRow kAboutLabels[] = {
-    {&Tform_About::l_Name, "l_Name", 8, -27, true, false, "Program name"},
-    {&Tform_About::l_Version, "l_Version", 47, -17, true, false, "Version: "},
-    {&Tform_About::l_Copyright, "l_Copyright", 75, -17, false, false, "Copyright"},
-    {&Tform_About::l_Copyright2, "l_Copyright2", 103, -17, false, false, "All rights reserved"},
-    {&Tform_About::l_Web, "l_Web", 130, -17, false, true, "Web"},
-    {&Tform_About::l_Mail, "l_Mail", 158, -17, false, true, "Mail"},
-};
-
-constexpr Rect kOkBounds{0, 191, 75, 25};
+#undef C
 
 void ShellOpen(HWND owner, const std::string& target) {
   ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
@@ -59,83 +53,12 @@ void ShellOpen(HWND owner, const std::string& target) {
 
 }  // namespace
 
-// ---- AboutLabel ----
-
-AboutLabel::AboutLabel(const AboutLabelArgs& args)
-    : Control(args), fontHeight_(args.fontHeight), bold_(args.bold), link_(args.link) {
-  // A static without SS_NOTIFY lets the mouse through to its parent: only links take it.
-  CreateHandle("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | (link_ ? SS_NOTIFY : 0), 0, args);
-  UseFont();
-  SetCaption(args.caption);
-}
-
-void AboutLabel::UseFont() {
-  UniqueFont replaced = std::move(font_);
-  font_ = MakeWindowFont(-Host().Scaled(fontHeight_), bold_, link_);
-  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
-}
-
-void AboutLabel::Rescale() {
-  Control::Rescale();
-  UseFont();
-  SetCaption(Text());
-}
-
-AboutLabel::~AboutLabel() {
-  // The window goes before the font it draws with.
-  DestroyHandle();
-}
-
-void AboutLabel::SetCaption(const std::string& text) {
-  SetText(text);
-  RECT extent{0, 0, 0, 0};
-  {
-    const WindowDc screen(hwnd_);
-    const SelectedObject font(screen.Get(), reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
-    // An empty text still has the height of a line.
-    DrawTextA(screen.Get(), text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  }
-  if (text.empty()) extent.right = 0;
-  const Rect bounds = Bounds();
-  SetBounds({bounds.x, bounds.y, extent.right - extent.left, extent.bottom - extent.top});
-}
-
-void AboutLabel::OnCommand(WORD code) {
-  if (code == STN_CLICKED && OnClick) OnClick();
-}
-
-std::optional<LRESULT> AboutLabel::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETCURSOR && link_) {
-    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
-    return TRUE;
-  }
-  return Control::Intercept(message, wParam, lParam);
-}
-
 // ---- Tform_About ----
 
 Tform_About::Tform_About(AboutOptions options) : Form(AboutFormArgs()) {
   openWithShell_ = options.openWithShell ? std::move(options.openWithShell)
                                          : [this](const std::string& target) { ShellOpen(Handle(), target); };
-  for (const AboutLabelRow& row : kAboutLabels) {
-    AboutLabelArgs args;
-    args.parent = this;
-    args.name = row.name;
-    args.caption = row.caption;
-    args.bounds = {0, row.top, 0, 0};
-    args.fontHeight = row.fontHeight;
-    args.bold = row.bold;
-    args.link = row.link;
-    this->*row.member = &Create<AboutLabel>(args);
-  }
-  ButtonArgs okArgs;
-  okArgs.parent = this;
-  okArgs.name = "b_OK";
-  okArgs.caption = "&OK";
-  okArgs.bounds = kOkBounds;
-  okArgs.isDefault = true;
-  okArgs.isCancel = true;
-  b_OK = &Create<Button>(okArgs);
+  BuildLayout<AboutControls>(*this, *this, kAboutLayout);
 
   OnShow = [this] {
     CentreOverMainWindow();
@@ -209,15 +132,6 @@ void Tform_About::CentreOverMainWindow() {
 
 void Tform_About::DpiChanged() {
   if (!FirstShow) CenterControls();
-}
-
-LRESULT Tform_About::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  const LRESULT answer = Form::HandleMessage(message, wParam, lParam);
-  if (message == WM_CTLCOLORSTATIC) {
-    const auto* label = dynamic_cast<AboutLabel*>(FromHandle(reinterpret_cast<HWND>(lParam)));
-    if (label && label->IsLink()) SetTextColor(reinterpret_cast<HDC>(wParam), kLinkColour);
-  }
-  return answer;
 }
 
 // ---- The main window's About button ----

@@ -12,7 +12,6 @@
 
 #include "controls.h"
 #include "form.h"
-#include "resource_owners.h"
 
 namespace tarq::ui {
 
@@ -21,37 +20,15 @@ inline constexpr char kAboutCopyright[] = "Copyright (c) 2026 Vardel Software";
 inline constexpr char kAboutWebAddress[] = "https://www.example.com/quorin";
 inline constexpr char kAboutMailAddress[] = "quorin@example.com";
 
-// A label whose font is its own and whose size follows its text; a link label
-// also shows the hand pointer and reports clicks.
-struct AboutLabelArgs : ControlArgs {
-  int fontHeight = -13;  // character height in pixels of a 96-DPI screen
-  bool bold = false;
-  bool link = false;  // blue, underlined, hand pointer, clickable
-};
-
-class AboutLabel : public Control {
- public:
-  explicit AboutLabel(const AboutLabelArgs& args);
-  ~AboutLabel() override;
-
-  // Sets the text and sizes the label to it.
-  void SetCaption(const std::string& text);
-  bool IsLink() const { return link_; }
-  std::function<void()> OnClick;
-
-  void OnCommand(WORD code) override;
-  void Rescale() override;
-
- protected:
-  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  // The label's font at its form's density.
-  void UseFont();
-  UniqueFont font_;
-  int fontHeight_;
-  bool bold_;
-  bool link_;
+// The box's controls, top to bottom: its layout table fills them in.
+struct AboutControls {
+  FittedLabel* l_Name = nullptr;
+  FittedLabel* l_Version = nullptr;
+  FittedLabel* l_Copyright = nullptr;
+  FittedLabel* l_Copyright2 = nullptr;
+  FittedLabel* l_Web = nullptr;
+  FittedLabel* l_Mail = nullptr;
+  Button* b_OK = nullptr;
 };
 
 struct AboutOptions {
@@ -60,20 +37,12 @@ struct AboutOptions {
   std::function<void(const std::string& target)> openWithShell;
 };
 
-class Tform_About : public Form {
+class Tform_About : public Form, public AboutControls {
  public:
   explicit Tform_About(AboutOptions options = {});
   ~Tform_About() override;
 
   bool FirstShow = true;
-
-  AboutLabel* l_Name = nullptr;
-  AboutLabel* l_Version = nullptr;
-  AboutLabel* l_Copyright = nullptr;
-  AboutLabel* l_Copyright2 = nullptr;
-  AboutLabel* l_Web = nullptr;
-  AboutLabel* l_Mail = nullptr;
-  Button* b_OK = nullptr;
 
   void FormCreate();
   void FormShow();
@@ -85,7 +54,6 @@ class Tform_About : public Form {
   void CenterControls();
 
  protected:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
   void DpiChanged() override;
 
  private:

@@ -10,14 +10,18 @@ namespace {
 constexpr int kHistoryClientWidth = 600;
 constexpr int kHistoryClientHeight = 364;
 
-constexpr LayoutRow kHistoryLayout[] = {
-    {"", "l_Entries", Kind::Label, "The changes of the configuration, newest first:", "", {8, 8, 584, 16}},
-    {"", "lb_Entries", Kind::ListBox, "", "Select a change to see what it recorded", {8, 26, 584, 226}},
-    {"", "l_Details", Kind::Label, "", "", {8, 258, 584, 64}},
-    {"", "b_Restore", Kind::Button, "&Restore...", "Bring back the configuration as it was before the selected change",
+#define C(member) TARQ_CONTROL(HistoryControls, member)
+
+constexpr LayoutRow<HistoryControls> kHistoryLayout[] = {
+    {C(l_Entries), {}, "The changes of the configuration, newest first:", "", {8, 8, 584, 16}},
+    {C(lb_Entries), {}, "", "Select a change to see what it recorded", {8, 26, 584, 226}},
+    {C(l_Details), {}, "", "", {8, 258, 584, 64}},
+    {C(b_Restore), {}, "&Restore...", "Bring back the configuration as it was before the selected change",
      {416, 330, 85, 25}},
-    {"", "b_Close", Kind::Button, "Close", "", {507, 330, 85, 25}, kCancelButton},
+    {C(b_Close), {}, "Close", "", {507, 330, 85, 25}, kCancelButton},
 };
+
+#undef C
 
 FormArgs HistoryFormArgs() {
   FormArgs args;
@@ -48,12 +52,7 @@ std::string Details(const store::HistoryListing& entry) {
 
 Tform_History::Tform_History(std::string historyDirectory, Dialogs& dialogs)
     : Form(HistoryFormArgs()), directory_(std::move(historyDirectory)), dialogs_(dialogs) {
-  BuildLayout(*this, kHistoryLayout);
-  l_Entries = &Get<Label>("l_Entries");
-  lb_Entries = &Get<ListBox>("lb_Entries");
-  l_Details = &Get<Label>("l_Details");
-  b_Restore = &Get<Button>("b_Restore");
-  b_Close = &Get<Button>("b_Close");
+  BuildLayout<HistoryControls>(*this, *this, kHistoryLayout);
   OnShow = [this] { FormShow(); };
   lb_Entries->OnClick = [this] { lb_EntriesClick(); };
   lb_Entries->OnDblClick = [this] { b_RestoreClick(); };

@@ -16,16 +16,18 @@ namespace tarq::ui {
 
 inline constexpr char kHistoryCaption[] = "Configuration history";
 
-class Tform_History : public Form {
- public:
-  Tform_History(std::string historyDirectory, Dialogs& dialogs);
-  ~Tform_History() override;
-
+struct HistoryControls {
   Label* l_Entries = nullptr;
   ListBox* lb_Entries = nullptr;
   Label* l_Details = nullptr;
   Button* b_Restore = nullptr;
   Button* b_Close = nullptr;
+};
+
+class Tform_History : public Form, public HistoryControls {
+ public:
+  Tform_History(std::string historyDirectory, Dialogs& dialogs);
+  ~Tform_History() override;
 
   // True once an entry was restored: the main window then shows the configuration
   // anew, as after an import.

@@ -28,53 +28,6 @@ constexpr char kHistoryWhileEditing[] =
 
 using store::GlobalSettings;
 
-// The settings fields and the controls that show them.
-struct TextBinding {
-  LabelledEdit* Tform_MainForm::*control;
-  std::string GlobalSettings::*field;
-  bool numeric;  // repaired by the checks of OK, so shown again after them
-  bool hidden = false;  // a password: a message never shows it
-};
-
-constexpr std::array kTextBindings{
-    TextBinding{&Tform_MainForm::e_Admin, &GlobalSettings::administratorsMail, false},
-    TextBinding{&Tform_MainForm::e_Trash, &GlobalSettings::trashAddress, false},
-    TextBinding{&Tform_MainForm::e_ArchivePath, &GlobalSettings::archivePath, false},
-    TextBinding{&Tform_MainForm::e_ConnectionTimeOut, &GlobalSettings::connectionTimeOut, true},
-    TextBinding{&Tform_MainForm::e_Interval, &GlobalSettings::interval, true},
-    TextBinding{&Tform_MainForm::e_Sleep, &GlobalSettings::sleepTime, true},
-    TextBinding{&Tform_MainForm::e_SMTPHost, &GlobalSettings::smtpHost, false},
-    TextBinding{&Tform_MainForm::e_SMTPPort, &GlobalSettings::smtpPort, true},
-    TextBinding{&Tform_MainForm::e_SMTPID, &GlobalSettings::smtpId, false},
-    TextBinding{&Tform_MainForm::e_SMTPPassword, &GlobalSettings::smtpPassword, false, true},
-    TextBinding{&Tform_MainForm::e_SMTPAgent, &GlobalSettings::smtpMailerAgent, false},
-    TextBinding{&Tform_MainForm::e_SMTPHelo, &GlobalSettings::smtpHeloName, false},
-};
-
-struct CheckBinding {
-  CheckBox* Tform_MainForm::*control;
-  bool GlobalSettings::*field;
-};
-
-constexpr std::array kCheckBindings{
-    CheckBinding{&Tform_MainForm::cb_Broadcast, &GlobalSettings::adminCanBroadcast},
-    CheckBinding{&Tform_MainForm::cb_Archive, &GlobalSettings::archiveLetters},
-    CheckBinding{&Tform_MainForm::cb_Log, &GlobalSettings::log},
-    CheckBinding{&Tform_MainForm::cb_SMTPSecure, &GlobalSettings::smtpAuthentication},
-    CheckBinding{&Tform_MainForm::cb_SMTPUseEhlo, &GlobalSettings::smtpUseEhlo},
-    CheckBinding{&Tform_MainForm::cb_SMTPPipeline, &GlobalSettings::smtpPipeline},
-};
-
-struct ItemsBinding {
-  ListBox* Tform_MainForm::*control;
-  std::vector<std::string> GlobalSettings::*field;
-};
-
-constexpr std::array kItemsBindings{
-    ItemsBinding{&Tform_MainForm::lb_Lists, &GlobalSettings::lists},
-    ItemsBinding{&Tform_MainForm::lb_Banned, &GlobalSettings::bannedAddresses},
-};
-
 FormArgs MainFormArgs() {
   FormArgs args;
   args.name = "form_MainForm";
@@ -87,13 +40,6 @@ FormArgs MainFormArgs() {
   // "Configuration history..." lives there, leaving the pages as they are.
   args.systemMenu = true;
   return args;
-}
-
-// The hint the layout gives the control.
-std::string LayoutHint(std::string_view name) {
-  for (const LayoutRow& row : MainWindowLayout())
-    if (row.name == name) return std::string(row.hint);
-  return {};
 }
 
 void OpenWithShell(const std::string& path) {
@@ -111,9 +57,8 @@ Tform_MainForm::Tform_MainForm(MainFormOptions options)
     ownDialogs_ = std::make_unique<Win32Dialogs>([this] { return Handle(); });
     dialogs_ = ownDialogs_.get();
   }
-  BuildLayout(*this, MainWindowLayout());
-  BindControls();
-  BindListFields();
+  BuildLayout<MainControls>(*this, *this, MainWindowLayout());
+  BindMemberBox();
   WireEvents();
   FormCreate();
 }
@@ -122,80 +67,6 @@ Tform_MainForm::~Tform_MainForm() {
   if (form_MainForm == this) form_MainForm = nullptr;
   // The windows go while this object's handlers can still take their messages.
   DestroyHandle();
-}
-
-void Tform_MainForm::BindControls() {
-#define TARQ_BIND(control) Bind(control, #control)
-  TARQ_BIND(pc_Main);
-  TARQ_BIND(tab_general);
-  TARQ_BIND(gb_Options);
-  TARQ_BIND(e_Admin);
-  TARQ_BIND(cb_Broadcast);
-  TARQ_BIND(e_Trash);
-  TARQ_BIND(cb_Archive);
-  TARQ_BIND(e_ArchivePath);
-  TARQ_BIND(b_Browse);
-  TARQ_BIND(e_ConnectionTimeOut);
-  TARQ_BIND(e_Interval);
-  TARQ_BIND(cb_Log);
-  TARQ_BIND(b_Export);
-  TARQ_BIND(e_Sleep);
-  TARQ_BIND(b_Import);
-  TARQ_BIND(gb_SMTP);
-  TARQ_BIND(e_SMTPHost);
-  TARQ_BIND(e_SMTPPort);
-  TARQ_BIND(cb_SMTPSecure);
-  TARQ_BIND(e_SMTPID);
-  TARQ_BIND(e_SMTPPassword);
-  TARQ_BIND(e_SMTPAgent);
-  TARQ_BIND(e_SMTPHelo);
-  TARQ_BIND(cb_SMTPUseEhlo);
-  TARQ_BIND(cb_SMTPPipeline);
-  TARQ_BIND(tab_Lists);
-  TARQ_BIND(p_Left);
-  TARQ_BIND(lb_Lists);
-  TARQ_BIND(b_AddList);
-  TARQ_BIND(b_EditList);
-  TARQ_BIND(b_DeleteList);
-  TARQ_BIND(pc_List);
-  TARQ_BIND(tab_ListProperties);
-  TARQ_BIND(e_From);
-  TARQ_BIND(cb_Auto);
-  TARQ_BIND(cb_ReplyToList);
-  TARQ_BIND(tab_POP);
-  TARQ_BIND(e_POPHost);
-  TARQ_BIND(e_POPPort);
-  TARQ_BIND(cb_MD5);
-  TARQ_BIND(e_POPID);
-  TARQ_BIND(e_POPPassword);
-  TARQ_BIND(tab_Members);
-  TARQ_BIND(lb_Members);
-  TARQ_BIND(b_Add);
-  TARQ_BIND(b_Edit);
-  TARQ_BIND(b_Delete);
-  TARQ_BIND(tab_ListMessages);
-  TARQ_BIND(e_JoinSubject);
-  TARQ_BIND(e_JoinMessage);
-  TARQ_BIND(e_UnjoinSub);
-  TARQ_BIND(e_UnjoinMes);
-  TARQ_BIND(e_ReplyTo);
-  TARQ_BIND(cb_ReplyDown);
-  TARQ_BIND(tab_Other);
-  TARQ_BIND(l_Signature);
-  TARQ_BIND(m_Signature);
-  TARQ_BIND(l_RegInfo);
-  TARQ_BIND(m_RegInfo);
-  TARQ_BIND(tab_Banned);
-  TARQ_BIND(lb_Banned);
-  TARQ_BIND(b_BannedAdd);
-  TARQ_BIND(b_BannedEdit);
-  TARQ_BIND(b_BannedDelete);
-  TARQ_BIND(p_Bottom);
-  TARQ_BIND(b_OK);
-  TARQ_BIND(b_Help);
-  TARQ_BIND(b_About);
-  TARQ_BIND(b_Cancel);
-#undef TARQ_BIND
 }
 
 void Tform_MainForm::WireEvents() {
@@ -309,7 +180,7 @@ void Tform_MainForm::b_OKClick() {
   // Nothing is checked, repaired or created before every typed text can be stored
   // as meant.
   auto unstorable = UnmappableSettingsText();
-  if (!unstorable) unstorable = SettingsNumberProblem();
+  if (!unstorable) unstorable = NumberProblem<GlobalSettings>();
   if (unstorable) {
     ShowFieldProblem(*unstorable);
     return;
@@ -318,14 +189,14 @@ void Tform_MainForm::b_OKClick() {
   const auto problem = store::ValidateSettings(settings);
   // The checks replace numbers that are not numbers by their defaults, also when
   // a later check fails.
-  for (const TextBinding& binding : kTextBindings) {
-    if (binding.numeric) (this->*binding.control)->SetText(settings.*binding.field);
-  }
+  for (const auto& row : store::SettingsRows())
+    if (row.atOk == store::AtOk::RepairedToDefault)
+      ControlShowing(row.field).SetText(settings.*std::get<std::string GlobalSettings::*>(row.field));
   if (problem) {
-    ShowFieldProblem({&FieldOf(*problem->row), problem->message});
+    ShowFieldProblem({&ControlShowing(problem->row->field), problem->message});
     return;
   }
-  if (const auto tooLong = TooLongSettingsValue(settings)) {
+  if (const auto tooLong = TooLongValue(settings, settingsGiven_.UntouchedValues())) {
     ShowFieldProblem(*tooLong);
     return;
   }
@@ -373,8 +244,11 @@ void Tform_MainForm::Save() {
   std::string merged;
   if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
     auto problem = UnmappableListText();
-    if (!problem) problem = ListNumberProblem();
-    if (!problem) problem = TooLongListValue();
+    if (!problem) problem = NumberProblem<store::MailingList>();
+    if (!problem) {
+      TakeListFromControls();
+      problem = TooLongValue(list_, listGiven_.UntouchedValues());
+    }
     if (problem) {
       ShowFieldProblem(*problem);
       return;
@@ -410,7 +284,7 @@ ControlInputs Tform_MainForm::RuleInputs() const {
 }
 
 void Tform_MainForm::ApplyStates(const ControlStates& states) {
-  for (const ControlState& state : states.enabled) Get<Window>(state.control).SetEnabled(state.enabled);
+  for (const ControlState& state : states.enabled) state.control.Of(*this)->SetEnabled(state.enabled);
 }
 
 void Tform_MainForm::ApplyRules(RuleGroup group) {
@@ -444,31 +318,12 @@ void Tform_MainForm::UpdateSmtpAuthControls() { ApplyRules(RuleGroup::SmtpAuth);
 
 GlobalSettings Tform_MainForm::SettingsFromControls() const {
   GlobalSettings settings;
-  for (const TextBinding& binding : kTextBindings) settings.*binding.field = (this->*binding.control)->Text();
-  for (const CheckBinding& binding : kCheckBindings) settings.*binding.field = (this->*binding.control)->Checked();
-  for (const ItemsBinding& binding : kItemsBindings) settings.*binding.field = (this->*binding.control)->Items();
+  TakeRecord(settings);
   return settings;
 }
 
 void Tform_MainForm::ShowSettings(const GlobalSettings& settings, const store::StoredValues& stored) {
-  for (const TextBinding& binding : kTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    if (binding.hidden) {
-      ShowStoredPassword(edit, settings.*binding.field);
-      settingsGiven_.Give(edit, store::RowOf(binding.field)->name, stored);
-    } else {
-      edit.SetText(settings.*binding.field);
-    }
-  }
-  for (const CheckBinding& binding : kCheckBindings) (this->*binding.control)->SetChecked(settings.*binding.field);
-  for (const ItemsBinding& binding : kItemsBindings) (this->*binding.control)->SetItems(settings.*binding.field);
-}
-
-void Tform_MainForm::ShowStoredPassword(LabelledEdit& edit, const std::string& deciphered) {
-  const bool unreadable = IsDecryptError(deciphered);
-  edit.SetText(unreadable ? std::string() : deciphered);
-  edit.SetCueBanner(unreadable ? kUnreadablePasswordCue : L"");
-  edit.SetHint(unreadable ? kUnreadablePasswordHint : LayoutHint(edit.Name()));
+  ShowRecord(settings, stored);
 }
 
 void Tform_MainForm::ResetSettings() {
@@ -491,78 +346,6 @@ void Tform_MainForm::LoadSettings() {
     throw;
   }
   ShowSettings(settings, stored);
-}
-
-// ---- Texts that cannot be stored ----
-
-namespace {
-
-// A field that is not a labelled edit is named by its page.
-std::string PageCaptionOf(const Window& control) {
-  for (HWND window = GetParent(control.Handle()); window; window = GetParent(window)) {
-    if (const auto* page = dynamic_cast<const Page*>(Window::FromHandle(window))) return WithoutMnemonic(page->Caption());
-  }
-  return control.Name();
-}
-
-}  // namespace
-
-std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned codePage) const {
-  for (const TextBinding& binding : kTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    // What nobody changed is stored as it was: nothing of it is converted.
-    if (settingsGiven_.Untouched(edit)) continue;
-    if (auto refusal = UnmappableTextRefusal(FieldSubject(edit.FieldName()), edit.WideText(), codePage,
-                                             binding.hidden ? ShownText::Hidden : ShownText::AsTyped))
-      return FieldProblem{&edit, std::move(*refusal)};
-  }
-  return std::nullopt;
-}
-
-std::optional<FieldProblem> Tform_MainForm::SettingsNumberProblem() const {
-  for (const TextBinding& binding : kTextBindings) {
-    if (!binding.numeric) continue;
-    LabelledEdit& edit = *(this->*binding.control);
-    const auto* row = store::RowOf(binding.field);
-    if (!row) continue;
-    if (auto problem = store::TypedValueProblem(*row, FieldSubject(edit.FieldName()), edit.Text()))
-      return FieldProblem{&edit, std::move(*problem)};
-  }
-  return std::nullopt;
-}
-
-std::optional<FieldProblem> Tform_MainForm::TooLongSettingsValue(const GlobalSettings& settings) const {
-  const auto tooLong = store::FirstTooLongValue(store::SettingsRows(), settings, settingsGiven_.UntouchedValues());
-  if (!tooLong) return std::nullopt;
-  using Field = store::ValueRow<GlobalSettings>::Field;
-  const Field& field = tooLong->row->field;
-  for (const TextBinding& binding : kTextBindings) {
-    LabelledEdit& edit = *(this->*binding.control);
-    if (field == Field{binding.field})
-      return FieldProblem{&edit, store::TooLongValueMessage(FieldSubject(edit.FieldName()), tooLong->bytes)};
-  }
-  for (const ItemsBinding& binding : kItemsBindings) {
-    ListBox& box = *(this->*binding.control);
-    if (field == Field{binding.field})
-      return FieldProblem{&box, store::TooLongValueMessage(FieldSubject(PageCaptionOf(box)), tooLong->bytes)};
-  }
-  return std::nullopt;
-}
-
-void Tform_MainForm::ShowFieldProblem(const FieldProblem& problem) {
-  dialogs_->ShowMessage(problem.message);
-  for (HWND window = GetParent(problem.field->Handle()); window; window = GetParent(window)) {
-    if (auto* page = dynamic_cast<Page*>(Window::FromHandle(window))) page->Select();
-  }
-  problem.field->Focus();
-  if (auto* edit = dynamic_cast<Edit*>(problem.field)) edit->SelectAll();
-  if (auto* memo = dynamic_cast<Memo*>(problem.field)) memo->SelectAll();
-}
-
-LabelledEdit& Tform_MainForm::FieldOf(const store::ValueRow<GlobalSettings>& row) {
-  for (const TextBinding& binding : kTextBindings)
-    if (row.field == store::ValueRow<GlobalSettings>::Field{binding.field}) return *(this->*binding.control);
-  throw std::logic_error(std::string("No field shows the value ") + row.name);
 }
 
 }  // namespace tarq::ui

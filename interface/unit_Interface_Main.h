@@ -11,6 +11,8 @@
 #include <string>
 
 #include "control_rules.h"
+#include "main_controls.h"
+#include "main_layout.h"
 #include "controls.h"
 #include "interface_window.h"
 #include "dialogs.h"
@@ -54,7 +56,9 @@ struct MainFormOptions {
   std::function<void(const std::string& path)> openDocument;
 };
 
-class Tform_MainForm : public Form {
+// The window's controls are its MainControls, made and filled in from the layout
+// table (main_layout.h), which also binds each to the field of the record it shows.
+class Tform_MainForm : public Form, public MainControls {
  public:
   explicit Tform_MainForm(MainFormOptions options = {});
   ~Tform_MainForm() override;
@@ -69,76 +73,6 @@ class Tform_MainForm : public Form {
   std::string ListsDirectory;
   std::string HistoryDirectory;
   std::string MembersFile;
-
-  PageControl* pc_Main = nullptr;
-  Page* tab_general = nullptr;
-  GroupBox* gb_Options = nullptr;
-  LabelledEdit* e_Admin = nullptr;
-  CheckBox* cb_Broadcast = nullptr;
-  LabelledEdit* e_Trash = nullptr;
-  CheckBox* cb_Archive = nullptr;
-  LabelledEdit* e_ArchivePath = nullptr;
-  Button* b_Browse = nullptr;
-  LabelledEdit* e_ConnectionTimeOut = nullptr;
-  LabelledEdit* e_Interval = nullptr;
-  CheckBox* cb_Log = nullptr;
-  Button* b_Export = nullptr;
-  LabelledEdit* e_Sleep = nullptr;
-  Button* b_Import = nullptr;
-  GroupBox* gb_SMTP = nullptr;
-  LabelledEdit* e_SMTPHost = nullptr;
-  LabelledEdit* e_SMTPPort = nullptr;
-  CheckBox* cb_SMTPSecure = nullptr;
-  LabelledEdit* e_SMTPID = nullptr;
-  LabelledEdit* e_SMTPPassword = nullptr;
-  LabelledEdit* e_SMTPAgent = nullptr;
-  LabelledEdit* e_SMTPHelo = nullptr;
-  CheckBox* cb_SMTPUseEhlo = nullptr;
-  CheckBox* cb_SMTPPipeline = nullptr;
-  Page* tab_Lists = nullptr;
-  Panel* p_Left = nullptr;
-  ListBox* lb_Lists = nullptr;
-  Button* b_AddList = nullptr;
-  Button* b_EditList = nullptr;
-  Button* b_DeleteList = nullptr;
-  PageControl* pc_List = nullptr;
-  Page* tab_ListProperties = nullptr;
-  LabelledEdit* e_From = nullptr;
-  CheckBox* cb_Auto = nullptr;
-  CheckBox* cb_ReplyToList = nullptr;
-  Page* tab_POP = nullptr;
-  LabelledEdit* e_POPHost = nullptr;
-  LabelledEdit* e_POPPort = nullptr;
-  CheckBox* cb_MD5 = nullptr;
-  LabelledEdit* e_POPID = nullptr;
-  LabelledEdit* e_POPPassword = nullptr;
-  Page* tab_Members = nullptr;
-  ListBox* lb_Members = nullptr;
-  Button* b_Add = nullptr;
-  Button* b_Edit = nullptr;
-  Button* b_Delete = nullptr;
-  Page* tab_ListMessages = nullptr;
-  LabelledEdit* e_JoinSubject = nullptr;
-  LabelledEdit* e_JoinMessage = nullptr;
-  LabelledEdit* e_UnjoinSub = nullptr;
-  LabelledEdit* e_UnjoinMes = nullptr;
-  LabelledEdit* e_ReplyTo = nullptr;
-  CheckBox* cb_ReplyDown = nullptr;
-  Page* tab_Other = nullptr;
-  Label* l_Signature = nullptr;
-  Memo* m_Signature = nullptr;
-  Label* l_RegInfo = nullptr;
-  Memo* m_RegInfo = nullptr;
-  Page* tab_Banned = nullptr;
-  ListBox* lb_Banned = nullptr;
-  Button* b_BannedAdd = nullptr;
-  Button* b_BannedEdit = nullptr;
-  Button* b_BannedDelete = nullptr;
-  Panel* p_Bottom = nullptr;
-  Button* b_OK = nullptr;
-  Button* b_Help = nullptr;
-  Button* b_About = nullptr;
-  Button* b_Cancel = nullptr;
 
   // Handlers.
   void FormCreate();
@@ -216,47 +150,58 @@ class Tform_MainForm : public Form {
   // `stored`: the values as they were read, kept for the fields nobody changes.
   void ShowSettings(const store::GlobalSettings& settings, const store::StoredValues& stored = {});
 
-  // What OK and Save refuse before they store anything: the first field, in the
-  // order of the pages, whose typed text holds a character the code page cannot
-  // carry exactly (the system's ANSI code page, or another for a test), or whose
-  // value would be too long for the registry.
+  // What OK and Save refuse before they store anything: the first field of the
+  // settings or of the list, in the order of the pages, whose typed text holds a
+  // character the code page cannot carry exactly (the system's ANSI code page, or
+  // another for a test).
   std::optional<FieldProblem> UnmappableSettingsText(unsigned codePage = CP_ACP) const;
-  std::optional<FieldProblem> TooLongSettingsValue(const store::GlobalSettings& settings) const;
   std::optional<FieldProblem> UnmappableListText(unsigned codePage = CP_ACP) const;
-  std::optional<FieldProblem> TooLongListValue();
-  // The first numeric field, in the order of the pages, whose typed text is not
-  // stored as meant: digits with other characters around them, or a number that the
-  // configuration check calls an error (a port outside 1-65535). A text without a
-  // digit is no such problem: it stores the field's default.
-  std::optional<FieldProblem> SettingsNumberProblem() const;
-  std::optional<FieldProblem> ListNumberProblem() const;
-  // Shows the message, then the pages that hold the field, and enters the field.
-  void ShowFieldProblem(const FieldProblem& problem);
-
- private:
-  template <typename Kind>
-  void Bind(Kind*& control, std::string_view name) {
-    control = &Get<Kind>(name);
-  }
-  void BindControls();
-  void WireEvents();
-  ControlInputs RuleInputs() const;
-  void ApplyRules(RuleGroup group);
-  void ApplyStates(const ControlStates& states);
-  LabelledEdit& FieldOf(const store::ValueRow<store::GlobalSettings>& row);
-  // A deciphered password, or for one that does not decipher an empty field that
-  // says why.
-  void ShowStoredPassword(LabelledEdit& edit, const std::string& deciphered);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void WireEvents();
+  ControlInputs RuleInputs() const;
+  void ApplyRules(RuleGroup group);
+  void ApplyStates(const ControlStates& states);
+
+  // The one binding of the controls to the fields of a record (GlobalSettings or
+  // MailingList), as the layout's rows give it, in the order of the rows.
+  template <typename Record>
+  void ShowRecord(const Record& record, const store::StoredValues& stored);
+  template <typename Record>
+  void TakeRecord(Record& record) const;
+  // The fields whose stored value a save writes back as it was while nobody changes
+  // them: the passwords and memos of the record.
+  template <typename Record>
+  GivenFields& GivenOf();
+  template <typename Record>
+  const GivenFields& GivenOf() const;
+  // A stored password this program cannot decipher shows as an empty field that
+  // says why.
+  void ShowStoredPassword(const MainLayoutRow& row, const std::string& deciphered);
+
+  // What OK and Save refuse, besides a character the code page lacks: a numeric
+  // field whose typed text is not stored as meant (digits with other characters
+  // around them, or a number the configuration check calls an error: a port outside
+  // 1-65535; a text without a digit stores the field's default), and a value too long
+  // for the registry.
+  template <typename Record>
+  std::optional<FieldProblem> UnmappableText(unsigned codePage) const;
+  template <typename Record>
+  std::optional<FieldProblem> NumberProblem() const;
+  template <typename Record>
+  std::optional<FieldProblem> TooLongValue(const Record& record, const store::StoredValues& unchanged) const;
+  // The control that shows the record's field.
+  Window& ControlShowing(const FieldBinding& field) const;
+  // Shows the message, then the pages that hold the field, and enters the field.
+  void ShowFieldProblem(const FieldProblem& problem);
 
   // The shown list between the store and the controls. The members live in the
   // record and the member box draws them from there; every other field lives in
   // its control and is taken into the record before a save.
-  void BindListFields();
+  void BindMemberBox();
   void TakeListFromControls();
   void ShowListFields(const store::StoredValues& stored = {});
   void ShowMembers();

@@ -58,7 +58,7 @@ constexpr std::array kListRowsAfterMembers{
     BooleanRow("Reply text down", &List::replyTextDown, false),
 };
 
-// Both groups, for what works on every value of a list.
+constexpr std::array<std::span<const ValueRow<Settings>>, 1> kSettingsRowGroups{kSettingsRows};
 constexpr std::array<std::span<const ValueRow<List>>, 2> kListRowGroups{kListRowsBeforeMembers, kListRowsAfterMembers};
 
 }  // namespace
@@ -105,17 +105,14 @@ MailingList::MailingList() {
 std::span<const ValueRow<MailingList>> ListRowsBeforeMembers() { return kListRowsBeforeMembers; }
 std::span<const ValueRow<MailingList>> ListRowsAfterMembers() { return kListRowsAfterMembers; }
 
-const ValueRow<GlobalSettings>* RowOf(const ValueRow<GlobalSettings>::Field& field) {
-  for (const auto& row : kSettingsRows)
-    if (row.field == field) return &row;
-  return nullptr;
+template <>
+std::span<const std::span<const ValueRow<GlobalSettings>>> RowGroups<GlobalSettings>() {
+  return kSettingsRowGroups;
 }
 
-const ValueRow<MailingList>* RowOf(const ValueRow<MailingList>::Field& field) {
-  for (const auto& rows : kListRowGroups)
-    for (const auto& row : rows)
-      if (row.field == field) return &row;
-  return nullptr;
+template <>
+std::span<const std::span<const ValueRow<MailingList>>> RowGroups<MailingList>() {
+  return kListRowGroups;
 }
 
 }  // namespace tarq::store

@@ -99,9 +99,27 @@ std::span<const ValueRow<MailingList>> ListRowsBeforeMembers();
 std::span<const ValueRow<MailingList>> ListRowsAfterMembers();
 inline constexpr char kMembersValueName[] = "Members";
 
+// Every row of a record's key in order, in its groups: the settings are one group, a
+// list's rows stand before and after "Members".
+template <typename Record>
+std::span<const std::span<const ValueRow<Record>>> RowGroups();
+template <>
+std::span<const std::span<const ValueRow<GlobalSettings>>> RowGroups<GlobalSettings>();
+template <>
+std::span<const std::span<const ValueRow<MailingList>>> RowGroups<MailingList>();
+
 // The row that holds the field of either record; nullptr for the member file and the
 // members, which have none.
-const ValueRow<GlobalSettings>* RowOf(const ValueRow<GlobalSettings>::Field& field);
-const ValueRow<MailingList>* RowOf(const ValueRow<MailingList>::Field& field);
+template <typename Record>
+const ValueRow<Record>* RowOf(const typename ValueRow<Record>::Field& field) {
+  for (const auto& rows : RowGroups<Record>())
+    for (const auto& row : rows)
+      if (row.field == field) return &row;
+  return nullptr;
+}
+template <typename Record, typename Member>
+const ValueRow<Record>* RowOf(Member Record::*field) {
+  return RowOf<Record>(typename ValueRow<Record>::Field(field));
+}
 
 }  // namespace tarq::store

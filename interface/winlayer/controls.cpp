@@ -10,6 +10,7 @@
 
 #include "ansi_case_folding.h"
 #include "layout_rules.h"
+#include "screen.h"
 #include "unit_Common.h"
 
 namespace tarq::ui {
@@ -41,6 +42,70 @@ PageControl& PageControlOf(Window* parent) {
 // ---- Label ----
 
 Label::Label(const ControlArgs& args) : Control(args) { CreateHandle("STATIC", SS_LEFT, 0, args); }
+
+// ---- FittedLabel ----
+
+namespace {
+
+constexpr COLORREF kLinkColour = RGB(0, 0, 255);
+
+}  // namespace
+
+FittedLabel::FittedLabel(const FittedLabelArgs& args)
+    : Control(args), fontHeight_(args.fontHeight), bold_(args.bold), link_(args.link) {
+  // A static without SS_NOTIFY lets the mouse through to its parent: only links take it.
+  CreateHandle("STATIC", SS_LEFTNOWORDWRAP | SS_NOPREFIX | (link_ ? SS_NOTIFY : 0), 0, args);
+  UseFont();
+  SetCaption(args.caption);
+}
+
+FittedLabel::~FittedLabel() {
+  // The window goes before the font it draws with.
+  DestroyHandle();
+}
+
+void FittedLabel::UseFont() {
+  UniqueFont replaced = std::move(font_);
+  font_ = MakeWindowFont(-Host().Scaled(fontHeight_), bold_, link_);
+  if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
+}
+
+void FittedLabel::Rescale() {
+  Control::Rescale();
+  UseFont();
+  SetCaption(Text());
+}
+
+void FittedLabel::SetCaption(const std::string& text) {
+  SetText(text);
+  RECT extent{0, 0, 0, 0};
+  {
+    const WindowDc screen(hwnd_);
+    const SelectedObject font(screen.Get(), reinterpret_cast<HGDIOBJ>(SendMessageA(hwnd_, WM_GETFONT, 0, 0)));
+    // An empty text still has the height of a line.
+    DrawTextA(screen.Get(), text.empty() ? " " : text.c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  if (text.empty()) extent.right = 0;
+  const Rect bounds = Bounds();
+  SetBounds({bounds.x, bounds.y, extent.right - extent.left, extent.bottom - extent.top});
+}
+
+void FittedLabel::OnCommand(WORD code) {
+  if (code == STN_CLICKED && OnClick) OnClick();
+}
+
+std::optional<COLORREF> FittedLabel::TextColour() const {
+  if (!link_) return std::nullopt;
+  return kLinkColour;
+}
+
+std::optional<LRESULT> FittedLabel::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_SETCURSOR && link_) {
+    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
+    return TRUE;
+  }
+  return Control::Intercept(message, wParam, lParam);
+}
 
 // ---- Edit ----
 

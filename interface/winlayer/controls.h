@@ -24,6 +24,40 @@ class Label : public Control {
   explicit Label(const ControlArgs& args);
 };
 
+// A label with a font of its own whose size follows its text; a link label is blue
+// and underlined, shows the hand pointer and reports clicks.
+struct FittedLabelArgs : ControlArgs {
+  int fontHeight = -13;  // character height in pixels of a 96-DPI screen
+  bool bold = false;
+  bool link = false;
+};
+
+class FittedLabel : public Control {
+ public:
+  explicit FittedLabel(const FittedLabelArgs& args);
+  ~FittedLabel() override;
+
+  // Sets the text and sizes the label to it.
+  void SetCaption(const std::string& text);
+  bool IsLink() const { return link_; }
+  std::function<void()> OnClick;
+
+  void OnCommand(WORD code) override;
+  void Rescale() override;
+  std::optional<COLORREF> TextColour() const override;
+
+ protected:
+  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // The label's font at its form's density.
+  void UseFont();
+  UniqueFont font_;
+  int fontHeight_;
+  bool bold_;
+  bool link_;
+};
+
 struct EditArgs : ControlArgs {
   bool password = false;  // every character shows as "*"
   int maxLength = 0;      // characters; 0: no limit (not the system's 30,000)

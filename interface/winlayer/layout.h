@@ -1,41 +1,50 @@
-// A window's controls as a table that reads like the layout: one row per control,
-// parents before their children and every parent's children in Tab order.
+// A window's controls as a table that reads like the layout: one row per control
+// (LayoutRow, layout_table.h), parents before their children and every parent's
+// children in Tab order. A row names the member that holds its control, its parent's
+// member (or none for the form), caption, hint, bounds in pixels of a 96-DPI screen
+// and flags; a window's own row type may carry more columns, which the layout leaves
+// to the window.
 #pragma once
 
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
-#include "window.h"
+#include "form.h"
+#include "layout_table.h"
 
 namespace tarq::ui {
 
-class Form;
-
-enum class Kind { Panel, GroupBox, PageControl, Page, Label, Edit, LabelledEdit, CheckBox, Button, ListBox, Memo };
-
-// Properties that shape behaviour, combined with |.
-enum LayoutFlag : unsigned {
-  kHidden = 1u << 0,
-  kPassword = 1u << 1,       // edits: every character shows as "*"
-  kMultiSelect = 1u << 2,    // list boxes: several entries with Shift and Ctrl
-  kManyEntries = 1u << 3,    // list boxes: entries kept by the program, box only draws them
-  kDefaultButton = 1u << 4,  // Enter presses it
-  kCancelButton = 1u << 5,   // Esc presses it
-  kRaisedBevel = 1u << 6,    // panels
-};
-
-struct LayoutRow {
-  std::string_view parent;  // empty for the form itself
-  std::string_view name;
+// What one row makes.
+struct ControlSpec {
   Kind kind;
+  std::string_view name;
+  Window* parent;  // a form, a container or a page
   std::string_view caption;  // the label's text for a labelled edit
   std::string_view hint;
   Rect bounds;  // in the parent's client area, pixels of a 96-DPI screen; a page fills its page control
   unsigned flags = 0;
+  int fontHeight = 0;  // a fitted label's characters, in pixels of a 96-DPI screen
 };
 
-// Creates every row's control, owned by the form. Throws std::logic_error for a
-// parent that is not created before its children.
-void BuildLayout(Form& form, std::span<const LayoutRow> rows);
+// Creates the control, owned by the form.
+Window& CreateControl(Form& form, const ControlSpec& spec);
+
+// Creates every row's control and puts it into its member of `controls`. Throws
+// std::logic_error for a row that comes before its parent's.
+template <typename Controls, typename Rows>
+void BuildLayout(Form& form, Controls& controls, const Rows& rows) {
+  for (const auto& row : rows) {
+    Window* parent = &form;
+    if (row.parent) {
+      parent = row.parent.Of(controls);
+      if (!parent) throw std::logic_error("Layout: " + std::string(row.control.Name()) + " comes before its parent");
+    }
+    ControlSpec spec{row.control.ControlKind(), row.control.Name(), parent, row.caption, row.hint, row.bounds, row.flags};
+    if constexpr (requires { row.fontHeight; }) spec.fontHeight = row.fontHeight;
+    row.control.Set(controls, CreateControl(form, spec));
+  }
+}
 
 }  // namespace tarq::ui

@@ -258,6 +258,8 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
       MapWindowPoints(child, BackgroundOwner(), &origin, 1);
       SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
       SetBkMode(dc, TRANSPARENT);
+      if (const Window* control = FromHandle(child))
+        if (const auto colour = control->TextColour()) SetTextColor(dc, *colour);
       return reinterpret_cast<LRESULT>(BackgroundBrush());
     }
     default: break;

@@ -26,6 +26,8 @@
 #include <string>
 #include <string_view>
 
+#include "rect.h"
+
 namespace tarq::ui {
 
 class Button;
@@ -34,14 +36,6 @@ class Window;
 
 // What the windows of a form get from it; the form is the host of every window in
 // it, itself included.
-struct Rect {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  bool operator==(const Rect&) const = default;
-};
-
 class WindowHost {
  public:
   // The font of every control, and the height of one line of it.
@@ -114,6 +108,9 @@ class Window {
   virtual bool HoldsMnemonicFocus() const { return Focused(); }
   // Buttons and check boxes also answer their letter typed without Alt.
   virtual bool TakesPlainMnemonics() const { return false; }
+
+  // The colour of a static control's text, when it is not the system's.
+  virtual std::optional<COLORREF> TextColour() const { return std::nullopt; }
 
   // Notifications a parent passes on from this window.
   virtual void OnCommand(WORD /*code*/) {}

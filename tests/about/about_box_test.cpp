@@ -187,7 +187,7 @@ TEST_F(AboutBoxTest, LabelsShowTheirTextsInTheirFontsAtTheirTops) {
   EXPECT_FALSE(about.FirstShow);
 
   struct Row {
-    AboutLabel* label;
+    FittedLabel* label;
     int top;
     LONG fontHeight;
     LONG weight;
@@ -271,7 +271,7 @@ TEST_F(AboutBoxTest, AtADensityOf144EverySizeAndFontGrowsByHalfAndBackAt96EveryS
   EXPECT_EQ(ClientSize(about.Handle()).cy, 336);
   const int outer = about.Bounds().width;
   const struct {
-    AboutLabel* label;
+    FittedLabel* label;
     int top;
     int fontHeight;
   } rows[] = {
@@ -369,7 +369,7 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
   PumpFor(100);
 
   const HCURSOR hand = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND));
-  for (AboutLabel* link : {about.l_Web, about.l_Mail}) {
+  for (FittedLabel* link : {about.l_Web, about.l_Mail}) {
     SCOPED_TRACE(link->Name());
     MoveMouseTo(CentreOnScreen(link->Handle()));
     EXPECT_TRUE(PumpUntil([&] { return GetCursor() == hand; }, 1000));
@@ -379,7 +379,7 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
 
   // Only the links are blue.
   HDC dc = CreateCompatibleDC(nullptr);
-  for (AboutLabel* label : {about.l_Name, about.l_Version, about.l_Copyright, about.l_Copyright2, about.l_Web,
+  for (FittedLabel* label : {about.l_Name, about.l_Version, about.l_Copyright, about.l_Copyright2, about.l_Web,
                             about.l_Mail}) {
     SCOPED_TRACE(label->Name());
     SetTextColor(dc, RGB(1, 2, 3));
@@ -389,7 +389,7 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
   }
   DeleteDC(dc);
 
-  for (AboutLabel* label : {about.l_Name, about.l_Copyright, about.l_Web, about.l_Copyright2, about.l_Mail}) {
+  for (FittedLabel* label : {about.l_Name, about.l_Copyright, about.l_Web, about.l_Copyright2, about.l_Mail}) {
     ClickAt(CentreOnScreen(label->Handle()));
     PumpFor(100);
   }

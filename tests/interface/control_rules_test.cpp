@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control_rules.h"
+#include "main_layout.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ using tarq::ui::RuleGroup;
 
 std::map<std::string, bool> EnabledByName(const ControlInputs& inputs) {
   std::map<std::string, bool> enabled;
-  for (const auto& state : EvaluateControlStates(inputs).enabled) enabled[std::string(state.control)] = state.enabled;
+  for (const auto& state : EvaluateControlStates(inputs).enabled) enabled[std::string(state.control.Name())] = state.enabled;
   return enabled;
 }
 
@@ -136,14 +137,14 @@ TEST(ControlRules, EachUpdateOperationSetsExactlyItsControls) {
   for (const auto& c : cases) {
     const std::array groups{c.group};
     std::vector<std::string> controls;
-    for (const auto& state : EvaluateControlStates({}, groups).enabled) controls.emplace_back(state.control);
+    for (const auto& state : EvaluateControlStates({}, groups).enabled) controls.emplace_back(state.control.Name());
     EXPECT_EQ(controls, c.controls);
   }
 }
 
-TEST(ControlRules, EveryControlHasOneRule) {
+TEST(ControlRules, EveryControlIsOneRowOfTheLayout) {
   std::vector<std::string> names;
-  for (const auto& rule : tarq::ui::ControlRules()) names.emplace_back(rule.control);
+  for (const auto& row : tarq::ui::MainWindowLayout()) names.emplace_back(row.control.Name());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
 }

@@ -644,11 +644,12 @@ TEST_F(MainWindowTest, EnabledStatesCaptionsAndListPagesFollowTheRulesInBothMode
               SCOPED_TRACE(::testing::Message() << "mode " << mode << " list " << listSelected << " archive "
                                                 << archive << " auth " << auth << " members " << members
                                                 << " banned " << banned);
-              for (const ControlRule& rule : ControlRules()) {
-                Window& control = f.Get<Window>(rule.control);
-                EXPECT_EQ(control.Enabled(), Holds(rule.condition, inputs)) << rule.control;
+              for (const MainLayoutRow& row : MainWindowLayout()) {
+                Window& control = *row.control.Of(f);
+                const bool enabled = !row.enabledWhen || Holds(row.enabledWhen->condition, inputs);
+                EXPECT_EQ(control.Enabled(), enabled) << row.control.Name();
                 if (auto* labelled = dynamic_cast<LabelledEdit*>(&control)) {
-                  EXPECT_EQ(labelled->EditLabel().Enabled(), control.Enabled()) << rule.control;
+                  EXPECT_EQ(labelled->EditLabel().Enabled(), control.Enabled()) << row.control.Name();
                 }
               }
               EXPECT_EQ(f.pc_List->Visible(), listSelected);
@@ -782,9 +783,17 @@ TEST_F(MainWindowTest, BrowseStartsAtAnExistingArchivePathAndTakesOnlyAChosenFol
 
 // ---- Layout ----
 
-TEST_F(MainWindowTest, EveryRuleNamesAControlOfTheLayout) {
+TEST_F(MainWindowTest, EveryRowMakesItsControlUnderItsNameAndPutsItIntoItsMember) {
   auto& f = Open();
-  for (const ControlRule& rule : ControlRules()) EXPECT_NE(f.Find(rule.control), nullptr) << rule.control;
+  for (const MainLayoutRow& row : MainWindowLayout()) {
+    Window* control = row.control.Of(f);
+    ASSERT_NE(control, nullptr) << row.control.Name();
+    EXPECT_EQ(f.Find(row.control.Name()), control) << row.control.Name();
+    EXPECT_EQ(control->Name(), row.control.Name());
+    if (row.parent) {
+      EXPECT_EQ(GetParent(control->Handle()), row.parent.Of(f)->Handle()) << row.control.Name();
+    }
+  }
 }
 
 TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
@@ -839,10 +848,11 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
   // Every window of the layout and every label of an edit.
   const auto placed = [&] {
     std::map<std::string, Rect> bounds;
-    for (const LayoutRow& row : layout) {
-      bounds[std::string(row.name)] = f.Get<Window>(row.name).Bounds();
-      if (row.kind == Kind::LabelledEdit)
-        bounds[std::string(row.name) + "Label"] = f.Get<LabelledEdit>(row.name).EditLabel().Bounds();
+    for (const MainLayoutRow& row : layout) {
+      const std::string name(row.control.Name());
+      bounds[name] = row.control.Of(f)->Bounds();
+      if (row.control.ControlKind() == Kind::LabelledEdit)
+        bounds[name + "Label"] = f.Get<LabelledEdit>(name).EditLabel().Bounds();
     }
     return bounds;
   };
@@ -858,9 +868,9 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
                 tarq::ScaledToDpi(design.width, 144), tarq::ScaledToDpi(design.height, 144)};
   };
   const std::map<std::string, Rect> before = placed();
-  for (const LayoutRow& row : layout) {
-    if (hasCaption(row.kind)) {
-      EXPECT_LE(TextOverflow(f.Get<Window>(row.name).Handle(), f.Host().Font()), 0) << row.name;
+  for (const MainLayoutRow& row : layout) {
+    if (hasCaption(row.control.ControlKind())) {
+      EXPECT_LE(TextOverflow(row.control.Of(f)->Handle(), f.Host().Font()), 0) << row.control.Name();
     }
   }
 
@@ -868,20 +878,21 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
   EXPECT_EQ(f.Dpi(), 144);
   EXPECT_EQ(ClientSize(f.Handle()).cx, 891);
   EXPECT_EQ(ClientSize(f.Handle()).cy, 633);
-  for (const LayoutRow& row : layout) {
-    SCOPED_TRACE(std::string(row.name));
-    const Window& window = f.Get<Window>(row.name);
+  for (const MainLayoutRow& row : layout) {
+    SCOPED_TRACE(std::string(row.control.Name()));
+    const Window& window = *row.control.Of(f);
+    const Kind kind = row.control.ControlKind();
     if (row.bounds != Rect{}) {
       EXPECT_EQ(window.Bounds(), scaled(row.bounds));
     }
-    if (takesFont(row.kind)) {
+    if (takesFont(kind)) {
       EXPECT_EQ(fontHeight(window), -20);
     }
-    if (hasCaption(row.kind)) {
+    if (hasCaption(kind)) {
       EXPECT_LE(TextOverflow(window.Handle(), f.Host().Font()), 0);
     }
-    if (row.kind == Kind::LabelledEdit) {
-      auto& edit = f.Get<LabelledEdit>(row.name);
+    if (kind == Kind::LabelledEdit) {
+      auto& edit = f.Get<LabelledEdit>(row.control.Name());
       const Rect label = edit.EditLabel().Bounds();
       EXPECT_EQ(label.y + label.height + 5, edit.Bounds().y);
       EXPECT_EQ(label.x, edit.Bounds().x);
@@ -901,9 +912,9 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
   EXPECT_EQ(ClientSize(f.Handle()).cx, 594);
   EXPECT_EQ(ClientSize(f.Handle()).cy, 422);
   EXPECT_EQ(placed(), before);
-  for (const LayoutRow& row : layout) {
-    if (takesFont(row.kind)) {
-      EXPECT_EQ(fontHeight(f.Get<Window>(row.name)), -13) << row.name;
+  for (const MainLayoutRow& row : layout) {
+    if (takesFont(row.control.ControlKind())) {
+      EXPECT_EQ(fontHeight(*row.control.Of(f)), -13) << row.control.Name();
     }
   }
   EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), 16);

@@ -1,0 +1,108 @@
+// What a window's layout table is made of, Windows-free: the kinds of control, the
+// properties a row may give them, and the typed handle by which a row names the
+// member of the window's controls struct that holds its control. A row names its
+// control once, as TARQ_CONTROL(Controls, member); the control's kind follows from
+// the member's type, its name from the member's name.
+#pragma once
+
+#include <cstddef>
+#include <type_traits>
+#include <string_view>
+#include <variant>
+
+#include "rect.h"
+
+namespace tarq::ui {
+
+class Window;
+class Panel;
+class GroupBox;
+class PageControl;
+class Page;
+class Label;
+class FittedLabel;
+class LabelledEdit;
+class CheckBox;
+class Button;
+class ListBox;
+class Memo;
+
+// In the order of ControlMember's alternatives.
+enum class Kind { Panel, GroupBox, PageControl, Page, Label, FittedLabel, LabelledEdit, CheckBox, Button, ListBox, Memo };
+
+// Properties that shape behaviour, combined with |.
+enum LayoutFlag : unsigned {
+  kHidden = 1u << 0,
+  kPassword = 1u << 1,       // edits: every character shows as "*"
+  kMultiSelect = 1u << 2,    // list boxes: several entries with Shift and Ctrl
+  kManyEntries = 1u << 3,    // list boxes: entries kept by the program, box only draws them
+  kDefaultButton = 1u << 4,  // Enter presses it
+  kCancelButton = 1u << 5,   // Esc presses it
+  kRaisedBevel = 1u << 6,    // panels
+  kBold = 1u << 7,           // fitted labels
+  kLink = 1u << 8,           // fitted labels: blue, underlined, the hand pointer, clicks reported
+};
+
+// The member of Controls (a struct of control pointers, or one derived from such
+// structs) that holds one control, with the control's name; or none, which as a
+// row's parent stands for the form itself.
+template <typename Controls>
+class ControlMember {
+ public:
+  constexpr ControlMember() = default;
+  template <typename Control, typename Owner>
+  constexpr ControlMember(Control* Owner::*member, std::string_view name)
+      : member_(static_cast<Control* Controls::*>(member)), name_(name) {}
+
+  constexpr explicit operator bool() const { return member_.index() != 0; }
+  constexpr Kind ControlKind() const { return static_cast<Kind>(member_.index() - 1); }
+  constexpr std::string_view Name() const { return name_; }
+  constexpr bool operator==(const ControlMember& other) const { return member_ == other.member_; }
+
+  // The control the member holds in `controls`, as a Window; nullptr before it is
+  // made. (For the Windows side, where the control classes are complete.)
+  Window* Of(const Controls& controls) const {
+    return std::visit(
+        [&](auto member) -> Window* {
+          if constexpr (std::is_same_v<decltype(member), std::monostate>)
+            return nullptr;
+          else
+            return controls.*member;
+        },
+        member_);
+  }
+  // Puts the control, made for this row's kind, into the member.
+  void Set(Controls& controls, Window& control) const {
+    std::visit(
+        [&](auto member) {
+          if constexpr (!std::is_same_v<decltype(member), std::monostate>)
+            controls.*member = &static_cast<std::remove_reference_t<decltype(*(controls.*member))>&>(control);
+        },
+        member_);
+  }
+
+ private:
+  std::variant<std::monostate, Panel* Controls::*, GroupBox* Controls::*, PageControl* Controls::*, Page* Controls::*,
+               Label* Controls::*, FittedLabel* Controls::*, LabelledEdit* Controls::*, CheckBox* Controls::*,
+               Button* Controls::*, ListBox* Controls::*, Memo* Controls::*>
+      member_;
+  std::string_view name_;
+};
+
+// A row of a window's layout table; a window whose rows carry more columns (the
+// main window's bindings and rules) has a row type of its own with these fields.
+template <typename Controls>
+struct LayoutRow {
+  ControlMember<Controls> control;
+  ControlMember<Controls> parent = {};  // none: the form
+  std::string_view caption = {};        // the label's text for a labelled edit
+  std::string_view hint = {};
+  Rect bounds = {};  // in the parent's client area, pixels of a 96-DPI screen; a page fills its page control
+  unsigned flags = 0;
+  int fontHeight = 0;  // a fitted label's characters, in pixels of a 96-DPI screen; 0: the kind's own
+};
+
+}  // namespace tarq::ui
+
+// The row's handle of the control held in Controls::member, named as the member.
+#define TARQ_CONTROL(Controls, member) ::tarq::ui::ControlMember<Controls>(&Controls::member, #member)
