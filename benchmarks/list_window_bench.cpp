@@ -77,7 +77,7 @@ class YesDialogs : public Dialogs {
 
 // The main window over the benchmark's folder, on the Members page of the lists.
 std::unique_ptr<Tform_MainForm> OpenWindow(YesDialogs& dialogs) {
-  Application::Instance().SetTitle(kProductTitle);
+  Application::Instance().SetTitle(tarq::kInterfaceTitle);
   MainFormOptions options;
   options.applicationDirectory = WorkFolder();
   options.dialogs = &dialogs;

@@ -37,7 +37,7 @@ int HandOverToRunningWindow(const tarq::ClaimState& claim) {
                            tarq::DescribeOwner(claim.owner) +
                            ". Only one window at a time may change the configuration, so this one does not open; "
                            "close the other one first.";
-  MessageBoxA(nullptr, text.c_str(), tarq::ui::kProductTitle, MB_OK | MB_ICONINFORMATION);
+  MessageBoxA(nullptr, text.c_str(), tarq::kInterfaceTitle, MB_OK | MB_ICONINFORMATION);
   return 1;
 }
 
@@ -45,7 +45,7 @@ int HandOverToRunningWindow(const tarq::ClaimState& claim) {
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   auto& application = tarq::ui::Application::Instance();
-  application.SetTitle(tarq::ui::kProductTitle);
+  application.SetTitle(tarq::kInterfaceTitle);
   try {
     auto claim = tarq::InterfaceClaim::Take();
     // A window that ended between the two looks leaves the claim to this one.

@@ -8,7 +8,7 @@
 #include "application.h"
 #include "layout.h"
 #include "unit_Common.h"
-#include "unit_Interface_Main.h"
+#include "interface_window.h"
 #include "window_centring.h"
 
 namespace tarq::ui {
@@ -24,7 +24,7 @@ constexpr int kAboutClientHeight = 224;
 FormArgs AboutFormArgs() {
   FormArgs args;
   args.name = "form_About";
-  args.caption = kProductTitle;
+  args.caption = kInterfaceTitle;
   args.clientWidth = kAboutClientWidth;
   args.clientHeight = kAboutClientHeight;
   args.border = FormBorder::Dialog;
@@ -78,7 +78,7 @@ Tform_About::~Tform_About() {
 }
 
 void Tform_About::FormCreate() {
-  SetText(kProductTitle);
+  SetText(kInterfaceTitle);
   FirstShow = true;
 }
 
@@ -97,7 +97,7 @@ void Tform_About::l_WebClick() { openWithShell_(kAboutWebAddress); }
 void Tform_About::l_MailClick() { openWithShell_(std::string("mailto:") + kAboutMailAddress); }
 
 void Tform_About::FillLabels() {
-  l_Name->SetCaption(kProductTitle);
+  l_Name->SetCaption(kInterfaceTitle);
   l_Version->SetCaption(GetFileVersionText());
   l_Copyright->SetCaption(kAboutCopyright);
   l_Web->SetCaption(kAboutWebAddress);
@@ -132,16 +132,6 @@ void Tform_About::CentreOverMainWindow() {
 
 void Tform_About::DpiChanged() {
   if (!FirstShow) CenterControls();
-}
-
-// ---- The main window's About button ----
-
-void Tform_MainForm::b_AboutClick() {
-  AboutOptions options;
-  options.openWithShell = openDocument_;
-  // A fresh box every time, released when its modal loop ends, also by an error.
-  const auto about = std::make_unique<Tform_About>(std::move(options));
-  about->ShowModal();
 }
 
 }  // namespace tarq::ui

@@ -9,6 +9,7 @@
 #include "layout.h"
 #include "layout_rules.h"
 #include "main_layout.h"
+#include "unit_Interface_About.h"
 #include "unit_Interface_History.h"
 #include "unit_Common.h"
 #include "records.h"
@@ -31,7 +32,7 @@ using store::GlobalSettings;
 FormArgs MainFormArgs() {
   FormArgs args;
   args.name = "form_MainForm";
-  args.caption = kProductTitle;
+  args.caption = kInterfaceTitle;
   args.clientWidth = kMainClientWidth;
   args.clientHeight = kMainClientHeight;
   args.border = FormBorder::ToolWindow;
@@ -104,7 +105,7 @@ void Tform_MainForm::WireEvents() {
 // ---- Life cycle ----
 
 void Tform_MainForm::FormCreate() {
-  SetText(kProductTitle);
+  SetText(kInterfaceTitle);
   FirstShow = true;
   CloseAllowed = false;
   ListEditMode = false;
@@ -221,6 +222,14 @@ void Tform_MainForm::b_CancelClick() {
 void Tform_MainForm::b_HelpClick() {
   const std::string helpFile = ApplicationDirectory + "Help.hlp";
   if (FileExists(helpFile)) openDocument_(helpFile);
+}
+
+void Tform_MainForm::b_AboutClick() {
+  AboutOptions options;
+  options.openWithShell = openDocument_;
+  // A fresh box every time, released when its modal loop ends, also by an error.
+  const auto about = std::make_unique<Tform_About>(std::move(options));
+  about->ShowModal();
 }
 
 void Tform_MainForm::b_BrowseClick() {

@@ -25,7 +25,6 @@
 
 namespace tarq::ui {
 
-inline constexpr const char* kProductTitle = kInterfaceTitle;
 // Why the window does not start when the system cannot tell its folder.
 inline constexpr char kNoApplicationDirectory[] =
     "Vardel Quorin cannot tell the folder it was started from (its path may be longer than 259 characters), so "

@@ -23,6 +23,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::kInterfaceTitle;
 using tarq::test::ClassOf;
 using tarq::test::ClientSize;
 using tarq::test::FindChild;
@@ -106,7 +107,7 @@ HWND FindAboutBox() {
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == "TarqHostWindow" &&
-        (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) && WindowText(window) == kProductTitle)
+        (GetWindowLongA(window, GWL_EXSTYLE) & WS_EX_DLGMODALFRAME) && WindowText(window) == kInterfaceTitle)
       return window;
   }
   return nullptr;
@@ -160,7 +161,7 @@ class ModalDriver {
 
 class AboutBoxTest : public ::testing::Test {
  protected:
-  void SetUp() override { Application::Instance().SetTitle(kProductTitle); }
+  void SetUp() override { Application::Instance().SetTitle(kInterfaceTitle); }
   void TearDown() override {
     box.reset();
     PumpFor(20);

@@ -10,9 +10,10 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::kInterfaceTitle;
 
 TEST(AboutBoxWithoutVersion, ShowsAnEmptyVersionLineAndPlacesTheOtherLabelsAsUsual) {
-  Application::Instance().SetTitle(kProductTitle);
+  Application::Instance().SetTitle(kInterfaceTitle);
   tarq::test::ErrorBoxRecorder errors;
   Tform_About about;
   about.Show();

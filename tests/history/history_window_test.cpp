@@ -79,7 +79,7 @@ TEST_F(HistoryWindowTest, AListDeletedInTheWindowComesBackWholeFromTheTool) {
   form.reset();  // the tool changes nothing under an open window
   tarq::test::PumpFor(20);
   RunOk({"restore", entries[0].name});
-  EXPECT_EQ(Now(), before) << "the seventeen values and the member file, byte for byte";
+  EXPECT_EQ(Now(), before) << "every value of the list key and the member file, byte for byte";
 }
 
 TEST_F(HistoryWindowTest, TheWindowsOwnHistoryRestoresTheSelectedChangeAndShowsItAnew) {

@@ -21,7 +21,7 @@ class MainFormTest : public Base {
  protected:
   void SetUp() override {
     Base::SetUp();
-    ui::Application::Instance().SetTitle(ui::kProductTitle);
+    ui::Application::Instance().SetTitle(tarq::kInterfaceTitle);
   }
   // The window goes before the registry is cleaned.
   void TearDown() override {
