@@ -178,8 +178,6 @@ void LabelledEdit::SetVisible(bool visible) {
   label_->SetVisible(visible);
 }
 
-std::string LabelledEdit::FieldName() const { return WithoutMnemonic(label_->Text()); }
-
 bool LabelledEdit::AcceptsMnemonic(char letter) const { return MnemonicIs(label_->Text(), letter) && Reachable(); }
 
 // ---- Clickable, CheckBox, Button ----

@@ -90,8 +90,6 @@ class LabelledEdit : public Edit {
   void Rescale() override;
   void SetVisible(bool visible) override;
   Label& EditLabel() { return *label_; }
-  // The caption of its label as it reads: the name of the field.
-  std::string FieldName() const;
   bool AcceptsMnemonic(char letter) const override;
   void ActivateMnemonic() override { EnterByKeyboard(); }
 
