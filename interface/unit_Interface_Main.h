@@ -11,16 +11,16 @@
 #include <string>
 
 #include "control_rules.h"
-#include "main_controls.h"
-#include "main_layout.h"
 #include "controls.h"
-#include "interface_window.h"
 #include "dialogs.h"
 #include "form.h"
 #include "given_fields.h"
 #include "global_settings.h"
 #include "history.h"
+#include "interface_window.h"
 #include "mailing_list.h"
+#include "main_controls.h"
+#include "main_layout.h"
 #include "member_merge.h"
 
 namespace tarq::ui {
