@@ -153,7 +153,8 @@ std::optional<FieldProblem> Tform_MainForm::TooLongValue(const Record& record,
     const MainLayoutRow* row = RowShowing(tooLong->row->field);
     // A value no control shows is refused by the save itself.
     if (!row) return std::nullopt;
-    return FieldProblem{row->control.Of(*this), store::TooLongValueMessage(FieldSubject(FieldNameOf(*row)), tooLong->bytes)};
+    return FieldProblem{row->control.Of(*this),
+                        store::TooLongValueMessage(FieldSubject(FieldNameOf(*row)), tooLong->bytes)};
   }
   return std::nullopt;
 }

@@ -41,7 +41,8 @@ void BuildLayout(Form& form, Controls& controls, const Rows& rows) {
       parent = row.parent.Of(controls);
       if (!parent) throw std::logic_error("Layout: " + std::string(row.control.Name()) + " comes before its parent");
     }
-    ControlSpec spec{row.control.ControlKind(), row.control.Name(), parent, row.caption, row.hint, row.bounds, row.flags};
+    ControlSpec spec{row.control.ControlKind(), row.control.Name(), parent, row.caption, row.hint, row.bounds,
+                     row.flags};
     if constexpr (requires { row.fontHeight; }) spec.fontHeight = row.fontHeight;
     row.control.Set(controls, CreateControl(form, spec));
   }

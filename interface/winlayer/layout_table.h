@@ -28,7 +28,19 @@ class ListBox;
 class Memo;
 
 // In the order of ControlMember's alternatives.
-enum class Kind { Panel, GroupBox, PageControl, Page, Label, FittedLabel, LabelledEdit, CheckBox, Button, ListBox, Memo };
+enum class Kind {
+  Panel,
+  GroupBox,
+  PageControl,
+  Page,
+  Label,
+  FittedLabel,
+  LabelledEdit,
+  CheckBox,
+  Button,
+  ListBox,
+  Memo,
+};
 
 // Properties that shape behaviour, combined with |.
 enum LayoutFlag : unsigned {
