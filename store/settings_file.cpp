@@ -6,9 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "file_swap.h"
 #include "member_file.h"
 #include "registry.h"
-#include "resource_owners.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
@@ -146,25 +146,11 @@ void ApplyState(const KeyTreeState& state) {
   }
 }
 
-// Writes a temporary file beside the target and moves it over the target, so the
-// target is either the old file or the whole new one.
-void WriteFileAtomically(const std::string& directory, const std::string& path, std::string_view content) {
-  const StoreError failure("Cannot write the settings file \"" + path + "\"");
-  char temporary[MAX_PATH] = {};
-  if (GetTempFileNameA(directory.c_str(), "vqs", 0, temporary) == 0) throw failure;
-  bool written = false;
-  {
-    const UniqueHandle file(
-        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD done = 0;
-    written = file &&
-              WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &done, nullptr) &&
-              done == content.size() && FlushFileBuffers(file.Get());
-  }
-  if (!written || !MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary);
-    throw failure;
-  }
+// Replaces the settings file in one step, so that it is either the old file or the
+// whole new one.
+void WriteSettingsFileWhole(const std::string& path, std::string_view content) {
+  if (ReplaceFileWith(path, kSettingsFileSwapPrefix, BytesFiller(content)) != 0)
+    throw StoreError("Cannot write the settings file \"" + path + "\"");
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -321,7 +307,7 @@ ExportResult ExportSettings(const std::string& folder, const std::string& listsD
   }
   if (tree) {
     try {
-      WriteFileAtomically(target, settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
+      WriteSettingsFileWhole(settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
     } catch (const StoreError& error) {
       failures.Add(error.what());
     }
