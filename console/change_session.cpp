@@ -9,8 +9,8 @@
 #include "global_settings.h"
 #include "running_interface.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "unit_Common_Custom.h"
+#include "windows_text.h"
 
 namespace tarq::console {
 namespace {

@@ -9,7 +9,7 @@
 #include "case_folding.h"
 #include "registry_text.h"
 #include "settings_messages.h"
-#include "unit_Common_Custom.h"
+#include "text_rules.h"
 
 namespace tarq::console {
 namespace {

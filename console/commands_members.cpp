@@ -25,7 +25,6 @@
 #include "piece_writer.h"
 #include "registry.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {

@@ -11,6 +11,7 @@
 
 #include "change_session.h"
 #include "command.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "member_file.h"
 #include "registry.h"

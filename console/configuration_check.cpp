@@ -9,14 +9,15 @@
 #include <vector>
 
 #include "comma_text.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "password_value.h"
 #include "registry.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "value_rows.h"
+#include "windows_text.h"
 
 namespace tarq::console {
 namespace {

@@ -6,9 +6,11 @@
 
 #include "change_session.h"
 #include "command.h"
+#include "file_system.h"
 #include "list_names.h"
 #include "registry.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::console {
 

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "command_line.h"
+#include "file_system.h"
 #include "running_interface.h"
 #include "screen.h"
 #include "unit_Common.h"

@@ -9,10 +9,10 @@
 #include "member_merge.h"
 
 #include "layout_rules.h"
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
+#include "text_rules.h"
 #include "unit_Interface_Main.h"
 #include "value_rows.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

@@ -2,6 +2,7 @@
 // are created hidden; the commands exist all the same.
 #include <optional>
 
+#include "file_system.h"
 #include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"

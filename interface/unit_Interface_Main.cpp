@@ -5,6 +5,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "file_system.h"
 #include "interface_window.h"
 #include "layout.h"
 #include "layout_rules.h"
@@ -12,6 +13,7 @@
 #include "unit_Interface_History.h"
 #include "unit_Common.h"
 #include "value_rows.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 

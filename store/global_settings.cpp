@@ -6,9 +6,11 @@
 #include <string_view>
 #include <utility>
 
+#include "file_system.h"
 #include "registry.h"
 #include "settings_messages.h"
-#include "unit_Common.h"
+#include "text_rules.h"
+#include "unit_Common_Custom.h"
 #include "value_rows.h"
 
 namespace tarq::store {

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "file_system.h"
 #include "member_file.h"
 #include "resource_owners.h"
 #include "running_interface.h"
 #include "settings_file.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {

@@ -1,6 +1,7 @@
 #include "imported_members.h"
 
 #include "case_folding.h"
+#include "unit_Common_Custom.h"
 
 #include <unordered_set>
 

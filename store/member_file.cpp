@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "file_swap.h"
+#include "file_system.h"
 #include "member_text.h"
 #include "resource_owners.h"
 #include "registry.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {

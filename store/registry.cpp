@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
+#include "text_rules.h"
+#include "windows_text.h"
+
 
 namespace tarq::store {
 namespace {

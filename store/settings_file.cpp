@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "file_swap.h"
+#include "file_system.h"
 #include "member_file.h"
 #include "registry.h"
 #include "unit_Common.h"

@@ -10,7 +10,7 @@
 
 #include "ansi_case_folding.h"
 #include "layout_rules.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

@@ -15,8 +15,8 @@
 #include "mailing_list.h"
 #include "members_fixture.h"
 #include "scripts_fixture.h"
-#include "unit_Common.h"
 #include "value_rows.h"
+#include "windows_text.h"
 
 namespace {
 
