@@ -236,8 +236,7 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
 }
 
 int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
-  const std::string address(TrimSpacesAndTabs(invocation.arguments[0]));
-  if (address.empty()) throw UsageError("The address is empty");
+  const std::string address = MemberAddressArgument(invocation.arguments[0], "", AddressUse::Sought);
   const std::vector<std::string_view> input{address};
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);

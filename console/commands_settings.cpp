@@ -458,26 +458,28 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   return kSuccess;
 }
 
-// Addresses compare as the member commands compare them, letter case folded by the
-// code page, without the blanks around them.
-bool SameAddress(std::string_view a, std::string_view b, const CaseFolding& folding) {
+// Banned entries compare with letter case folded by the code page, without the
+// blanks and control characters around them.
+bool SameBannedEntry(std::string_view a, std::string_view b, const CaseFolding& folding) {
   return EqualFolded(TrimBlanks(a), TrimBlanks(b), folding);
 }
 
-const std::string& AddressArgument(const Invocation& invocation, const char* verb) {
-  const std::string& address = invocation.arguments[0];
-  if (TrimBlanks(address).empty()) throw CommandError(std::string("The address to ") + verb + " cannot be empty");
-  return address;
+// The address or server name to ban or unban, as typed: a banned entry is stored as
+// it is given. Refused when it holds nothing but blanks.
+const std::string& BannedEntryArgument(const Invocation& invocation, const char* verb) {
+  const std::string& entry = invocation.arguments[0];
+  if (TrimBlanks(entry).empty()) throw CommandError(std::string("The address to ") + verb + " cannot be empty");
+  return entry;
 }
 
 int RunBan(const Invocation& invocation, Streams& streams) {
-  const std::string& address = AddressArgument(invocation, "ban");
+  const std::string& address = BannedEntryArgument(invocation, "ban");
   ChangeSession session(invocation, "ban " + address);
   GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
   const auto found =
-      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameAddress(entry, address, folding); });
+      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
   if (found != banned.end()) {
     streams.out << Quoted(*found) << " is already banned; nothing changed.\n";
     return kSuccess;
@@ -492,12 +494,12 @@ int RunBan(const Invocation& invocation, Streams& streams) {
 // Like ban of a banned address, unban of an address that is not banned leaves the
 // configuration as asked: not an error.
 int RunUnban(const Invocation& invocation, Streams& streams) {
-  const std::string& address = AddressArgument(invocation, "unban");
+  const std::string& address = BannedEntryArgument(invocation, "unban");
   ChangeSession session(invocation, "unban " + address);
   GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
-  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address, folding); });
+  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
   if (removed == 0) {
     streams.out << Quoted(address) << " is not banned; nothing changed.\n";
     return kSuccess;

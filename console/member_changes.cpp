@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "command.h"
+
 namespace tarq::console {
 namespace {
 
@@ -117,6 +119,15 @@ std::string_view TrimSpacesAndTabs(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use) {
+  const std::string address(TrimSpacesAndTabs(argument));
+  const std::string named = which.empty() ? "The address" : "The " + std::string(which) + " address";
+  if (address.empty()) throw UsageError(named + " is empty");
+  if (use == AddressUse::Written && address.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+    throw UsageError(named + " holds a line break or a NUL byte: a member file holds one address a line");
+  return address;
 }
 
 NulByteError::NulByteError(std::size_t line)

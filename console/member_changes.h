@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -20,6 +21,17 @@ using tarq::EqualFolded;
 
 // The text without the spaces and tabs around it.
 std::string_view TrimSpacesAndTabs(std::string_view text);
+
+// What an address given on the command line is for: to be looked for on the lists,
+// or also to be written into member files.
+enum class AddressUse { Sought, Written };
+
+// A member's address given on the command line, read as a line of a member file or
+// of the member commands' input is: without the spaces and tabs around it. Throws
+// UsageError when nothing is left ("The old address is empty"; `which` names the
+// address, or is empty: "The address is empty") and, for an address to be written,
+// when it holds a line break or a NUL byte, which no line of a member file holds.
+std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use);
 
 // The input holds a NUL byte: it is not ANSI text (most likely UTF-16).
 class NulByteError : public std::runtime_error {
