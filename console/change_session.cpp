@@ -8,6 +8,7 @@
 
 #include "global_settings.h"
 #include "running_interface.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common_Custom.h"
 #include "windows_text.h"

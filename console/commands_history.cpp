@@ -7,6 +7,7 @@
 #include "command.h"
 #include "history.h"
 #include "json_output.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common_Custom.h"
 

@@ -24,6 +24,7 @@
 #include "member_changes.h"
 #include "piece_writer.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common_Custom.h"
 

@@ -17,6 +17,7 @@
 #include "mailing_list.h"
 #include "member_changes.h"
 #include "piece_writer.h"
+#include "text_rules.h"
 #include "tool_support.h"
 
 namespace tarq::console {

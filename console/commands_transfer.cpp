@@ -16,6 +16,7 @@
 #include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common.h"
 
@@ -34,10 +35,6 @@ std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
   return files;
 }
 
-std::string Count(std::size_t number, const char* what) {
-  return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
-}
-
 int RunExport(const Invocation& invocation, Streams& streams) {
   const std::string& folder = invocation.arguments[0];
   const std::string listsDirectory = ListsDirectory();
@@ -45,13 +42,13 @@ int RunExport(const Invocation& invocation, Streams& streams) {
   const store::ExportResult result = store::ExportSettings(folder, listsDirectory);
   if (result.outcome == store::ExportOutcome::CannotCreateFolder)
     throw CommandError(std::string(store::kCannotCreateExportFolder) + ": " + folder);
-  const std::string memberFiles = Count(MemberFiles(listsDirectory).size(), "member file");
+  const std::string memberFiles = Counted(MemberFiles(listsDirectory).size(), "member file", "member files");
   if (hasSettings)
     streams.out << "Exported the settings and " << memberFiles << " to " << Quoted(folder) << ".\n";
   else
     streams.out << "Exported " << memberFiles << " to " << Quoted(folder) << "; there are no settings to export.\n";
   if (!result.removedMemberFiles.empty()) {
-    streams.out << "Removed " << Count(result.removedMemberFiles.size(), "member file")
+    streams.out << "Removed " << Counted(result.removedMemberFiles.size(), "member file", "member files")
                 << " of an earlier export that the Lists folder no longer holds:";
     for (std::size_t i = 0; i < result.removedMemberFiles.size(); ++i)
       streams.out << (i == 0 ? " " : ", ") << result.removedMemberFiles[i];
@@ -107,7 +104,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     session.Finish();
     streams.out << store::ImportSummary(*report, folder) << "\n";
   } else {
-    streams.out << "The settings and " << Count(report->memberFiles, "member file") << " in " << Quoted(folder)
+    streams.out << "The settings and " << Counted(report->memberFiles, "member file", "member files") << " in " << Quoted(folder)
                 << " are those in use; nothing changed.\n";
   }
   for (const store::ReportLine& line : store::ImportReportLines(*report, listsDirectory, FileExists)) {

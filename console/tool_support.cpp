@@ -9,21 +9,11 @@
 #include "file_system.h"
 #include "list_names.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "unit_Common.h"
 #include "windows_text.h"
 
 namespace tarq::console {
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
-}
-
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 std::string Utf8Text(std::string_view ansi) {
   // ASCII reads the same in every ANSI code page and in UTF-8: a million plain

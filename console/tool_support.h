@@ -2,7 +2,6 @@
 // a list the way the window does.
 #pragma once
 
-#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -17,12 +16,6 @@
 #include "member_changes.h"
 
 namespace tarq::console {
-
-// The text in double quotes, as messages name things.
-std::string Quoted(std::string_view text);
-
-// "1 entry", "2 entries": the number and the word that goes with it.
-std::string Counted(std::size_t count, const char* singular, const char* plural);
 
 // An ANSI text as JSON documents carry it: in UTF-8.
 std::string Utf8Text(std::string_view ansi);
