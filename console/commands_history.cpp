@@ -1,6 +1,7 @@
 // The configuration history: list its entries, show what one holds and what
 // restoring it would change, set its limits, and restore an entry.
 #include <ostream>
+#include <cstdint>
 #include <string>
 
 #include "change_session.h"
@@ -30,12 +31,15 @@ std::string Summary(const store::HistoryListing& entry) {
          (entry.record.program.empty() ? "an unknown program" : entry.record.program) + ": " + entry.record.what;
 }
 
+// The highest --keep and --max-mb.
+constexpr std::int32_t kHighestLimit = 1000000;
+
 std::size_t Limit(const Invocation& invocation, const char* option, std::size_t fallback) {
   const std::string* text = invocation.Value(option);
   if (!text) return fallback;
   const auto number = ParseInteger(*text);
-  if (!number || *number < 1 || *number > 1000000)
-    throw UsageError(std::string(option) + " takes a whole number from 1 to 1000000, not " + Quoted(*text));
+  if (!number || *number < 1 || *number > kHighestLimit)
+    throw OptionValueRefused(option, "a whole number from 1 to " + std::to_string(kHighestLimit), *text);
   return static_cast<std::size_t>(*number);
 }
 

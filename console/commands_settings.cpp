@@ -21,6 +21,7 @@
 #include "json_output.h"
 #include "list_names.h"
 #include "mailing_list.h"
+#include "member_text.h"
 #include "registry.h"
 #include "TarqCommon.h"
 #include "text_rules.h"
@@ -150,10 +151,16 @@ const ValueRow<Record>* FindRow(std::span<const ValueRow<Record>> rows, const st
   return nullptr;
 }
 
+// What set prints: the value it set (`where` names the list, " of the list \"news\"",
+// or nothing for the settings), or that the value was there already.
 std::string ChangedLine(std::string_view name, std::string_view where, const std::string& shown, bool isPassword) {
   std::string line = "Set " + Quoted(name) + std::string(where);
   if (!isPassword) line += " to " + shown;
   return line + ".\n";
+}
+
+std::string UnchangedLine(std::string_view name, std::string_view where) {
+  return Quoted(name) + std::string(where) + " already holds that value; nothing changed.\n";
 }
 
 // ---- Checks of the global settings ----
@@ -239,7 +246,7 @@ Json ListsJson(const GlobalSettings& settings, std::ostream& err) {
       store::MemberTextStop stop;
       const MailingList list = LoadExistingList(name, ListUse::Show, &stop);
       if (stop)
-        throw CommandError("The member file " + Quoted(list.membersFile) + " " + store::MemberTextStopText(stop));
+        throw CommandError(store::MemberFileSubject(list.membersFile) + " " + store::MemberTextStopText(stop));
       members = list.members.size();
     } catch (const std::runtime_error& error) {  // the tool's and the store's errors
       err << kToolName << ": warning: cannot count the members of " << Quoted(name) << ": " << error.what() << "\n";
@@ -315,16 +322,31 @@ int RunShow(const Invocation& invocation, Streams& streams) {
 
 const char kNothingChanged[] = "; nothing was changed";
 
+// The settings values that set leaves to the commands that change them.
+struct ValueOfOtherCommands {
+  const char* name;
+  const char* commands;
+};
+constexpr ValueOfOtherCommands kValuesOfOtherCommands[]{
+    {kListsValueName, "add-list and delete-list"},
+    {kBannedValueName, "ban and unban"},
+};
+
+// The refusal of a name that no value of the settings (`where` "in the settings") or
+// of a list ("in the list \"news\"") has; `show` is the command that shows the names.
+CommandError NoValueNamed(const std::string& valueName, const std::string& where, const std::string& show) {
+  return CommandError("There is no value named " + Quoted(valueName) + " " + where + kNothingChanged + ". Run \"" +
+                      kToolName + " " + show + "\" for the names.");
+}
+
 int SetSettingsValue(const Invocation& invocation, const std::string& valueName, const std::vector<std::string>& values,
                      Streams& streams) {
-  if (EqualAsciiFolded(valueName, kListsValueName))
-    throw CommandError("\"Lists\" is changed by add-list and delete-list" + std::string(kNothingChanged));
-  if (EqualAsciiFolded(valueName, kBannedValueName))
-    throw CommandError("\"Banned addresses\" is changed by ban and unban" + std::string(kNothingChanged));
+  for (const ValueOfOtherCommands& value : kValuesOfOtherCommands) {
+    if (EqualAsciiFolded(valueName, value.name))
+      throw CommandError(Quoted(value.name) + " is changed by " + value.commands + kNothingChanged);
+  }
   const auto* row = FindRow(store::SettingsRows(), valueName);
-  if (!row)
-    throw CommandError("There is no value named " + Quoted(valueName) + " in the settings" + kNothingChanged +
-                       ". Run \"" + kToolName + " show\" for the names.");
+  if (!row) throw NoValueNamed(valueName, "in the settings", "show");
   ChangeSession session(invocation, "set " + Quoted(row->name));
   std::vector<std::string> unreadable;
   const GlobalSettings before = ReadSettingsForSet(unreadable);
@@ -332,7 +354,7 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
   TakeValue(*row, values, invocation.Has(kCommaText), after);
   // A stored value that cannot be read is written anew, even with the default.
   if (after == before && !Holds(unreadable, row->name)) {
-    streams.out << Quoted(row->name) << " already holds that value; nothing changed.\n";
+    streams.out << UnchangedLine(row->name, "");
     return kSuccess;
   }
   const std::optional<std::string> stillFailing = CheckSettingsChange(before, after, row->name);
@@ -355,15 +377,14 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   ChangeSession session(invocation, "set --list " + asked + " " + Quoted(valueName));
   std::vector<std::string> unreadableSettings;
   const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);
-  if (!row)
-    throw CommandError("There is no value named " + Quoted(valueName) + " in the list " + Quoted(listName) +
-                       kNothingChanged + ". Run \"" + kToolName + " show " + listName + "\" for the names.");
+  if (!row) throw NoValueNamed(valueName, "in the list " + Quoted(listName), "show " + listName);
+  const std::string ofTheList = " of the list " + Quoted(listName);
   std::vector<std::string> unreadable;
   const MailingList before = LoadExistingListValues(listName, &unreadable);
   MailingList after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
   if (after == before && !Holds(unreadable, row->name)) {
-    streams.out << Quoted(row->name) << " of the list " << Quoted(listName) << " already holds that value; nothing changed.\n";
+    streams.out << UnchangedLine(row->name, ofTheList);
     return kSuccess;
   }
   store::RegistryKey key = store::RegistryKey::TryOpen(store::ListKeyPath(listName), KEY_SET_VALUE).OrThrow("open");
@@ -372,8 +393,7 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   store::WriteValue(key, *row, after);
   session.Wrote();
   session.Finish();
-  streams.out << ChangedLine(row->name, " of the list " + Quoted(listName), ValueText(*row, after, false),
-                             row->kind == ValueKind::Password);
+  streams.out << ChangedLine(row->name, ofTheList, ValueText(*row, after, false), row->kind == ValueKind::Password);
   return kSuccess;
 }
 

@@ -35,6 +35,11 @@ std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
   return files;
 }
 
+// The import's refusal of a folder that is not there.
+CommandError NoSuchFolder(const std::string& folder) {
+  return CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+}
+
 int RunExport(const Invocation& invocation, Streams& streams) {
   const std::string& folder = invocation.arguments[0];
   const std::string listsDirectory = ListsDirectory();
@@ -61,7 +66,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   const std::string& folder = invocation.arguments[0];
   const std::string source = AddTrailingBackslash(folder);
   if (folder.empty() || !DirectoryExists(source))
-    throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+    throw NoSuchFolder(folder);
   // A folder without a settings file is no export: copying its text files into the
   // Lists folder would only replace member files with strangers.
   if (!FileExists(source + store::SettingsFileName()))
@@ -96,7 +101,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     if (signal) session.Wrote();
     throw;
   }
-  if (!report) throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+  if (!report) throw NoSuchFolder(folder);
   // What the service is to be told comes first, then what the person is.
   const bool anyChange = changed();
   if (anyChange) {

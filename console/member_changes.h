@@ -33,7 +33,8 @@ enum class AddressUse { Sought, Written };
 // when it holds a line break or a NUL byte, which no line of a member file holds.
 std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use);
 
-// The input holds a NUL byte: it is not ANSI text (most likely UTF-16).
+// The input holds a NUL byte: it is not ANSI text (most likely UTF-16). Its text,
+// "holds a NUL byte on line 2" (NulByteText), goes after the input's name.
 class NulByteError : public std::runtime_error {
  public:
   explicit NulByteError(std::size_t line);

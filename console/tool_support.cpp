@@ -8,6 +8,7 @@
 #include "command.h"
 #include "file_system.h"
 #include "list_names.h"
+#include "member_text.h"
 #include "registry.h"
 #include "text_rules.h"
 #include "unit_Common.h"
@@ -22,19 +23,22 @@ std::string Utf8Text(std::string_view ansi) {
   return ascii ? std::string(ansi) : Utf8FromAnsi(ansi);
 }
 
-std::string ListsDirectory() {
-  // Never fall back to the current directory: member files would be read and
-  // written wherever the tool happened to be started.
+namespace {
+
+// The folder of the program, ending in a backslash. Never the current directory
+// instead: member files would be read and written wherever the tool happened to be
+// started.
+std::string ProgramFolder() {
   const std::string programFolder = GetApplicationPath();
   if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
-  return programFolder + "Lists\\";
+  return programFolder;
 }
 
-std::string HistoryDirectory() {
-  const std::string programFolder = GetApplicationPath();
-  if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
-  return store::HistoryDirectory(programFolder);
-}
+}  // namespace
+
+std::string ListsDirectory() { return ProgramFolder() + "Lists\\"; }
+
+std::string HistoryDirectory() { return store::HistoryDirectory(ProgramFolder()); }
 
 std::string MadeListsDirectory() {
   const std::string directory = ListsDirectory();
@@ -83,8 +87,8 @@ CommandError UnreadableValue(const std::exception& error, const std::string& key
 
 CommandError MemberFileNotWhole(const std::string& listName, const std::string& path,
                                 const store::MemberTextStop& stop, std::string_view outcome) {
-  return CommandError(store::MemberTextStopMessage(
-      "The member file " + Quoted(path) + " of the list " + Quoted(listName), stop, outcome));
+  return CommandError(
+      store::MemberTextStopMessage(store::MemberFileSubject(path) + " of the list " + Quoted(listName), stop, outcome));
 }
 
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked) {

@@ -224,7 +224,7 @@ MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& memb
 }
 
 MembersFileChanged::MembersFileChanged(const std::string& fullPath)
-    : StoreError("The member file \"" + fullPath + "\" kept changing while it was being replaced: another program " +
+    : StoreError(MemberFileSubject(fullPath) + " kept changing while it was being replaced: another program " +
                  "(the service, taking joins and leaves by mail) wrote it " + std::to_string(kReplaceAttempts) +
                  " times in a row. Nothing was written; try again.") {}
 

@@ -14,6 +14,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kDwordPrefix = "dword:";
 constexpr std::string_view kBinaryPrefix = "hex:";
 constexpr std::string_view kTypedHexPrefix = "hex(";
+constexpr char kCutOffLine[] = "the line has no line end: the file is cut off";
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 int HexDigitValue(char c) {
@@ -131,7 +132,7 @@ class LineReader {
     ++number_;
     const std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos)
-      throw RegistryTextError(number_, "the line has no line end: the file is cut off");
+      throw RegistryTextError(number_, kCutOffLine);
     std::string_view line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;
@@ -188,11 +189,12 @@ std::string ReadHexBytes(LineReader& lines, std::string_view rest) {
 }
 
 std::uint32_t ReadTypeNumber(const LineReader& lines, std::string_view digits) {
-  if (digits.empty() || digits.size() > 8) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+  const auto bad = [&] { lines.Fail("bad value type \"hex(" + std::string(digits) + ")\""); };
+  if (digits.empty() || digits.size() > 8) bad();
   std::uint32_t type = 0;
   for (char c : digits) {
     const int digit = HexDigitValue(c);
-    if (digit < 0) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+    if (digit < 0) bad();
     type = type << 4 | static_cast<std::uint32_t>(digit);
   }
   return type;
@@ -491,7 +493,7 @@ SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, c
     // Whatever else is wrong with the file is named first, at its own line.
     if (!lastLineEnds) {
       ReadRegistryText(rootKey, text.substr(0, noteStart));
-      throw RegistryTextError(lastNumber, "the line has no line end: the file is cut off");
+      throw RegistryTextError(lastNumber, kCutOffLine);
     }
     if (IsNoteLine(lastLine)) {
       ReadRegistryText(rootKey, text.substr(0, noteStart));

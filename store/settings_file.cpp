@@ -10,6 +10,7 @@
 #include "file_system.h"
 #include "member_file.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
@@ -64,13 +65,17 @@ void UpdateKey(const RegistrySection& section) {
     try {
       key.WriteRawValue(value);
     } catch (const StoreError&) {
-      throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(key.Path()) + "\"");
+      throw StoreError(FillIn(kSetDataFailed, {value.name}) + " in \"" + FullKeyName(key.Path()) + "\"");
     }
     wanted.push_back(value.name);
   }
   for (const RegistryValue& value : key.Values()) {
     if (!Holds(wanted, value.name) && !IsChangeSignal(section.path, value.name)) key.DeleteValue(value.name);
   }
+}
+
+StoreError CannotDeleteKey(const std::string& path) {
+  return StoreError("Cannot delete the registry key \"" + FullKeyName(path) + "\"");
 }
 
 // Deletes the sub-keys of the section's key that the tree does not hold.
@@ -85,8 +90,7 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
   const std::vector<std::string> present = RegistryKey::Create(path).SubKeyNames();
   for (const std::string& subKey : present) {
     if (Holds(wanted, subKey)) continue;
-    if (!RegistryKey::DeleteTree(path + "\\" + subKey))
-      throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
+    if (!RegistryKey::DeleteTree(path + "\\" + subKey)) throw CannotDeleteKey(path + "\\" + subKey);
   }
 }
 
@@ -143,7 +147,7 @@ void ApplyState(const KeyTreeState& state) {
   if (state.tree) {
     ApplyTree(state.names, *state.tree);
   } else if (KeyExists(KeyPathOf(state.names)) && !RegistryKey::DeleteTree(KeyPathOf(state.names))) {
-    throw StoreError("Cannot delete the registry key \"" + FullKeyName(KeyPathOf(state.names)) + "\"");
+    throw CannotDeleteKey(KeyPathOf(state.names));
   }
 }
 
