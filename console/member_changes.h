@@ -1,6 +1,6 @@
-// The member commands' logic, without Windows: reading a text of one address a line,
-// and working out what adding, removing or syncing those addresses changes on a
-// member list. Addresses compare without regard to letter case, as the code page
+// The member commands' logic, without Windows: reading a text of one address a line
+// and an address given on the command line as such a line, and working out what
+// adding, removing or syncing those addresses changes on a member list. Addresses compare without regard to letter case, as the code page
 // folds it, and without the blanks around them; hashing keeps a million members
 // against a million input lines linear.
 #pragma once

@@ -1,5 +1,8 @@
-// What the console tool's commands share: where the member files live, and finding
-// a list the way the window does.
+// What the console tool's commands share: where the member files and the history
+// live, ANSI texts in UTF-8 for JSON, reading the settings and a list with the tool's
+// read policies and finding a list the way the window does, replacing a list's member
+// file with its history record, and the errors that name what a list or key holds
+// that the tool cannot take.
 #pragma once
 
 #include <exception>

@@ -40,11 +40,6 @@ std::optional<std::vector<std::string>> NamesBelowProductKey(const std::string& 
   return names;
 }
 
-// True when `inner` is `outer` or lies below it.
-bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
-  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
-}
-
 std::string FileNameOf(const std::string& path) {
   const std::size_t separator = path.find_last_of("\\/:");
   return separator == std::string::npos ? path : path.substr(separator + 1);
@@ -178,7 +173,7 @@ void HistoryEntry::RecordKey(const std::string& path) {
   if (!names) return;  // the history holds the product's keys only
   for (const RecordedKey& key : record_.keys) {
     const auto recorded = NamesBelowProductKey(key.path);
-    if (recorded && Within(*names, *recorded)) return;
+    if (recorded && KeyWithin(*names, *recorded)) return;
   }
   std::optional<std::vector<RegistrySection>> tree;
   try {
@@ -192,9 +187,9 @@ void HistoryEntry::RecordKey(const std::string& path) {
   // A key that holds keys recorded before takes their place.
   std::erase_if(record_.keys, [&](const RecordedKey& key) {
     const auto recorded = NamesBelowProductKey(key.path);
-    return recorded && Within(*recorded, *names);
+    return recorded && KeyWithin(*recorded, *names);
   });
-  std::erase_if(sections_, [&](const RegistrySection& section) { return Within(section.path, *names); });
+  std::erase_if(sections_, [&](const RegistrySection& section) { return KeyWithin(section.path, *names); });
   record_.keys.push_back({path, tree.has_value()});
   if (tree) sections_.insert(sections_.end(), tree->begin(), tree->end());
   try {
@@ -358,7 +353,7 @@ std::string KeyNameOf(const std::vector<std::string>& names) {
 std::vector<RegistrySection> RecordedTree(const HistoryContent& content, const std::vector<std::string>& names) {
   std::vector<RegistrySection> tree;
   for (const RegistrySection& section : content.sections)
-    if (Within(section.path, names)) tree.push_back(section);
+    if (KeyWithin(section.path, names)) tree.push_back(section);
   return tree;
 }
 

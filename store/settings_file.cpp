@@ -116,11 +116,6 @@ std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection
   return tree;
 }
 
-// True when `inner` is `outer` or lies below it.
-bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
-  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
-}
-
 // Makes the key `root` (names below the product key; none for the product key)
 // hold the sections, changing each key in place: the keys below it first, parents
 // before children, then what the tree lacks removed, and the root's own values last.
@@ -128,7 +123,7 @@ bool Within(const std::vector<std::string>& inner, const std::vector<std::string
 // signal stays as it is.
 void ApplyTree(const std::vector<std::string>& root, const std::vector<RegistrySection>& sections) {
   std::vector<RegistrySection> tree = WithEveryAncestor(sections);
-  std::erase_if(tree, [&](const RegistrySection& section) { return !Within(section.path, root); });
+  std::erase_if(tree, [&](const RegistrySection& section) { return !KeyWithin(section.path, root); });
   const RegistrySection* rootSection = nullptr;
   for (const RegistrySection& section : tree) {
     if (section.path.size() == root.size())
@@ -235,13 +230,13 @@ std::optional<ExportNote> EarlierExportNote(const std::string& settingsFile) {
   }
 }
 
-bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& held) { return SameRegistryName(held, name); });
-}
-
 bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 }  // namespace
+
+bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
+}
 
 std::string SettingsFileName() {
   // The product key is named after the product.
@@ -297,8 +292,8 @@ ExportResult ExportSettings(const std::string& folder, const std::string& listsD
   // its own again (or, where the copy failed, still the earlier one's); the others
   // would bring lists back that are gone.
   for (const std::string& name : earlier ? earlier->memberFiles : std::vector<std::string>{}) {
-    if (!IsMemberFileName(name) || HoldsName(note.memberFiles, name) || !FileExists(target + name)) continue;
-    if (HoldsName(current, name)) {
+    if (!IsMemberFileName(name) || Holds(note.memberFiles, name) || !FileExists(target + name)) continue;
+    if (Holds(current, name)) {
       note.memberFiles.push_back(name);
       continue;
     }

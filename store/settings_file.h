@@ -35,6 +35,10 @@ std::optional<std::vector<RegistrySection>> ReadProductKeyTree();
 // with the names); nothing when the key does not exist.
 std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names);
 
+// True when the key `inner` is the key `outer` or lies below it, both given by their
+// names below the product key, compared as the registry compares names.
+bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer);
+
 // What one key is to hold: its tree (the sections' paths start with the names), or
 // nothing, when it is to be removed.
 struct KeyTreeState {
