@@ -27,10 +27,10 @@ namespace {
 // they change when an import replaces the file by a different one.
 using FileStamp = std::pair<std::uint64_t, std::uint64_t>;
 
-// The member files ("*.txt") of a folder by name.
+// The member files of a folder (kMemberFilePattern) by name.
 std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
   std::map<std::string, FileStamp> files;
-  for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
+  for (const store::FoundFile& file : store::FilesMatching(folder, store::kMemberFilePattern))
     files[file.name] = {file.size, file.lastWriteTime};
   return files;
 }

@@ -11,6 +11,7 @@
 #include "running_interface.h"
 #include "settings_file.h"
 #include "unit_Common.h"
+#include "value_rows.h"
 #include "windows_text.h"
 
 namespace tarq::store {
@@ -415,9 +416,22 @@ RestoreDifference DifferenceOfRestore(const HistoryContent& content) {
   return difference;
 }
 
+namespace {
+
+// True when a row of the values' tables names the value as a password.
+bool IsPasswordValue(const std::string& name) {
+  const auto namesPassword = [&](const auto& rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const auto& row) { return row.kind == ValueKind::Password && SameRegistryName(row.name, name); });
+  };
+  return namesPassword(SettingsRows()) || namesPassword(ListRowsBeforeMembers()) ||
+         namesPassword(ListRowsAfterMembers());
+}
+
+}  // namespace
+
 std::string ValueForDisplay(const RegistryValue& value) {
-  if (SameRegistryName(value.name, "SMTP Password") || SameRegistryName(value.name, "POP Password"))
-    return "(an enciphered password)";
+  if (IsPasswordValue(value.name)) return "(an enciphered password)";
   if ((value.type == kTypeText || value.type == kTypeExpandText)) {
     std::string text = value.data;
     while (!text.empty() && text.back() == '\0') text.pop_back();

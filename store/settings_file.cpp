@@ -20,8 +20,6 @@ static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText ==
 
 namespace {
 
-constexpr char kMemberFilePattern[] = "*.txt";
-
 std::string KeyPathOf(const std::vector<std::string>& names) {
   std::string path = ProductKeyPath();
   for (const std::string& name : names) path += "\\" + name;

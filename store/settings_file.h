@@ -19,6 +19,9 @@ namespace tarq::store {
 
 inline constexpr std::string_view kCannotCreateExportFolder = "Cannot create the exporting directory";
 
+// The member files an export copies and an import brings back: the folder's "*.txt".
+inline constexpr char kMemberFilePattern[] = "*.txt";
+
 // "Vardel Quorin.reg".
 std::string SettingsFileName();
 
