@@ -117,7 +117,7 @@ std::string Outcome(const MemberChanges& changes) {
   return outcome.empty() ? "no change" : outcome;
 }
 
-std::string Summary(Change change, const std::string& listName, std::size_t entriesBefore,
+std::string ChangeSummary(Change change, const std::string& listName, std::size_t entriesBefore,
                     const MemberChanges& changes, bool dryRun) {
   const std::string list = Quoted(listName);
   switch (change) {
@@ -207,7 +207,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
     session->Describe(std::string(CommandName(change)) + " " + name + ": " + Outcome(changes));
     session->Finish();
   }
-  streams.out << Summary(change, name, entriesBefore, changes, dryRun) << "\n";
+  streams.out << ChangeSummary(change, name, entriesBefore, changes, dryRun) << "\n";
   return kSuccess;
 }
 

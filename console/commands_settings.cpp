@@ -218,7 +218,7 @@ void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSetting
   session.Wrote();
 }
 
-bool Holds(const std::vector<std::string>& names, const char* name) {
+bool IsAmong(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), std::string(name)) != names.end();
 }
 
@@ -353,7 +353,7 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
   GlobalSettings after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
   // A stored value that cannot be read is written anew, even with the default.
-  if (after == before && !Holds(unreadable, row->name)) {
+  if (after == before && !IsAmong(unreadable, row->name)) {
     streams.out << UnchangedLine(row->name, "");
     return kSuccess;
   }
@@ -383,7 +383,7 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   const MailingList before = LoadExistingListValues(listName, &unreadable);
   MailingList after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
-  if (after == before && !Holds(unreadable, row->name)) {
+  if (after == before && !IsAmong(unreadable, row->name)) {
     streams.out << UnchangedLine(row->name, ofTheList);
     return kSuccess;
   }

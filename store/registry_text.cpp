@@ -320,7 +320,7 @@ bool IsNoteLine(std::string_view line) {
 }
 
 // The line that starts at the position, without its line end.
-std::string_view LineAt(std::string_view text, std::size_t start) {
+std::string_view LineStartingAt(std::string_view text, std::size_t start) {
   std::string_view line = text.substr(start, text.find('\n', start) - start);
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
@@ -334,7 +334,7 @@ std::size_t NoteStart(std::string_view text, std::size_t end) {
     const std::size_t previousEnd = start - 1;  // the '\n' of the line before
     const std::size_t newline = previousEnd == 0 ? std::string_view::npos : text.rfind('\n', previousEnd - 1);
     const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
-    if (!IsNoteLine(LineAt(text, lineStart))) break;
+    if (!IsNoteLine(LineStartingAt(text, lineStart))) break;
     start = lineStart;
   }
   return start;
@@ -346,7 +346,7 @@ ExportNote ReadNote(std::string_view lines, std::size_t firstLineNumber) {
   bool folderRead = false;
   std::size_t number = firstLineNumber;
   for (std::size_t start = 0; start < lines.size(); start = lines.find('\n', start) + 1, ++number) {
-    const std::string_view line = LineAt(lines, start);
+    const std::string_view line = LineStartingAt(lines, start);
     if (line.starts_with(kListsFolderLineStart)) {
       if (folderRead) throw RegistryTextError(number, "the note gives the lists folder a second time");
       note.listsFolder = DecodeName(line.substr(kListsFolderLineStart.size()));
@@ -482,7 +482,7 @@ SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, c
   const std::string_view withoutLastEnd = lastLineEnds ? text.substr(0, text.size() - 1) : text;
   const std::size_t lastNewline = withoutLastEnd.rfind('\n');
   const std::size_t lastStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
-  const std::string_view lastLine = LineAt(withoutLastEnd, lastStart);
+  const std::string_view lastLine = LineStartingAt(withoutLastEnd, lastStart);
   const auto linesBefore = [&text](std::size_t end) {
     return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   };
