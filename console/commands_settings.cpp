@@ -533,6 +533,32 @@ int RunUnban(const Invocation& invocation, Streams& streams) {
 
 constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
 
+// Built before the command table below, which points at it, with the texts show
+// prints for passwords.
+const std::string kShowDetails =
+    "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
+    "the first \" = \". Values missing from the registry show what the window would show.\n"
+    "  Numbers          in decimal\n"
+    "  Switches         yes or no; \"SMTP Authentication\" and \"POP Authentication\" show\n"
+    "                   whether the window's box is checked (yes is stored as 0)\n"
+    "  Passwords        " + std::string(kHiddenPassword) +
+    " unless --reveal-passwords is given; an empty one shows empty.\n"
+    "                   One stored by a program built with another cipher key or offset\n"
+    "                   (or typed in by hand, or damaged) cannot be read: revealed, it shows\n"
+    "                   as " + kUnreadablePassword + ", and a warning says so.\n"
+    "                   Such a password is kept as it is until set gives a new one.\n"
+    "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
+    "                   \"Registration info\", \"Signature\")\n"
+    "  Members          the full path of the list's member file\n"
+    "Every value shown can be given back to set as it is printed (a list of texts with\n"
+    "--comma-text).\n"
+    "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
+    "in the same order: numbers as numbers, switches as true or false (as the window's\n"
+    "box), lists of texts as arrays of texts, passwords hidden as in the text form (revealed,\n"
+    "one that cannot be read is null):\n"
+    "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
+    "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n";
+
 const CommandGroup kSettingsCommands{
     10,
     {
@@ -551,28 +577,7 @@ const CommandGroup kSettingsCommands{
          {{"--count", nullptr, "Add the number of members of each list after a tab"}, kJsonOutputOption,
           kOutputEncodingOption},
          RunLists},
-        {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines",
-         "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
-         "the first \" = \". Values missing from the registry show what the window would show.\n"
-         "  Numbers          in decimal\n"
-         "  Switches         yes or no; \"SMTP Authentication\" and \"POP Authentication\" show\n"
-         "                   whether the window's box is checked (yes is stored as 0)\n"
-         "  Passwords        ******** unless --reveal-passwords is given; an empty one shows empty.\n"
-         "                   One stored by a program built with another cipher key or offset\n"
-         "                   (or typed in by hand, or damaged) cannot be read: revealed, it shows\n"
-         "                   as (cannot be read with this program's key), and a warning says so.\n"
-         "                   Such a password is kept as it is until set gives a new one.\n"
-         "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
-         "                   \"Registration info\", \"Signature\")\n"
-         "  Members          the full path of the list's member file\n"
-         "Every value shown can be given back to set as it is printed (a list of texts with\n"
-         "--comma-text).\n"
-         "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
-         "in the same order: numbers as numbers, switches as true or false (as the window's\n"
-         "box), lists of texts as arrays of texts, passwords hidden as in the text form (revealed,\n"
-         "one that cannot be read is null):\n"
-         "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
-         "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n",
+        {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines", kShowDetails.c_str(),
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
          RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
