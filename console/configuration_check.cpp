@@ -25,7 +25,6 @@ namespace {
 using store::RegistryValue;
 
 constexpr char kListsValueName[] = "Lists";
-constexpr char kChangeSignalName[] = "IPC";
 
 using store::RegistryKey;
 
@@ -304,7 +303,7 @@ ProblemList CheckConfiguration() {
   for (const std::string& name : lists) CheckList(name, seen, problems);
 
   CheckUnknownValues(*product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
-                     {kChangeSignalName}, "the product key", problems);
+                     {store::kChangeSignalValueName}, "the product key", problems);
   CheckUnknownSubKeys(*product, {"Settings", "Lists"}, "the product key", problems);
   CheckStrayFiles(problems);
   return problems;

@@ -379,12 +379,12 @@ void CompareTrees(const std::vector<RegistrySection>& today, const std::vector<R
     }
     const std::string key = KeyNameOf(section.path);
     for (const RegistryValue& value : section.values) {
-      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      if (section.path.empty() && SameRegistryName(value.name, kChangeSignalValueName)) continue;
       const auto todayValue = findValue(now->values, value.name);
       if (!todayValue || *todayValue != value) difference.values.push_back({key, value.name, todayValue, value});
     }
     for (const RegistryValue& value : now->values) {
-      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      if (section.path.empty() && SameRegistryName(value.name, kChangeSignalValueName)) continue;
       if (!findValue(section.values, value.name)) difference.values.push_back({key, value.name, value, std::nullopt});
     }
   }

@@ -71,6 +71,10 @@ std::string SettingsKeyPath();                       // ...\Settings
 std::string ListsKeyPath();                          // ...\Lists
 std::string ListKeyPath(std::string_view listName);  // ...\Lists\<name>
 
+// The value below the product key that the service polls for a change (999 tells
+// it to read the configuration anew).
+inline constexpr char kChangeSignalValueName[] = "IPC";
+
 // The key's name as messages and the settings file give it: HKEY_LOCAL_MACHINE\...
 std::string FullKeyName(const std::string& path);
 

@@ -41,12 +41,10 @@ void AppendKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>
   }
 }
 
-// The value the service polls for a change: an import neither writes nor deletes
-// it, so it says only what the service has been told.
-constexpr char kChangeSignalName[] = "IPC";
-
+// The service's change signal: an import neither writes nor deletes it, so it says
+// only what the service has been told.
 bool IsChangeSignal(const std::vector<std::string>& keyNames, const std::string& valueName) {
-  return keyNames.empty() && SameRegistryName(valueName, kChangeSignalName);
+  return keyNames.empty() && SameRegistryName(valueName, kChangeSignalValueName);
 }
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
