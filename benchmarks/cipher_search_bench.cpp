@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "TarqCommon.h"
+#include "cipher_storage.h"
 #include "password_value.h"
+#include "TarqCommon.h"
 
 namespace {
 

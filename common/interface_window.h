@@ -8,5 +8,7 @@ namespace tarq {
 
 inline constexpr char kInterfaceTitle[] = "Vardel Quorin";
 inline constexpr char kInterfaceWindowClass[] = "TarqQuorinConfiguration";
+// The program's name, as the configuration history records who made a change.
+inline constexpr char kInterfaceProgramName[] = "TarqQuorinI";
 
 }  // namespace tarq

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "interface_window.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq {
 namespace {

@@ -12,8 +12,6 @@ int HexDigitValue(char c) {
   return -1;
 }
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
-
 }  // namespace
 
 std::size_t LastSeparator(std::string_view text, std::string_view separators, const LeadByteTest& isLeadByte) {
@@ -34,20 +32,6 @@ std::string AddTrailingBackslash(std::string_view path, const LeadByteTest& isLe
   std::string result(path);
   if (!result.empty() && LastSeparator(result, "\\", isLeadByte) != result.size() - 1) result += '\\';
   return result;
-}
-
-std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
-  std::string text;
-  auto value = values.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    if (value != values.end() && (format.compare(i, 2, "%s") == 0 || format.compare(i, 2, "%d") == 0)) {
-      text += *value++;
-      ++i;
-    } else {
-      text += format[i];
-    }
-  }
-  return text;
 }
 
 std::optional<std::int32_t> ParseInteger(std::string_view text) {
@@ -89,23 +73,6 @@ std::optional<std::int32_t> ParseInteger(std::string_view text) {
 
 std::int32_t StrToIntDefault(std::string_view text, std::int32_t defaultValue) {
   return ParseInteger(text).value_or(defaultValue);
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlankOrControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlankOrControl(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string UnmappableTextMessage(std::string_view subject, std::string_view shown, char32_t character,
-                                  unsigned codePage) {
-  constexpr char kHexDigits[] = "0123456789ABCDEF";
-  std::string codePoint;
-  for (auto rest = static_cast<std::uint32_t>(character); rest != 0 || codePoint.size() < 4; rest >>= 4)
-    codePoint.insert(codePoint.begin(), kHexDigits[rest & 0xF]);
-  return std::string(subject) + " (\"" + std::string(shown) + "\") holds the character U+" + codePoint +
-         ", which the ANSI code page " + std::to_string(codePage) +
-         " cannot hold; the configuration stores its texts in that code page";
 }
 
 }  // namespace tarq

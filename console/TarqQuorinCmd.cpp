@@ -21,7 +21,7 @@
 #include "command.h"
 #include "registry.h"
 #include "standard_output.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace {
 

@@ -2,21 +2,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
 #include "global_settings.h"
+#include "interface_window.h"
 #include "running_interface.h"
+#include "text_rules.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "unit_Common_Custom.h"
+#include "windows_text.h"
 
 namespace tarq::console {
 namespace {
 
 std::atomic<int> activeSessions{0};
 std::atomic<bool> breakCame{false};
+
+// What a break leaves, said after "interrupted": nothing written, or some of it.
+constexpr char kNothingWrittenYet[] = "nothing was changed";
+constexpr char kSomeWritten[] = "what was written so far stands, and the change signal was written";
 
 // The system ends the process this long after it tells of a closed console, a log-off
 // or a shut-down (5 s for a closed console); the command's step is to be finished,
@@ -29,7 +36,7 @@ constexpr DWORD kEndingGraceMs = 4500;
 void StopTheCommand() {
   breakCame = true;
   if (activeSessions == 0) {
-    std::fputs("TarqQuorinCmd: interrupted; nothing was changed\n", stderr);
+    std::fputs((std::string(kToolName) + ": interrupted; " + kNothingWrittenYet + "\n").c_str(), stderr);
     std::fflush(stderr);
     ExitProcess(kInterrupted);
   }
@@ -101,12 +108,16 @@ void WatchForTheSessionsEnd() {
   });
 }
 
+// The longest --wait: a day.
+constexpr std::int32_t kLongestWaitSeconds = 24 * 60 * 60;
+
 DWORD WaitMilliseconds(const Invocation& invocation) {
   const std::string* seconds = invocation.Value(kWaitOption);
   if (!seconds) return 0;
   const auto parsed = ParseInteger(*seconds);
-  if (!parsed || *parsed < 0 || *parsed > 24 * 60 * 60)
-    throw UsageError("--wait takes a number of seconds from 0 to 86400, not " + Quoted(*seconds));
+  if (!parsed || *parsed < 0 || *parsed > kLongestWaitSeconds)
+    throw OptionValueRefused(kWaitOption, "a number of seconds from 0 to " + std::to_string(kLongestWaitSeconds),
+                             *seconds);
   return static_cast<DWORD>(*parsed) * 1000;
 }
 
@@ -158,7 +169,8 @@ ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
   ReleaseMutex(mutex_.Get());
   mutex_.Close();
   --activeSessions;
-  throw CommandError("The configuration window \"Vardel Quorin\" is open (" + DescribeOwner(window.owner) + ")" +
+  throw CommandError("The configuration window " + Quoted(kInterfaceTitle) + " is open (" +
+                     DescribeOwner(window.owner) + ")" +
                      (wait > 0 ? " and was not closed in time" : "") +
                      ": its OK would write its own copy of the settings back over this change. Close it first, "
                      "or give --force; nothing was changed");
@@ -185,8 +197,7 @@ ChangeSession::~ChangeSession() {
 
 void ChangeSession::Checkpoint() const {
   if (breakCame)
-    throw Interrupted(wrote_ ? "what was written so far stands, and the change signal was written"
-                             : "nothing was changed");
+    throw Interrupted(wrote_ ? kSomeWritten : kNothingWrittenYet);
 }
 
 void ChangeSession::Finish() {

@@ -88,7 +88,4 @@ class ChangeSession {
   std::optional<store::HistoryEntry> entry_;
 };
 
-// The option of every changing command that makes its change without a history entry.
-inline constexpr char kNoHistoryOption[] = "--no-history";
-
 }  // namespace tarq::console

@@ -7,7 +7,9 @@
 
 #include "TarqCommon.h"
 #include "case_folding.h"
+#include "file_swap.h"
 #include "registry_text.h"
+#include "text_rules.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {
@@ -28,8 +30,10 @@ bool IsDottedDomain(std::string_view domain) {
   return domain.find('.') != std::string_view::npos && domain.find("..") == std::string_view::npos;
 }
 
-std::string Plural(std::size_t count, const char* noun) {
-  return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+
+// "is of type REG_BINARY; it must be REG_SZ"
+std::string WrongType(std::uint32_t type, const char* wanted) {
+  return "is of type " + ValueTypeName(type) + "; it must be " + wanted;
 }
 
 }  // namespace
@@ -55,7 +59,7 @@ int CheckExitCode(const ProblemList& problems) {
 
 std::string SummaryLine(std::size_t errors, std::size_t warnings) {
   if (errors == 0 && warnings == 0) return "No problems found.";
-  return Plural(errors, "error") + ", " + Plural(warnings, "warning") + ".";
+  return Counted(errors, "error", "errors") + ", " + Counted(warnings, "warning", "warnings") + ".";
 }
 
 std::string InQuotes(std::string_view text) {
@@ -175,7 +179,9 @@ bool IsAbsolutePath(std::string_view path) {
 bool IsStrayTemporaryFile(std::string_view name) {
   if (name.size() < 8 || name.size() > 11) return false;  // "tq?" + 1 to 4 hex digits + ".tmp"
   const std::string folded = AsciiLowered(name);
-  if (!(folded.starts_with("tqm") || folded.starts_with("tqc")) || !folded.ends_with(".tmp")) return false;
+  if (!(folded.starts_with(store::kMemberFileSwapPrefix) || folded.starts_with(store::kCopySwapPrefix)) ||
+      !folded.ends_with(".tmp"))
+    return false;
   const std::string_view digits = std::string_view(folded).substr(3, folded.size() - 7);
   return !digits.empty() && digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
 }
@@ -183,10 +189,10 @@ bool IsStrayTemporaryFile(std::string_view name) {
 std::optional<std::string> StoredFormProblem(StoredForm form, std::uint32_t type, std::size_t size) {
   if (form == StoredForm::Text) {
     if (type == store::kTypeText || type == store::kTypeExpandText) return std::nullopt;
-    return "is of type " + ValueTypeName(type) + "; it must be REG_SZ";
+    return WrongType(type, "REG_SZ");
   }
-  if (type != store::kTypeDword) return "is of type " + ValueTypeName(type) + "; it must be REG_DWORD";
-  if (size != 4) return "holds " + Plural(size, "byte") + "; a REG_DWORD must hold 4";
+  if (type != store::kTypeDword) return WrongType(type, "REG_DWORD");
+  if (size != 4) return "holds " + Counted(size, "byte", "bytes") + "; a REG_DWORD must hold 4";
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "input_text.h"
+#include "text_rules.h"
 
 namespace tarq::console {
 namespace {
@@ -73,7 +74,7 @@ void ShowUsageError(const std::string& message, const Command* command, std::ost
 const std::vector<Option> kChangeOptions{
     {kForceOption, nullptr, "Change the configuration even while the configuration window is open"},
     {kWaitOption, "SECONDS", "Wait up to SECONDS for another run of the tool, and for an open window, to finish"},
-    {"--no-history", nullptr, "Make the change without recording it in the configuration history"},
+    {kNoHistoryOption, nullptr, "Make the change without recording it in the configuration history"},
 };
 
 CommandGroup::CommandGroup(int order, std::vector<Command> commands) {
@@ -167,6 +168,10 @@ Invocation ParseInvocation(const Command& command, const std::vector<std::string
   return invocation;
 }
 
+UsageError OptionValueRefused(std::string_view option, std::string_view takes, std::string_view given) {
+  return UsageError(std::string(option) + " takes " + std::string(takes) + ", not " + Quoted(given));
+}
+
 namespace {
 
 // Tells standard output what the command is to write: JSON is UTF-8; a reading
@@ -182,7 +187,7 @@ void DeclareOutput(const Command& command, const Invocation& invocation, Streams
     } else if (given == InputEncoding::Utf8) {
       text = OutputText::AnsiToUtf8;
     } else {
-      throw UsageError("--encoding takes ansi or utf8, not \"" + *encoding + "\"");
+      throw OptionValueRefused(kEncodingOption, "ansi or utf8", *encoding);
     }
   }
   if (text && streams.declareOutput) streams.declareOutput(*text);

@@ -115,10 +115,16 @@ struct Command {
   int failureExitCode = kFailure;
 };
 
-// The options every changing command takes.
+// The options every changing command takes; --no-history makes the change without a
+// history entry.
 inline constexpr char kForceOption[] = "--force";
 inline constexpr char kWaitOption[] = "--wait";
+inline constexpr char kNoHistoryOption[] = "--no-history";
 extern const std::vector<Option> kChangeOptions;
+
+// The refusal of an option's value, with what the option takes:
+// "--wait takes a number of seconds from 0 to 86400, not "soon"".
+UsageError OptionValueRefused(std::string_view option, std::string_view takes, std::string_view given);
 
 // Adds the commands to the tool's table; made by a namespace-scope object in each
 // group's source file. Groups are listed by their order, lowest first.

@@ -1,12 +1,14 @@
 // The configuration history: list its entries, show what one holds and what
 // restoring it would change, set its limits, and restore an entry.
 #include <ostream>
+#include <cstdint>
 #include <string>
 
 #include "change_session.h"
 #include "command.h"
 #include "history.h"
 #include "json_output.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common_Custom.h"
 
@@ -24,17 +26,20 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 // "2026-12-17 13:18:05 UTC, CONTOSO\ann with TarqQuorinI: Delete list news".
-std::string Summary(const store::HistoryListing& entry) {
+std::string EntrySummary(const store::HistoryListing& entry) {
   return entry.time + " UTC, " + (entry.record.who.empty() ? "an unknown user" : entry.record.who) + " with " +
          (entry.record.program.empty() ? "an unknown program" : entry.record.program) + ": " + entry.record.what;
 }
+
+// The highest --keep and --max-mb.
+constexpr std::int32_t kHighestLimit = 1000000;
 
 std::size_t Limit(const Invocation& invocation, const char* option, std::size_t fallback) {
   const std::string* text = invocation.Value(option);
   if (!text) return fallback;
   const auto number = ParseInteger(*text);
-  if (!number || *number < 1 || *number > 1000000)
-    throw UsageError(std::string(option) + " takes a whole number from 1 to 1000000, not " + Quoted(*text));
+  if (!number || *number < 1 || *number > kHighestLimit)
+    throw OptionValueRefused(option, "a whole number from 1 to " + std::to_string(kHighestLimit), *text);
   return static_cast<std::size_t>(*number);
 }
 
@@ -84,7 +89,7 @@ int RunHistory(const Invocation& invocation, Streams& streams) {
       throw UsageError("history takes \"show ID\", or no arguments");
     const store::HistoryContent content = store::ReadHistoryEntry(directory, invocation.arguments[1]);
     const store::HistoryRecord& record = content.listing.record;
-    streams.out << "Entry " << content.listing.name << ": " << Summary(content.listing) << "\n"
+    streams.out << "Entry " << content.listing.name << ": " << EntrySummary(content.listing) << "\n"
                 << "It holds " << SizeText(record.size) << ":\n";
     for (const store::RecordedKey& key : record.keys)
       streams.out << "  the key " << Quoted(store::FullKeyName(key.path))
@@ -111,7 +116,7 @@ int RunHistory(const Invocation& invocation, Streams& streams) {
     return kSuccess;
   }
   for (const store::HistoryListing& entry : entries)
-    streams.out << entry.name << "  " << Summary(entry) << " (" << SizeText(entry.record.size) << ")\n";
+    streams.out << entry.name << "  " << EntrySummary(entry) << " (" << SizeText(entry.record.size) << ")\n";
   return kSuccess;
 }
 
@@ -120,7 +125,7 @@ int RunRestore(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
   if (invocation.Has(kDryRun)) {
     const store::HistoryContent content = store::ReadHistoryEntry(directory, name);
-    streams.out << "Restoring " << name << " (" << Summary(content.listing) << "):\n";
+    streams.out << "Restoring " << name << " (" << EntrySummary(content.listing) << "):\n";
     PrintDifference(store::DifferenceOfRestore(content), false, streams.out);
     return kSuccess;
   }

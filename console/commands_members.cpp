@@ -24,8 +24,8 @@
 #include "member_changes.h"
 #include "piece_writer.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::console {
@@ -53,7 +53,7 @@ InputEncoding GivenInputEncoding(const Invocation& invocation) {
   const std::string* text = invocation.Value(kEncodingOption);
   if (!text) return InputEncoding::Detect;
   const auto encoding = ParseInputEncoding(*text);
-  if (!encoding) throw UsageError("--encoding takes ansi, utf8 or utf16, not " + Quoted(*text));
+  if (!encoding) throw OptionValueRefused(kEncodingOption, "ansi, utf8 or utf16", *text);
   return *encoding;
 }
 
@@ -65,17 +65,20 @@ Input ReadInput(const std::string& source, const Invocation& invocation, const S
   const InputEncoding encoding = standardInput && streams.typedInput ? InputEncoding::Utf8 : given;
   const std::string named = standardInput ? std::string("Standard input") : "The file " + Quoted(store::FullPath(source));
   const std::string bytes = standardInput ? ReadStreamBytes(streams.in) : store::ReadFileBytes(source);
+  // What is wrong with the input, said after its name.
+  const auto refused = [&](const std::runtime_error& error) {
+    return CommandError(named + " " + error.what() + "; nothing was changed");
+  };
   Input input;
   try {
     input.text = AnsiInputText(bytes, encoding);
   } catch (const InputTextError& error) {
-    throw CommandError(named + " " + error.what() + "; nothing was changed");
+    throw refused(error);
   }
   try {
     input.addresses = ReadAddresses(input.text);
   } catch (const NulByteError& error) {
-    throw CommandError(named + " holds a NUL byte on line " + std::to_string(error.Line()) +
-                       "; nothing was changed");
+    throw refused(error);
   }
   return input;
 }
@@ -114,7 +117,7 @@ std::string Outcome(const MemberChanges& changes) {
   return outcome.empty() ? "no change" : outcome;
 }
 
-std::string Summary(Change change, const std::string& listName, std::size_t entriesBefore,
+std::string ChangeSummary(Change change, const std::string& listName, std::size_t entriesBefore,
                     const MemberChanges& changes, bool dryRun) {
   const std::string list = Quoted(listName);
   switch (change) {
@@ -149,7 +152,7 @@ std::size_t MaxRemove(const Invocation& invocation) {
   const std::string* text = invocation.Value(kMaxRemove);
   if (!text) return std::numeric_limits<std::size_t>::max();
   const auto number = ParseInteger(*text);
-  if (!number || *number < 0) throw UsageError("--max-remove takes a whole number of 0 or more, not " + Quoted(*text));
+  if (!number || *number < 0) throw OptionValueRefused(kMaxRemove, "a whole number of 0 or more", *text);
   return static_cast<std::size_t>(*number);
 }
 
@@ -204,7 +207,7 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
     session->Describe(std::string(CommandName(change)) + " " + name + ": " + Outcome(changes));
     session->Finish();
   }
-  streams.out << Summary(change, name, entriesBefore, changes, dryRun) << "\n";
+  streams.out << ChangeSummary(change, name, entriesBefore, changes, dryRun) << "\n";
   return kSuccess;
 }
 
@@ -237,8 +240,7 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
 }
 
 int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
-  const std::string address(TrimSpacesAndTabs(invocation.arguments[0]));
-  if (address.empty()) throw UsageError("The address is empty");
+  const std::string address = MemberAddressArgument(invocation.arguments[0], "", AddressUse::Sought);
   const std::vector<std::string_view> input{address};
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);

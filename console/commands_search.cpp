@@ -17,6 +17,7 @@
 #include "mailing_list.h"
 #include "member_changes.h"
 #include "piece_writer.h"
+#include "text_rules.h"
 #include "tool_support.h"
 
 namespace tarq::console {
@@ -68,20 +69,9 @@ int RunFind(const Invocation& invocation, Streams& streams) {
 
 // ---- replace-everywhere ----
 
-// The address argument without the blanks around it, as the member commands read
-// addresses; the new one must also fit on one line of a member file.
-std::string AddressArgument(const std::string& argument, const char* which, bool isNew) {
-  const std::string address(TrimSpacesAndTabs(argument));
-  if (address.empty()) throw UsageError(std::string("The ") + which + " address is empty");
-  if (isNew && address.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
-    throw UsageError(std::string("The ") + which +
-                     " address holds a line break or a NUL byte: a member file holds one address a line");
-  return address;
-}
-
 int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
-  const std::string oldAddress = AddressArgument(invocation.arguments[0], "old", false);
-  const std::string newAddress = AddressArgument(invocation.arguments[1], "new", true);
+  const std::string oldAddress = MemberAddressArgument(invocation.arguments[0], "old", AddressUse::Sought);
+  const std::string newAddress = MemberAddressArgument(invocation.arguments[1], "new", AddressUse::Written);
   if (oldAddress == newAddress) throw UsageError("The old and the new address are the same");
   const CaseFolding folding = AnsiCaseFolding();
   const bool dryRun = invocation.Has(kDryRun);

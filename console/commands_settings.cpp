@@ -21,10 +21,11 @@
 #include "json_output.h"
 #include "list_names.h"
 #include "mailing_list.h"
+#include "member_text.h"
 #include "registry.h"
 #include "TarqCommon.h"
+#include "text_rules.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "unit_Common_Custom.h"
 #include "records.h"
 #include "value_table.h"
@@ -151,10 +152,16 @@ const ValueRow<Record>* FindRow(std::span<const ValueRow<Record>> rows, const st
   return nullptr;
 }
 
+// What set prints: the value it set (`where` names the list, " of the list \"news\"",
+// or nothing for the settings), or that the value was there already.
 std::string ChangedLine(std::string_view name, std::string_view where, const std::string& shown, bool isPassword) {
   std::string line = "Set " + Quoted(name) + std::string(where);
   if (!isPassword) line += " to " + shown;
   return line + ".\n";
+}
+
+std::string UnchangedLine(std::string_view name, std::string_view where) {
+  return Quoted(name) + std::string(where) + " already holds that value; nothing changed.\n";
 }
 
 // ---- Checks of the global settings ----
@@ -192,7 +199,7 @@ void WriteSettingsValue(const ValueRow<GlobalSettings>& row, const GlobalSetting
   session.Wrote();
 }
 
-bool Holds(const std::vector<std::string>& names, const char* name) {
+bool IsAmong(const std::vector<std::string>& names, const char* name) {
   return std::find(names.begin(), names.end(), std::string(name)) != names.end();
 }
 
@@ -220,7 +227,7 @@ Json ListsJson(const GlobalSettings& settings, std::ostream& err) {
       store::MemberTextStop stop;
       const MailingList list = LoadExistingList(name, ListUse::Show, &stop);
       if (stop)
-        throw CommandError("The member file " + Quoted(list.membersFile) + " " + store::MemberTextStopText(stop));
+        throw CommandError(store::MemberFileSubject(list.membersFile) + " " + store::MemberTextStopText(stop));
       members = list.members.size();
     } catch (const std::runtime_error& error) {  // the tool's and the store's errors
       err << kToolName << ": warning: cannot count the members of " << Quoted(name) << ": " << error.what() << "\n";
@@ -296,24 +303,39 @@ int RunShow(const Invocation& invocation, Streams& streams) {
 
 const char kNothingChanged[] = "; nothing was changed";
 
+// The settings values that set leaves to the commands that change them.
+struct ValueOfOtherCommands {
+  const char* name;
+  const char* commands;
+};
+constexpr ValueOfOtherCommands kValuesOfOtherCommands[]{
+    {kListsValueName, "add-list and delete-list"},
+    {kBannedValueName, "ban and unban"},
+};
+
+// The refusal of a name that no value of the settings (`where` "in the settings") or
+// of a list ("in the list \"news\"") has; `show` is the command that shows the names.
+CommandError NoValueNamed(const std::string& valueName, const std::string& where, const std::string& show) {
+  return CommandError("There is no value named " + Quoted(valueName) + " " + where + kNothingChanged + ". Run \"" +
+                      kToolName + " " + show + "\" for the names.");
+}
+
 int SetSettingsValue(const Invocation& invocation, const std::string& valueName, const std::vector<std::string>& values,
                      Streams& streams) {
-  if (EqualAsciiFolded(valueName, kListsValueName))
-    throw CommandError("\"Lists\" is changed by add-list and delete-list" + std::string(kNothingChanged));
-  if (EqualAsciiFolded(valueName, kBannedValueName))
-    throw CommandError("\"Banned addresses\" is changed by ban and unban" + std::string(kNothingChanged));
+  for (const ValueOfOtherCommands& value : kValuesOfOtherCommands) {
+    if (EqualAsciiFolded(valueName, value.name))
+      throw CommandError(Quoted(value.name) + " is changed by " + value.commands + kNothingChanged);
+  }
   const auto* row = FindRow(store::SettingsRows(), valueName);
-  if (!row)
-    throw CommandError("There is no value named " + Quoted(valueName) + " in the settings" + kNothingChanged +
-                       ". Run \"" + kToolName + " show\" for the names.");
+  if (!row) throw NoValueNamed(valueName, "in the settings", "show");
   ChangeSession session(invocation, "set " + Quoted(row->name));
   std::vector<std::string> unreadable;
   const GlobalSettings before = ReadSettingsForSet(unreadable);
   GlobalSettings after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
   // A stored value that cannot be read is written anew, even with the default.
-  if (after == before && !Holds(unreadable, row->name)) {
-    streams.out << Quoted(row->name) << " already holds that value; nothing changed.\n";
+  if (after == before && !IsAmong(unreadable, row->name)) {
+    streams.out << UnchangedLine(row->name, "");
     return kSuccess;
   }
   const std::optional<std::string> stillFailing = CheckSettingsChange(before, after, row->name);
@@ -336,15 +358,14 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   ChangeSession session(invocation, "set --list " + asked + " " + Quoted(valueName));
   std::vector<std::string> unreadableSettings;
   const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);
-  if (!row)
-    throw CommandError("There is no value named " + Quoted(valueName) + " in the list " + Quoted(listName) +
-                       kNothingChanged + ". Run \"" + kToolName + " show " + listName + "\" for the names.");
+  if (!row) throw NoValueNamed(valueName, "in the list " + Quoted(listName), "show " + listName);
+  const std::string ofTheList = " of the list " + Quoted(listName);
   std::vector<std::string> unreadable;
   const MailingList before = LoadExistingListValues(listName, &unreadable);
   MailingList after = before;
   TakeValue(*row, values, invocation.Has(kCommaText), after);
-  if (after == before && !Holds(unreadable, row->name)) {
-    streams.out << Quoted(row->name) << " of the list " << Quoted(listName) << " already holds that value; nothing changed.\n";
+  if (after == before && !IsAmong(unreadable, row->name)) {
+    streams.out << UnchangedLine(row->name, ofTheList);
     return kSuccess;
   }
   store::RegistryKey key = store::RegistryKey::TryOpen(store::ListKeyPath(listName), KEY_SET_VALUE).OrThrow("open");
@@ -353,8 +374,7 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   store::WriteValue(key, *row, after);
   session.Wrote();
   session.Finish();
-  streams.out << ChangedLine(row->name, " of the list " + Quoted(listName), ValueText(*row, after, false),
-                             row->kind == ValueKind::Password);
+  streams.out << ChangedLine(row->name, ofTheList, ValueText(*row, after, false), row->kind == ValueKind::Password);
   return kSuccess;
 }
 
@@ -439,26 +459,28 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   return kSuccess;
 }
 
-// Addresses compare as the member commands compare them, letter case folded by the
-// code page, without the blanks around them.
-bool SameAddress(std::string_view a, std::string_view b, const CaseFolding& folding) {
+// Banned entries compare with letter case folded by the code page, without the
+// blanks and control characters around them.
+bool SameBannedEntry(std::string_view a, std::string_view b, const CaseFolding& folding) {
   return EqualFolded(TrimBlanks(a), TrimBlanks(b), folding);
 }
 
-const std::string& AddressArgument(const Invocation& invocation, const char* verb) {
-  const std::string& address = invocation.arguments[0];
-  if (TrimBlanks(address).empty()) throw CommandError(std::string("The address to ") + verb + " cannot be empty");
-  return address;
+// The address or server name to ban or unban, as typed: a banned entry is stored as
+// it is given. Refused when it holds nothing but blanks.
+const std::string& BannedEntryArgument(const Invocation& invocation, const char* verb) {
+  const std::string& entry = invocation.arguments[0];
+  if (TrimBlanks(entry).empty()) throw CommandError(std::string("The address to ") + verb + " cannot be empty");
+  return entry;
 }
 
 int RunBan(const Invocation& invocation, Streams& streams) {
-  const std::string& address = AddressArgument(invocation, "ban");
+  const std::string& address = BannedEntryArgument(invocation, "ban");
   ChangeSession session(invocation, "ban " + address);
   GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
   const auto found =
-      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameAddress(entry, address, folding); });
+      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
   if (found != banned.end()) {
     streams.out << Quoted(*found) << " is already banned; nothing changed.\n";
     return kSuccess;
@@ -473,12 +495,12 @@ int RunBan(const Invocation& invocation, Streams& streams) {
 // Like ban of a banned address, unban of an address that is not banned leaves the
 // configuration as asked: not an error.
 int RunUnban(const Invocation& invocation, Streams& streams) {
-  const std::string& address = AddressArgument(invocation, "unban");
+  const std::string& address = BannedEntryArgument(invocation, "unban");
   ChangeSession session(invocation, "unban " + address);
   GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
-  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameAddress(entry, address, folding); });
+  const auto removed = std::erase_if(banned, [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
   if (removed == 0) {
     streams.out << Quoted(address) << " is not banned; nothing changed.\n";
     return kSuccess;
@@ -491,6 +513,32 @@ int RunUnban(const Invocation& invocation, Streams& streams) {
 }
 
 constexpr std::size_t kAnyNumber = std::numeric_limits<std::size_t>::max();
+
+// Built before the command table below, which points at it, with the texts show
+// prints for passwords.
+const std::string kShowDetails =
+    "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
+    "the first \" = \". Values missing from the registry show what the window would show.\n"
+    "  Numbers          in decimal\n"
+    "  Switches         yes or no; \"SMTP Authentication\" and \"POP Authentication\" show\n"
+    "                   whether the window's box is checked (yes is stored as 0)\n"
+    "  Passwords        " + std::string(kHiddenPassword) +
+    " unless --reveal-passwords is given; an empty one shows empty.\n"
+    "                   One stored by a program built with another cipher key or offset\n"
+    "                   (or typed in by hand, or damaged) cannot be read: revealed, it shows\n"
+    "                   as " + kUnreadablePassword + ", and a warning says so.\n"
+    "                   Such a password is kept as it is until set gives a new one.\n"
+    "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
+    "                   \"Registration info\", \"Signature\")\n"
+    "  Members          the full path of the list's member file\n"
+    "Every value shown can be given back to set as it is printed (a list of texts with\n"
+    "--comma-text).\n"
+    "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
+    "in the same order: numbers as numbers, switches as true or false (as the window's\n"
+    "box), lists of texts as arrays of texts, passwords hidden as in the text form (revealed,\n"
+    "one that cannot be read is null):\n"
+    "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
+    "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n";
 
 const CommandGroup kSettingsCommands{
     10,
@@ -510,28 +558,7 @@ const CommandGroup kSettingsCommands{
          {{"--count", nullptr, "Add the number of members of each list after a tab"}, kJsonOutputOption,
           kOutputEncodingOption},
          RunLists},
-        {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines",
-         "Each line is the registry value's name, \" = \" and the value; the value is everything after\n"
-         "the first \" = \". Values missing from the registry show what the window would show.\n"
-         "  Numbers          in decimal\n"
-         "  Switches         yes or no; \"SMTP Authentication\" and \"POP Authentication\" show\n"
-         "                   whether the window's box is checked (yes is stored as 0)\n"
-         "  Passwords        ******** unless --reveal-passwords is given; an empty one shows empty.\n"
-         "                   One stored by a program built with another cipher key or offset\n"
-         "                   (or typed in by hand, or damaged) cannot be read: revealed, it shows\n"
-         "                   as (cannot be read with this program's key), and a warning says so.\n"
-         "                   Such a password is kept as it is until set gives a new one.\n"
-         "  Lists of texts   as the comma text the registry holds (\"Lists\", \"Banned addresses\",\n"
-         "                   \"Registration info\", \"Signature\")\n"
-         "  Members          the full path of the list's member file\n"
-         "Every value shown can be given back to set as it is printed (a list of texts with\n"
-         "--comma-text).\n"
-         "With --json it prints one JSON document in UTF-8 instead, the values by their names\n"
-         "in the same order: numbers as numbers, switches as true or false (as the window's\n"
-         "box), lists of texts as arrays of texts, passwords hidden as in the text form (revealed,\n"
-         "one that cannot be read is null):\n"
-         "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
-         "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n",
+        {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines", kShowDetails.c_str(),
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
          RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",

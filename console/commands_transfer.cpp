@@ -11,10 +11,12 @@
 
 #include "change_session.h"
 #include "command.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"
+#include "text_rules.h"
 #include "tool_support.h"
 #include "unit_Common.h"
 
@@ -25,16 +27,17 @@ namespace {
 // they change when an import replaces the file by a different one.
 using FileStamp = std::pair<std::uint64_t, std::uint64_t>;
 
-// The member files ("*.txt") of a folder by name.
+// The member files of a folder (kMemberFilePattern) by name.
 std::map<std::string, FileStamp> MemberFiles(const std::string& folder) {
   std::map<std::string, FileStamp> files;
-  for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
+  for (const store::FoundFile& file : store::FilesMatching(folder, store::kMemberFilePattern))
     files[file.name] = {file.size, file.lastWriteTime};
   return files;
 }
 
-std::string Count(std::size_t number, const char* what) {
-  return std::to_string(number) + " " + what + (number == 1 ? "" : "s");
+// The import's refusal of a folder that is not there.
+CommandError NoSuchFolder(const std::string& folder) {
+  return CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
 }
 
 int RunExport(const Invocation& invocation, Streams& streams) {
@@ -44,13 +47,13 @@ int RunExport(const Invocation& invocation, Streams& streams) {
   const store::ExportResult result = store::ExportSettings(folder, listsDirectory);
   if (result.outcome == store::ExportOutcome::CannotCreateFolder)
     throw CommandError(std::string(store::kCannotCreateExportFolder) + ": " + folder);
-  const std::string memberFiles = Count(MemberFiles(listsDirectory).size(), "member file");
+  const std::string memberFiles = Counted(MemberFiles(listsDirectory).size(), "member file", "member files");
   if (hasSettings)
     streams.out << "Exported the settings and " << memberFiles << " to " << Quoted(folder) << ".\n";
   else
     streams.out << "Exported " << memberFiles << " to " << Quoted(folder) << "; there are no settings to export.\n";
   if (!result.removedMemberFiles.empty()) {
-    streams.out << "Removed " << Count(result.removedMemberFiles.size(), "member file")
+    streams.out << "Removed " << Counted(result.removedMemberFiles.size(), "member file", "member files")
                 << " of an earlier export that the Lists folder no longer holds:";
     for (std::size_t i = 0; i < result.removedMemberFiles.size(); ++i)
       streams.out << (i == 0 ? " " : ", ") << result.removedMemberFiles[i];
@@ -63,7 +66,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
   const std::string& folder = invocation.arguments[0];
   const std::string source = AddTrailingBackslash(folder);
   if (folder.empty() || !DirectoryExists(source))
-    throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+    throw NoSuchFolder(folder);
   // A folder without a settings file is no export: copying its text files into the
   // Lists folder would only replace member files with strangers.
   if (!FileExists(source + store::SettingsFileName()))
@@ -98,7 +101,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     if (signal) session.Wrote();
     throw;
   }
-  if (!report) throw CommandError("The folder " + Quoted(folder) + " does not exist; nothing was imported");
+  if (!report) throw NoSuchFolder(folder);
   // What the service is to be told comes first, then what the person is.
   const bool anyChange = changed();
   if (anyChange) {
@@ -106,7 +109,7 @@ int RunImport(const Invocation& invocation, Streams& streams) {
     session.Finish();
     streams.out << store::ImportSummary(*report, folder) << "\n";
   } else {
-    streams.out << "The settings and " << Count(report->memberFiles, "member file") << " in " << Quoted(folder)
+    streams.out << "The settings and " << Counted(report->memberFiles, "member file", "member files") << " in " << Quoted(folder)
                 << " are those in use; nothing changed.\n";
   }
   for (const store::ReportLine& line : store::ImportReportLines(*report, listsDirectory, FileExists)) {

@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "comma_text.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "password_value.h"
 #include "registry.h"
 #include "tool_support.h"
-#include "unit_Common.h"
 #include "records.h"
 #include "value_table.h"
+#include "windows_text.h"
 
 namespace tarq::console {
 namespace {
@@ -25,7 +26,6 @@ namespace {
 using store::RegistryValue;
 
 constexpr char kListsValueName[] = "Lists";
-constexpr char kChangeSignalName[] = "IPC";
 
 using store::RegistryKey;
 
@@ -110,6 +110,11 @@ void CheckValues(const RegistryKey& key, const Rows& rows, const std::string& wh
   }
 }
 
+// The warning of a value or sub-key that the service does not read.
+void AddUnread(const std::string& where, const std::string& what, ProblemList& problems) {
+  problems.Add(Severity::Warning, where + ": " + what + " is not one the service reads");
+}
+
 // Values that no row of the key names: the service reads none of them, so they
 // are most likely a misspelt name or a leftover.
 template <typename Rows>
@@ -120,10 +125,7 @@ void CheckUnknownValues(const RegistryKey& key, const std::vector<Rows>& rowGrou
     for (const Rows& rows : rowGroups)
       for (const auto& row : rows) known = known || store::SameRegistryName(value.name, row.name);
     for (const std::string& name : alsoKnown) known = known || store::SameRegistryName(value.name, name);
-    if (!known)
-      problems.Add(Severity::Warning,
-                   where + ": the value " + InQuotes(value.name.empty() ? "(default)" : value.name) +
-                       " is not one the service reads");
+    if (!known) AddUnread(where, "the value " + InQuotes(value.name.empty() ? "(default)" : value.name), problems);
   }
 }
 
@@ -132,8 +134,7 @@ void CheckUnknownSubKeys(const RegistryKey& key, const std::vector<std::string>&
   for (const std::string& subKey : SubKeysOf(key, problems)) {
     bool isKnown = false;
     for (const std::string& name : known) isKnown = isKnown || store::SameRegistryName(subKey, name);
-    if (!isKnown)
-      problems.Add(Severity::Warning, where + ": the sub-key " + InQuotes(subKey) + " is not one the service reads");
+    if (!isKnown) AddUnread(where, "the sub-key " + InQuotes(subKey), problems);
   }
 }
 
@@ -207,19 +208,19 @@ void CheckMemberFile(const RegistryKey& key, const std::string& listName, const 
     problems.Add(Severity::Warning, where + ": \"Members\" names no member file; one is made when the list is saved");
     return;
   }
+  const std::string file = where + ": the member file " + InQuotes(path);
   if (!IsAbsolutePath(path))
-    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) +
-                                      " is no full path: the service, started in another folder, looks for it there");
+    problems.Add(Severity::Error, file + " is no full path: the service, started in another folder, looks for it there");
   const auto [first, isNew] = seen.try_emplace(FileIdentity(path), listName);
   if (!isNew)
-    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) + " is the member file of the list " +
-                                      InQuotes(first->second) + " too: each save of one overwrites the other");
+    problems.Add(Severity::Error, file + " is the member file of the list " + InQuotes(first->second) +
+                                      " too: each save of one overwrites the other");
   if (DirectoryExists(path)) {
-    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) + " is a directory");
+    problems.Add(Severity::Error, file + " is a directory");
     return;
   }
   if (!FileExists(path)) {
-    problems.Add(Severity::Error, where + ": the member file " + InQuotes(path) + " does not exist");
+    problems.Add(Severity::Error, file + " does not exist");
     return;
   }
   try {
@@ -303,7 +304,7 @@ ProblemList CheckConfiguration() {
   for (const std::string& name : lists) CheckList(name, seen, problems);
 
   CheckUnknownValues(*product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
-                     {kChangeSignalName}, "the product key", problems);
+                     {store::kChangeSignalValueName}, "the product key", problems);
   CheckUnknownSubKeys(*product, {"Settings", "Lists"}, "the product key", problems);
   CheckStrayFiles(problems);
   return problems;

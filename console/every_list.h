@@ -28,8 +28,9 @@ struct EveryListResult {
   std::size_t changed = 0;  // written, or in a dry run to be written
 };
 
-// `what` is the change as the history describes it; `plan` gives a list's plan; `changes` whether it changes the list; `apply` makes
-// the change; `report` is called for every list in order, after its step.
+// `what` is the change as the history describes it; `plan` gives a list's plan;
+// `changes` whether it changes the list; `apply` makes the change; `report` is
+// called for every list in order, after its step.
 template <typename Plan>
 EveryListResult ChangeEveryList(const Invocation& invocation, const std::string& what, bool dryRun,
                                 const std::function<Plan(const store::MemberList&)>& plan,

@@ -5,7 +5,8 @@
 #include <string_view>
 #include <utility>
 
-#include "unit_Common.h"
+#include "windows_text.h"
+
 
 namespace tarq::console {
 namespace {

@@ -6,10 +6,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "byte_order_mark.h"
+#include "command.h"
+#include "member_text.h"
+
 namespace tarq::console {
 namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 // The distinct addresses of the input, numbered in the order they first appear, and
 // an open-addressing table to find an address's number. Slots hold the number and
@@ -119,11 +121,20 @@ std::string_view TrimSpacesAndTabs(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-NulByteError::NulByteError(std::size_t line)
-    : std::runtime_error("NUL byte on line " + std::to_string(line)), line_(line) {}
+std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use) {
+  const std::string address(TrimSpacesAndTabs(argument));
+  const std::string named = which.empty() ? "The address" : "The " + std::string(which) + " address";
+  if (address.empty()) throw UsageError(named + " is empty");
+  if (use == AddressUse::Written && address.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+    throw UsageError(named + " holds a line break or a NUL byte: a member file holds one address a line");
+  return address;
+}
+
+NulByteError::NulByteError(std::size_t line) : std::runtime_error(store::NulByteText(line)), line_(line) {}
 
 std::vector<std::string_view> ReadAddresses(std::string_view text) {
-  if (text.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark) text.remove_prefix(kUtf8ByteOrderMark.size());
+  if (store::ByteOrderMarkOf(text) == store::ByteOrderMark::Utf8)
+    text.remove_prefix(store::ByteOrderMarkBytes(store::ByteOrderMark::Utf8));
   std::vector<std::string_view> addresses;
   // No more addresses than line ends, plus the last line.
   addresses.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +

@@ -1,12 +1,13 @@
-// The member commands' logic, without Windows: reading a text of one address a line,
-// and working out what adding, removing or syncing those addresses changes on a
-// member list. Addresses compare without regard to letter case, as the code page
+// The member commands' logic, without Windows: reading a text of one address a line
+// and an address given on the command line as such a line, and working out what
+// adding, removing or syncing those addresses changes on a member list. Addresses compare without regard to letter case, as the code page
 // folds it, and without the blanks around them; hashing keeps a million members
 // against a million input lines linear.
 #pragma once
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,7 +22,19 @@ using tarq::EqualFolded;
 // The text without the spaces and tabs around it.
 std::string_view TrimSpacesAndTabs(std::string_view text);
 
-// The input holds a NUL byte: it is not ANSI text (most likely UTF-16).
+// What an address given on the command line is for: to be looked for on the lists,
+// or also to be written into member files.
+enum class AddressUse { Sought, Written };
+
+// A member's address given on the command line, read as a line of a member file or
+// of the member commands' input is: without the spaces and tabs around it. Throws
+// UsageError when nothing is left ("The old address is empty"; `which` names the
+// address, or is empty: "The address is empty") and, for an address to be written,
+// when it holds a line break or a NUL byte, which no line of a member file holds.
+std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use);
+
+// The input holds a NUL byte: it is not ANSI text (most likely UTF-16). Its text,
+// "holds a NUL byte on line 2" (NulByteText), goes after the input's name.
 class NulByteError : public std::runtime_error {
  public:
   explicit NulByteError(std::size_t line);

@@ -4,7 +4,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "unit_Common.h"
+#include "windows_text.h"
+
 
 namespace tarq::console {
 namespace {

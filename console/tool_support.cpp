@@ -6,22 +6,15 @@
 
 #include "change_session.h"
 #include "command.h"
+#include "file_system.h"
 #include "list_names.h"
+#include "member_text.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::console {
-
-std::string Quoted(std::string_view text) {
-  std::string quoted;
-  quoted.reserve(text.size() + 2);
-  quoted.append(1, '"').append(text).append(1, '"');
-  return quoted;
-}
-
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 std::string Utf8Text(std::string_view ansi) {
   // ASCII reads the same in every ANSI code page and in UTF-8: a million plain
@@ -30,19 +23,22 @@ std::string Utf8Text(std::string_view ansi) {
   return ascii ? std::string(ansi) : Utf8FromAnsi(ansi);
 }
 
-std::string ListsDirectory() {
-  // Never fall back to the current directory: member files would be read and
-  // written wherever the tool happened to be started.
+namespace {
+
+// The folder of the program, ending in a backslash. Never the current directory
+// instead: member files would be read and written wherever the tool happened to be
+// started.
+std::string ProgramFolder() {
   const std::string programFolder = GetApplicationPath();
   if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
-  return programFolder + "Lists\\";
+  return programFolder;
 }
 
-std::string HistoryDirectory() {
-  const std::string programFolder = GetApplicationPath();
-  if (programFolder.empty()) throw CommandError("Cannot tell the folder this program runs from");
-  return store::HistoryDirectory(programFolder);
-}
+}  // namespace
+
+std::string ListsDirectory() { return ProgramFolder() + "Lists\\"; }
+
+std::string HistoryDirectory() { return store::HistoryDirectory(ProgramFolder()); }
 
 std::string MadeListsDirectory() {
   const std::string directory = ListsDirectory();
@@ -91,8 +87,8 @@ CommandError UnreadableValue(const std::exception& error, const std::string& key
 
 CommandError MemberFileNotWhole(const std::string& listName, const std::string& path,
                                 const store::MemberTextStop& stop, std::string_view outcome) {
-  return CommandError(store::MemberTextStopMessage(
-      "The member file " + Quoted(path) + " of the list " + Quoted(listName), stop, outcome));
+  return CommandError(
+      store::MemberTextStopMessage(store::MemberFileSubject(path) + " of the list " + Quoted(listName), stop, outcome));
 }
 
 std::string FindListName(const store::GlobalSettings& settings, const std::string& asked) {

@@ -1,8 +1,10 @@
-// What the console tool's commands share: where the member files live, and finding
-// a list the way the window does.
+// What the console tool's commands share: where the member files and the history
+// live, ANSI texts in UTF-8 for JSON, reading the settings and a list with the tool's
+// read policies and finding a list the way the window does, replacing a list's member
+// file with its history record, and the errors that name what a list or key holds
+// that the tool cannot take.
 #pragma once
 
-#include <cstddef>
 #include <exception>
 #include <optional>
 #include <string>
@@ -17,12 +19,6 @@
 #include "member_changes.h"
 
 namespace tarq::console {
-
-// The text in double quotes, as messages name things.
-std::string Quoted(std::string_view text);
-
-// "1 entry", "2 entries": the number and the word that goes with it.
-std::string Counted(std::size_t count, const char* singular, const char* plural);
 
 // An ANSI text as JSON documents carry it: in UTF-8.
 std::string Utf8Text(std::string_view ansi);

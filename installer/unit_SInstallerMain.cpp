@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "command_line.h"
+#include "file_system.h"
 #include "running_interface.h"
 #include "screen.h"
 #include "unit_Common.h"
@@ -244,7 +245,7 @@ LRESULT Tform_Main::PanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM
 
 void Tform_Main::FormCreate() {
   FirstShow = true;
-  ApplicationDirectory = AddTrailingBackslash(GetApplicationPath());
+  ApplicationDirectory = GetApplicationPath();  // ends in a backslash, or is empty
   const auto firstArgument = FirstArgument(GetCommandLineA());
   // An empty or blank first argument (a setup script's unset variable) asks for
   // nothing, as no argument does: it must never remove the service.

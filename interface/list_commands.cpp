@@ -1,19 +1,14 @@
 // The main window's commands on its three list boxes (the mailing lists, the
-// members of the shown list and the banned addresses), and the binding of the list
-// pages to the MailingList of the shown list.
-#include <array>
+// members of the shown list and the banned addresses), and the shown list between
+// the store and the list pages, whose member box draws the list's members.
 #include <optional>
 
 #include "list_names.h"
 #include "member_file.h"
 #include "member_merge.h"
-
-#include "layout_rules.h"
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
+#include "member_text.h"
+#include "text_rules.h"
 #include "unit_Interface_Main.h"
-#include "records.h"
-#include "value_table.h"
 
 namespace tarq::ui {
 namespace {
@@ -57,20 +52,13 @@ class MemberItems : public ListItems {
   store::MemberEdits& edits_;
 };
 
-// Blanks and control characters only, or nothing at all.
-bool IsBlank(std::string_view text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) > ' ') return false;
-  return true;
-}
-
 std::string CountHint(const char* format, int count) { return FillIn(format, {std::to_string(count)}); }
 
 // A member file that its reading stopped short of its end, as the window refuses it.
 store::StoreError MemberFileNotWhole(const std::string& membersFile, const store::MemberTextStop& stop,
                                      std::string_view outcome) {
   return store::StoreError(
-      store::MemberTextStopMessage("The member file \"" + store::FullPath(membersFile) + "\"", stop, outcome) + ".");
+      store::MemberTextStopMessage(store::MemberFileSubject(store::FullPath(membersFile)), stop, outcome) + ".");
 }
 
 }  // namespace
@@ -251,7 +239,7 @@ namespace {
 // Appends the text as typed, blanks around it kept; true when something was added.
 bool AddEntry(Dialogs& dialogs, ListBox& box, std::string_view prompt) {
   const auto text = dialogs.InputBox(prompt, "");
-  if (!text || IsBlank(*text)) return false;
+  if (!text || TrimBlanks(*text).empty()) return false;
   box.AddItem(*text);
   return true;
 }

@@ -7,9 +7,10 @@
 #include <type_traits>
 
 #include "records.h"
-#include "unit_Common.h"
+#include "TarqCommon.h"
 #include "unit_Interface_Main.h"
 #include "value_table.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

@@ -2,6 +2,7 @@
 // are created hidden; the commands exist all the same.
 #include <optional>
 
+#include "file_system.h"
 #include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"
@@ -45,7 +46,7 @@ void Tform_MainForm::ImportSettings(const std::string& folder) {
   if (DirectoryExists(folder)) {
     history.emplace(BeginHistory("Import the settings from " + folder));
     history->RecordKey(store::ProductKeyPath());
-    for (const store::FoundFile& file : store::FilesMatching(folder, "*.txt"))
+    for (const store::FoundFile& file : store::FilesMatching(folder, store::kMemberFilePattern))
       history->RecordMemberFile(ListsDirectory + file.name);
   }
   std::optional<store::ImportReport> report;

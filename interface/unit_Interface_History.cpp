@@ -2,7 +2,7 @@
 
 #include "global_settings.h"
 #include "layout.h"
-#include "unit_Common.h"
+#include "interface_window.h"
 
 namespace tarq::ui {
 namespace {
@@ -33,6 +33,9 @@ FormArgs HistoryFormArgs() {
   return args;
 }
 
+// What an entry says of a key or member file that was not there before the change.
+constexpr char kDidNotExist[] = " (did not exist)";
+
 // "2026-12-17 13:18:05   CONTOSO\ann   TarqQuorinI   Delete list news"
 std::string EntryLine(const store::HistoryListing& entry) {
   return entry.time + "   " + entry.record.who + "   " + entry.record.program + "   " + entry.record.what;
@@ -41,10 +44,10 @@ std::string EntryLine(const store::HistoryListing& entry) {
 std::string Details(const store::HistoryListing& entry) {
   std::string details = "Recorded before \"" + entry.record.what + "\":";
   for (const store::RecordedKey& key : entry.record.keys)
-    details += "\n  the key " + key.path.substr(key.path.rfind('\\') + 1) + (key.existed ? "" : " (did not exist)");
+    details += "\n  the key " + key.path.substr(key.path.rfind('\\') + 1) + (key.existed ? "" : kDidNotExist);
   for (const store::RecordedMemberFile& file : entry.record.memberFiles)
     details += "\n  the member file " + file.path.substr(file.path.rfind('\\') + 1) +
-               (file.storedName.empty() ? " (did not exist)" : "");
+               (file.storedName.empty() ? kDidNotExist : "");
   return details;
 }
 
@@ -85,7 +88,8 @@ void Tform_History::b_RestoreClick() {
                         "\n\nThe window then shows the configuration as restored; changes you have not saved with "
                         "OK are lost. The restore is recorded in the history too, so it can be undone."))
     return;
-  store::HistoryEntry record(directory_, "Restore " + entry.name + " (" + entry.record.what + ")", "TarqQuorinI");
+  store::HistoryEntry record(directory_, "Restore " + entry.name + " (" + entry.record.what + ")",
+                            kInterfaceProgramName);
   store::RestoreHistoryEntry(directory_, entry.name, &record);
   record.Commit();
   store::SignalChange();

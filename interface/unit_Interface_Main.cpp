@@ -5,15 +5,14 @@
 #include <array>
 #include <stdexcept>
 
+#include "file_system.h"
 #include "interface_window.h"
 #include "layout.h"
-#include "layout_rules.h"
 #include "main_layout.h"
+#include "records.h"
+#include "unit_Common.h"
 #include "unit_Interface_About.h"
 #include "unit_Interface_History.h"
-#include "unit_Common.h"
-#include "records.h"
-#include "value_table.h"
 
 namespace tarq::ui {
 
@@ -154,7 +153,7 @@ LRESULT Tform_MainForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 store::HistoryEntry Tform_MainForm::BeginHistory(std::string what) {
-  return store::HistoryEntry(HistoryDirectory, std::move(what), "TarqQuorinI");
+  return store::HistoryEntry(HistoryDirectory, std::move(what), kInterfaceProgramName);
 }
 
 void Tform_MainForm::ConfigurationHistory() {

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <utility>
 
+#include "file_system.h"
 #include "registry.h"
-#include "unit_Common.h"
+#include "text_rules.h"
+#include "unit_Common_Custom.h"
 #include "value_table.h"
 
 namespace tarq::store {
@@ -78,10 +80,10 @@ void WriteListNames(const std::vector<std::string>& listNames) {
 }
 
 void SignalChange() {
-  if (auto key = RegistryKey::TryCreate(ProductKeyPath())) key->WriteInteger("IPC", 999);
+  if (auto key = RegistryKey::TryCreate(ProductKeyPath())) key->WriteInteger(kChangeSignalValueName, kChangeSignalValue);
 }
 
-void WriteChangeSignal() { RegistryKey::Create(ProductKeyPath()).WriteInteger("IPC", 999); }
+void WriteChangeSignal() { RegistryKey::Create(ProductKeyPath()).WriteInteger(kChangeSignalValueName, kChangeSignalValue); }
 
 void CheckChangeSignalWritable() {
   RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).UnlessMissing("write");

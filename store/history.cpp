@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <utility>
 
+#include "file_system.h"
 #include "member_file.h"
 #include "resource_owners.h"
 #include "running_interface.h"
 #include "settings_file.h"
 #include "unit_Common.h"
+#include "records.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {
@@ -36,11 +39,6 @@ std::optional<std::vector<std::string>> NamesBelowProductKey(const std::string& 
     rest.remove_prefix(separator + 1);
   }
   return names;
-}
-
-// True when `inner` is `outer` or lies below it.
-bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
-  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
 }
 
 std::string FileNameOf(const std::string& path) {
@@ -176,7 +174,7 @@ void HistoryEntry::RecordKey(const std::string& path) {
   if (!names) return;  // the history holds the product's keys only
   for (const RecordedKey& key : record_.keys) {
     const auto recorded = NamesBelowProductKey(key.path);
-    if (recorded && Within(*names, *recorded)) return;
+    if (recorded && KeyWithin(*names, *recorded)) return;
   }
   std::optional<std::vector<RegistrySection>> tree;
   try {
@@ -190,9 +188,9 @@ void HistoryEntry::RecordKey(const std::string& path) {
   // A key that holds keys recorded before takes their place.
   std::erase_if(record_.keys, [&](const RecordedKey& key) {
     const auto recorded = NamesBelowProductKey(key.path);
-    return recorded && Within(*recorded, *names);
+    return recorded && KeyWithin(*recorded, *names);
   });
-  std::erase_if(sections_, [&](const RegistrySection& section) { return Within(section.path, *names); });
+  std::erase_if(sections_, [&](const RegistrySection& section) { return KeyWithin(section.path, *names); });
   record_.keys.push_back({path, tree.has_value()});
   if (tree) sections_.insert(sections_.end(), tree->begin(), tree->end());
   try {
@@ -356,7 +354,7 @@ std::string KeyNameOf(const std::vector<std::string>& names) {
 std::vector<RegistrySection> RecordedTree(const HistoryContent& content, const std::vector<std::string>& names) {
   std::vector<RegistrySection> tree;
   for (const RegistrySection& section : content.sections)
-    if (Within(section.path, names)) tree.push_back(section);
+    if (KeyWithin(section.path, names)) tree.push_back(section);
   return tree;
 }
 
@@ -381,12 +379,12 @@ void CompareTrees(const std::vector<RegistrySection>& today, const std::vector<R
     }
     const std::string key = KeyNameOf(section.path);
     for (const RegistryValue& value : section.values) {
-      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      if (section.path.empty() && SameRegistryName(value.name, kChangeSignalValueName)) continue;
       const auto todayValue = findValue(now->values, value.name);
       if (!todayValue || *todayValue != value) difference.values.push_back({key, value.name, todayValue, value});
     }
     for (const RegistryValue& value : now->values) {
-      if (section.path.empty() && SameRegistryName(value.name, "IPC")) continue;
+      if (section.path.empty() && SameRegistryName(value.name, kChangeSignalValueName)) continue;
       if (!findValue(section.values, value.name)) difference.values.push_back({key, value.name, value, std::nullopt});
     }
   }
@@ -418,9 +416,22 @@ RestoreDifference DifferenceOfRestore(const HistoryContent& content) {
   return difference;
 }
 
+namespace {
+
+// True when a row of the values' tables names the value as a password.
+bool IsPasswordValue(const std::string& name) {
+  const auto namesPassword = [&](const auto& rows) {
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](const auto& row) { return row.kind == ValueKind::Password && SameRegistryName(row.name, name); });
+  };
+  return namesPassword(SettingsRows()) || namesPassword(ListRowsBeforeMembers()) ||
+         namesPassword(ListRowsAfterMembers());
+}
+
+}  // namespace
+
 std::string ValueForDisplay(const RegistryValue& value) {
-  if (SameRegistryName(value.name, "SMTP Password") || SameRegistryName(value.name, "POP Password"))
-    return "(an enciphered password)";
+  if (IsPasswordValue(value.name)) return "(an enciphered password)";
   if ((value.type == kTypeText || value.type == kTypeExpandText)) {
     std::string text = value.data;
     while (!text.empty() && text.back() == '\0') text.pop_back();

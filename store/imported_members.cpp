@@ -1,6 +1,8 @@
 #include "imported_members.h"
 
 #include "case_folding.h"
+#include "text_rules.h"
+#include "unit_Common_Custom.h"
 
 #include <unordered_set>
 
@@ -9,16 +11,6 @@ namespace {
 
 constexpr char kListsKeyName[] = "Lists";
 constexpr char kMembersValueName[] = "Members";
-
-std::string Quote(std::string_view text) {
-  std::string quoted = "\"";
-  quoted += text;
-  return quoted += '"';
-}
-
-std::string Counted(std::size_t count, const char* singular, const char* plural) {
-  return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
 
 }  // namespace
 
@@ -70,8 +62,8 @@ std::vector<ImportedMembers> PointMembersAtCopies(std::vector<RegistrySection>& 
 
 std::string ImportSummary(const ImportReport& report, std::string_view folder) {
   const std::string files = Counted(report.memberFiles, "member file", "member files");
-  if (report.settings) return "Imported the settings and " + files + " from " + Quote(folder) + ".";
-  return "Imported " + files + " from " + Quote(folder) + "; it holds no settings file.";
+  if (report.settings) return "Imported the settings and " + files + " from " + Quoted(folder) + ".";
+  return "Imported " + files + " from " + Quoted(folder) + "; it holds no settings file.";
 }
 
 std::vector<ReportLine> ImportReportLines(const ImportReport& report, std::string_view listsDirectory,
@@ -81,15 +73,15 @@ std::vector<ReportLine> ImportReportLines(const ImportReport& report, std::strin
   for (const ImportedMembers& list : report.lists) moved += list.taken == MembersTaken::Moved ? 1 : 0;
   if (moved > 0)
     lines.push_back({false, Counted(moved, "list now uses the copy of its", "lists now use the copies of their") +
-                                " member file" + (moved == 1 ? "" : "s") + " in " + Quote(listsDirectory) + "."});
+                                " member file" + (moved == 1 ? "" : "s") + " in " + Quoted(listsDirectory) + "."});
   for (const ImportedMembers& list : report.lists) {
     const bool missing = !fileExists(list.membersFile);
     if (list.taken == MembersTaken::NotInFolder) {
-      lines.push_back({true, "The folder holds no member file of the list " + Quote(list.list) +
-                                 "; its \"Members\" still names " + Quote(list.membersFile) +
+      lines.push_back({true, "The folder holds no member file of the list " + Quoted(list.list) +
+                                 "; its \"Members\" still names " + Quoted(list.membersFile) +
                                  (missing ? ", which does not exist." : ".")});
     } else if (list.taken == MembersTaken::Elsewhere && missing) {
-      lines.push_back({true, "The list " + Quote(list.list) + " keeps its member file " + Quote(list.membersFile) +
+      lines.push_back({true, "The list " + Quoted(list.list) + " keeps its member file " + Quoted(list.membersFile) +
                                  " outside the lists folder it was exported from, and that file does not exist."});
     }
   }

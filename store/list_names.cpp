@@ -1,11 +1,11 @@
 #include "list_names.h"
 
 #include "case_folding.h"
+#include "text_rules.h"
 
 #include <algorithm>
 #include <array>
 
-#include "unit_Common_Custom.h"
 
 namespace tarq::store {
 namespace {

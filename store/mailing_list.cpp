@@ -10,8 +10,10 @@
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
+#include "text_rules.h"
 #include "unit_Common.h"
 #include "value_table.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {

@@ -6,15 +6,17 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "file_swap.h"
+#include "file_system.h"
 #include "member_text.h"
 #include "resource_owners.h"
 #include "registry.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {
@@ -24,23 +26,6 @@ namespace {
 // costs a small list no time (a fresh page costs microseconds under Wine; measured
 // fastest between 64 KB and 1 MB).
 constexpr std::size_t kPieceBytes = 256 * 1024;
-
-// A temporary file that is deleted unless it has been kept.
-class TemporaryFile {
- public:
-  explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-  TemporaryFile(const TemporaryFile&) = delete;
-  TemporaryFile& operator=(const TemporaryFile&) = delete;
-  ~TemporaryFile() {
-    if (!path_.empty()) DeleteFileA(path_.c_str());
-  }
-
-  const std::string& Path() const { return path_; }
-  void Keep() { path_.clear(); }
-
- private:
-  std::string path_;
-};
 
 [[noreturn]] void ThrowFileError(const char* action, const std::string& fullPath, DWORD code) {
   throw StoreError(std::string(action) + " \"" + fullPath + "\". " + SystemErrorText(code));
@@ -64,11 +49,6 @@ MemberFileStamp StampOf(HANDLE file) {
   stamp.lastWriteTime =
       (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) | information.ftLastWriteTime.dwLowDateTime;
   return stamp;
-}
-
-std::string DirectoryOf(const std::string& fullPath) {
-  const std::size_t separator = fullPath.find_last_of("\\/");
-  return separator == std::string::npos ? std::string(".") : fullPath.substr(0, separator + 1);
 }
 
 }  // namespace
@@ -162,37 +142,23 @@ void CheckReplaceable(const std::string& fullPath) {
   const DWORD attributes = GetFileAttributesA(fullPath.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
     ThrowCannotCreate(fullPath, ERROR_ACCESS_DENIED);
-  if (!DirectoryExists(DirectoryOf(fullPath))) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
+  if (!DirectoryExists(SwapFolderOf(fullPath))) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
 }
 
-// The members written to a new temporary file beside the target; the stamp the
-// target will have once the file is swapped in, but for its write time.
-MemberFileStamp WriteTemporary(const TemporaryFile& temporary, const MemberList& members,
-                               const std::string& fullPath) {
-  UniqueHandle file(
-      CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) ThrowCannotCreate(fullPath, GetLastError());
-  MemberFileStamp stamp;
-  stamp.exists = true;
-  ContentHash hash;
-  WriteMemberText(members, kPieceBytes, [&](std::string_view text) {
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr))
-      ThrowCannotCreate(fullPath, GetLastError());
-    // A file write that returns early without failing has run out of room.
-    if (written != text.size()) ThrowCannotCreate(fullPath, ERROR_DISK_FULL);
-    hash.Feed(text);
-    stamp.size += text.size();
+// Writes the members into the temporary file, one a line, and puts into `stamp` the
+// stamp the target will have once the file is swapped in, but for its write time.
+FileFiller MemberTextFiller(const MemberList& members, MemberFileStamp& stamp) {
+  return PiecesFiller([&members, &stamp](const PieceSink& put) {
+    stamp = MemberFileStamp{};
+    stamp.exists = true;
+    ContentHash hash;
+    WriteMemberText(members, kPieceBytes, [&](std::string_view text) {
+      if (!put(text)) return;
+      hash.Feed(text);
+      stamp.size += text.size();
+    });
+    stamp.contentHash = hash.Value();
   });
-  if (!FlushFileBuffers(file.Get()) || !file.Close()) ThrowCannotCreate(fullPath, GetLastError());
-  stamp.contentHash = hash.Value();
-  return stamp;
-}
-
-void SwapIn(TemporaryFile& temporary, const std::string& fullPath) {
-  if (!MoveFileExA(temporary.Path().c_str(), fullPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    ThrowCannotCreate(fullPath, GetLastError());
-  temporary.Keep();
 }
 
 std::uint64_t LastWriteTimeOf(const std::string& fullPath) {
@@ -229,13 +195,6 @@ FileNow CompareWithRead(const std::string& fullPath, const MemberFileStamp& read
   return hash.Value() == read.contentHash ? FileNow::AsRead : FileNow::Changed;
 }
 
-std::string TemporaryNameBeside(const std::string& fullPath, const char* prefix) {
-  std::array<char, MAX_PATH> temporaryName{};
-  if (!GetTempFileNameA(DirectoryOf(fullPath).c_str(), prefix, 0, temporaryName.data()))
-    ThrowCannotCreate(fullPath, GetLastError());
-  return temporaryName.data();
-}
-
 // How often a replacement is tried while other programs keep changing the file;
 // how long it waits for a file that another program has open (the service holds a
 // member file for as long as it takes to add a member), before that counts as an
@@ -250,32 +209,22 @@ constexpr DWORD kLongestPauseMs = 200;
 void WriteFileWhole(const std::string& path, std::string_view bytes) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
-  TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqw"));
-  {
-    UniqueHandle file(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) ThrowCannotCreate(fullPath, GetLastError());
-    DWORD written = 0;
-    if (!WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr))
-      ThrowCannotCreate(fullPath, GetLastError());
-    if (written != bytes.size()) ThrowCannotCreate(fullPath, ERROR_DISK_FULL);
-    if (!FlushFileBuffers(file.Get()) || !file.Close()) ThrowCannotCreate(fullPath, GetLastError());
-  }
-  SwapIn(temporary, fullPath);
+  if (const unsigned long error = ReplaceFileWith(fullPath, kWholeFileSwapPrefix, BytesFiller(bytes)))
+    ThrowCannotCreate(fullPath, error);
 }
 
 MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& members) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
-  TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqm"));
-  MemberFileStamp written = WriteTemporary(temporary, members, fullPath);
-  SwapIn(temporary, fullPath);
+  MemberFileStamp written;
+  if (const unsigned long error = ReplaceFileWith(fullPath, kMemberFileSwapPrefix, MemberTextFiller(members, written)))
+    ThrowCannotCreate(fullPath, error);
   written.lastWriteTime = LastWriteTimeOf(fullPath);
   return written;
 }
 
 MembersFileChanged::MembersFileChanged(const std::string& fullPath)
-    : StoreError("The member file \"" + fullPath + "\" kept changing while it was being replaced: another program " +
+    : StoreError(MemberFileSubject(fullPath) + " kept changing while it was being replaced: another program " +
                  "(the service, taking joins and leaves by mail) wrote it " + std::to_string(kReplaceAttempts) +
                  " times in a row. Nothing was written; try again.") {}
 
@@ -307,26 +256,18 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
     }
     const MemberList* members = decide(now);
     if (!members) return {false, now.stamp};
-    TemporaryFile temporary(TemporaryNameBeside(fullPath, "tqm"));
-    MemberFileStamp written = WriteTemporary(temporary, *members, fullPath);
+    FileSwap swap(fullPath, kMemberFileSwapPrefix);
+    MemberFileStamp written;
+    if (const unsigned long error = swap.Fill(MemberTextFiller(*members, written))) ThrowCannotCreate(fullPath, error);
     const FileNow check = CompareWithRead(fullPath, now.stamp);
     if (check == FileNow::AsRead) {
       const bool backUp = backupPath && now.stamp.exists;
-      const bool swapped =
-          backUp ? ReplaceFileA(fullPath.c_str(), temporary.Path().c_str(), backupPath->c_str(), 0, nullptr, nullptr)
-                 : MoveFileExA(temporary.Path().c_str(), fullPath.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-      if (swapped) {
-        temporary.Keep();
+      const unsigned long error = swap.SwapIn({backUp ? backupPath : nullptr});
+      if (error == 0) {
         written.lastWriteTime = LastWriteTimeOf(fullPath);
         return {true, written, backUp};
       }
       // Another program opened the file right after the check: it may change it.
-      const DWORD error = GetLastError();
-      // The old file went to the backup but the new one could not take its name:
-      // the old one comes back, and the member file is as it was.
-      if (backUp && error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-        MoveFileExA(backupPath->c_str(), fullPath.c_str(), MOVEFILE_WRITE_THROUGH);
       const bool inUse = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
                          error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT ||
                          error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2;
@@ -342,33 +283,19 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
 
 unsigned long CopyFileWhole(const std::string& from, const std::string& to) {
   const std::string target = FullPath(to);
-  std::array<char, MAX_PATH> temporaryName{};
-  if (!GetTempFileNameA(DirectoryOf(target).c_str(), "tqc", 0, temporaryName.data())) return GetLastError();
-  TemporaryFile temporary(temporaryName.data());
-  if (!CopyFileA(from.c_str(), temporary.Path().c_str(), FALSE)) {
-    const DWORD error = GetLastError();
-    SetFileAttributesA(temporary.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
-    return error;
-  }
-  // The copy takes the source's marks; a read-only temporary file could not be
-  // removed if the swap failed.
-  const DWORD sourceAttributes = GetFileAttributesA(temporary.Path().c_str());
-  SetFileAttributesA(temporary.Path().c_str(), FILE_ATTRIBUTE_NORMAL);
-  {
-    UniqueHandle copy(CreateFileA(temporary.Path().c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!copy || !FlushFileBuffers(copy.Get())) return GetLastError();
-  }
-  const DWORD targetAttributes = GetFileAttributesA(target.c_str());
-  constexpr DWORD kRefusingMarks = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-  if (targetAttributes != INVALID_FILE_ATTRIBUTES && (targetAttributes & kRefusingMarks) != 0)
-    SetFileAttributesA(target.c_str(), targetAttributes & ~kRefusingMarks);
-  if (!MoveFileExA(temporary.Path().c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), targetAttributes);
-    return error;
-  }
-  temporary.Keep();
+  DWORD sourceAttributes = INVALID_FILE_ATTRIBUTES;
+  const FileFiller copy = [&](const std::string& temporary) -> unsigned long {
+    if (!CopyFileA(from.c_str(), temporary.c_str(), FALSE)) return LastFailureCode();
+    // The copy takes the source's marks: a read-only one would keep it from being
+    // opened to be flushed. The target takes them once it is the copy.
+    sourceAttributes = GetFileAttributesA(temporary.c_str());
+    SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
+    const UniqueHandle copied(
+        CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!copied || !FlushFileBuffers(copied.Get())) return LastFailureCode();
+    return 0;
+  };
+  if (const unsigned long error = ReplaceFileWith(target, kCopySwapPrefix, copy, {nullptr, true})) return error;
   if (sourceAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), sourceAttributes);
   return 0;
 }

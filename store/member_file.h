@@ -1,7 +1,7 @@
 // Member files on disk: one address a line, CR LF after each. A file is read with
 // other writers shut out, and replaced whole in one step: the new text goes to a
-// temporary file beside the old one, which is then swapped in, so a full disk, a
-// lock or a killed process leaves the previous members whole. Failures throw
+// temporary file beside the old one, which is then swapped in (file_swap.h), so a
+// full disk, a lock or a killed process leaves the previous members whole. Failures throw
 // StoreError naming the file's full path and the system's reason.
 #pragma once
 

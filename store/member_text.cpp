@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "byte_order_mark.h"
+#include "text_rules.h"
 
 namespace tarq::store {
 namespace {
@@ -70,12 +71,15 @@ std::uint64_t ContentHash::Value() const {
   return final.state_;
 }
 
+std::string MemberFileSubject(std::string_view path) { return "The member file " + Quoted(path); }
+
+std::string NulByteText(std::size_t line) { return "holds a NUL byte on line " + std::to_string(line); }
+
 std::string MemberTextStopText(const MemberTextStop& stop) {
   const std::string line = "line " + std::to_string(stop.line);
   switch (stop.fault) {
     case MemberTextFault::NulByte:
-      return "holds a NUL byte on " + line +
-             ": it is read only up to there, and a save would lose the members after it";
+      return NulByteText(stop.line) + ": it is read only up to there, and a save would lose the members after it";
     case MemberTextFault::Utf16WithMark:
       return "is UTF-16 text, as Notepad saves \"Unicode\" (" + line + " starts with a UTF-16 byte-order mark), " +
              kReadAsAnsi;

@@ -34,6 +34,13 @@ struct MemberTextStop {
   bool operator==(const MemberTextStop&) const = default;
 };
 
+// "The member file \"<path>\"": how a message that names a member file begins.
+std::string MemberFileSubject(std::string_view path);
+
+// "holds a NUL byte on line 3", said after the name of a text of addresses: a member
+// file (MemberTextStopText) or the input of a member command.
+std::string NulByteText(std::size_t line);
+
 // What stopped the reading, on which line, and why the file cannot be taken for its
 // members, said after the file's name: "holds a NUL byte on line 3: ...", "is UTF-16
 // text ...". Used wherever a member file is refused, so that it reads the same.

@@ -4,8 +4,10 @@
 
 #include <vector>
 
+#include "cipher_storage.h"
 #include "registry.h"
-#include "unit_Common.h"
+#include "TarqCommon.h"
+#include "windows_text.h"
 
 namespace tarq::store {
 namespace {

@@ -8,6 +8,8 @@
 #include <string_view>
 
 #include "TarqCommon.h"
+#include "cipher_storage.h"
+
 
 namespace tarq::store {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text_rules.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::store {

@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
+#include "text_rules.h"
+#include "windows_text.h"
+
 
 namespace tarq::store {
 namespace {
@@ -15,9 +16,9 @@ constexpr char kCompanyName[] = "Vardel";
 constexpr char kProductName[] = "Vardel Quorin";
 constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
 
-[[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn("Failed to get data for '%s'", {name})); }
-[[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn("Invalid data type for '%s'", {name})); }
-[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn("Failed to set data for '%s'", {name})); }
+[[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn(kGetDataFailed, {name})); }
+[[noreturn]] void ThrowInvalidType(const std::string& name) { throw ValueError(FillIn(kInvalidDataType, {name})); }
+[[noreturn]] void ThrowSetFailed(const std::string& name) { throw StoreError(FillIn(kSetDataFailed, {name})); }
 
 KeyStatus StatusOf(long error) {
   switch (error) {

@@ -26,8 +26,13 @@ class StoreError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What a value that cannot be read or written says, its name filled in (FillIn).
+inline constexpr char kInvalidDataType[] = "Invalid data type for '%s'";
+inline constexpr char kGetDataFailed[] = "Failed to get data for '%s'";
+inline constexpr char kSetDataFailed[] = "Failed to set data for '%s'";
+
 // A value that cannot be read as its kind: the wrong registry type, or data that
-// cannot be got ("Invalid data type for '%s'", "Failed to get data for '%s'").
+// cannot be got (kInvalidDataType, kGetDataFailed).
 class ValueError : public StoreError {
  public:
   using StoreError::StoreError;
@@ -65,6 +70,11 @@ std::string ProductKeyPath();                        // Software\Vardel\Vardel Q
 std::string SettingsKeyPath();                       // ...\Settings
 std::string ListsKeyPath();                          // ...\Lists
 std::string ListKeyPath(std::string_view listName);  // ...\Lists\<name>
+
+// The value below the product key that the service polls for a change (999 tells
+// it to read the configuration anew).
+inline constexpr char kChangeSignalValueName[] = "IPC";
+inline constexpr std::int32_t kChangeSignalValue = 999;
 
 // The key's name as messages and the settings file give it: HKEY_LOCAL_MACHINE\...
 std::string FullKeyName(const std::string& path);

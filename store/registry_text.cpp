@@ -14,6 +14,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kDwordPrefix = "dword:";
 constexpr std::string_view kBinaryPrefix = "hex:";
 constexpr std::string_view kTypedHexPrefix = "hex(";
+constexpr char kCutOffLine[] = "the line has no line end: the file is cut off";
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 int HexDigitValue(char c) {
@@ -131,7 +132,7 @@ class LineReader {
     ++number_;
     const std::size_t end = text_.find('\n', pos_);
     if (end == std::string_view::npos)
-      throw RegistryTextError(number_, "the line has no line end: the file is cut off");
+      throw RegistryTextError(number_, kCutOffLine);
     std::string_view line = text_.substr(pos_, end - pos_);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     pos_ = end + 1;
@@ -188,11 +189,12 @@ std::string ReadHexBytes(LineReader& lines, std::string_view rest) {
 }
 
 std::uint32_t ReadTypeNumber(const LineReader& lines, std::string_view digits) {
-  if (digits.empty() || digits.size() > 8) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+  const auto bad = [&] { lines.Fail("bad value type \"hex(" + std::string(digits) + ")\""); };
+  if (digits.empty() || digits.size() > 8) bad();
   std::uint32_t type = 0;
   for (char c : digits) {
     const int digit = HexDigitValue(c);
-    if (digit < 0) lines.Fail("bad value type \"hex(" + std::string(digits) + ")\"");
+    if (digit < 0) bad();
     type = type << 4 | static_cast<std::uint32_t>(digit);
   }
   return type;
@@ -318,7 +320,7 @@ bool IsNoteLine(std::string_view line) {
 }
 
 // The line that starts at the position, without its line end.
-std::string_view LineAt(std::string_view text, std::size_t start) {
+std::string_view LineStartingAt(std::string_view text, std::size_t start) {
   std::string_view line = text.substr(start, text.find('\n', start) - start);
   if (line.ends_with('\r')) line.remove_suffix(1);
   return line;
@@ -332,7 +334,7 @@ std::size_t NoteStart(std::string_view text, std::size_t end) {
     const std::size_t previousEnd = start - 1;  // the '\n' of the line before
     const std::size_t newline = previousEnd == 0 ? std::string_view::npos : text.rfind('\n', previousEnd - 1);
     const std::size_t lineStart = newline == std::string_view::npos ? 0 : newline + 1;
-    if (!IsNoteLine(LineAt(text, lineStart))) break;
+    if (!IsNoteLine(LineStartingAt(text, lineStart))) break;
     start = lineStart;
   }
   return start;
@@ -344,7 +346,7 @@ ExportNote ReadNote(std::string_view lines, std::size_t firstLineNumber) {
   bool folderRead = false;
   std::size_t number = firstLineNumber;
   for (std::size_t start = 0; start < lines.size(); start = lines.find('\n', start) + 1, ++number) {
-    const std::string_view line = LineAt(lines, start);
+    const std::string_view line = LineStartingAt(lines, start);
     if (line.starts_with(kListsFolderLineStart)) {
       if (folderRead) throw RegistryTextError(number, "the note gives the lists folder a second time");
       note.listsFolder = DecodeName(line.substr(kListsFolderLineStart.size()));
@@ -480,7 +482,7 @@ SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, c
   const std::string_view withoutLastEnd = lastLineEnds ? text.substr(0, text.size() - 1) : text;
   const std::size_t lastNewline = withoutLastEnd.rfind('\n');
   const std::size_t lastStart = lastNewline == std::string_view::npos ? 0 : lastNewline + 1;
-  const std::string_view lastLine = LineAt(withoutLastEnd, lastStart);
+  const std::string_view lastLine = LineStartingAt(withoutLastEnd, lastStart);
   const auto linesBefore = [&text](std::size_t end) {
     return static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
   };
@@ -491,7 +493,7 @@ SettingsText ReadSettingsText(std::string_view rootKey, std::string_view text, c
     // Whatever else is wrong with the file is named first, at its own line.
     if (!lastLineEnds) {
       ReadRegistryText(rootKey, text.substr(0, noteStart));
-      throw RegistryTextError(lastNumber, "the line has no line end: the file is cut off");
+      throw RegistryTextError(lastNumber, kCutOffLine);
     }
     if (IsNoteLine(lastLine)) {
       ReadRegistryText(rootKey, text.substr(0, noteStart));

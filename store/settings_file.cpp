@@ -6,9 +6,11 @@
 #include <set>
 #include <utility>
 
+#include "file_swap.h"
+#include "file_system.h"
 #include "member_file.h"
 #include "registry.h"
-#include "resource_owners.h"
+#include "text_rules.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
@@ -17,8 +19,6 @@ static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText ==
               kTypeBinary == REG_BINARY && kTypeDword == REG_DWORD && kTypeMultiText == REG_MULTI_SZ);
 
 namespace {
-
-constexpr char kMemberFilePattern[] = "*.txt";
 
 std::string KeyPathOf(const std::vector<std::string>& names) {
   std::string path = ProductKeyPath();
@@ -41,12 +41,10 @@ void AppendKeyTree(std::vector<std::string>& names, std::vector<RegistrySection>
   }
 }
 
-// The value the service polls for a change: an import neither writes nor deletes
-// it, so it says only what the service has been told.
-constexpr char kChangeSignalName[] = "IPC";
-
+// The service's change signal: an import neither writes nor deletes it, so it says
+// only what the service has been told.
 bool IsChangeSignal(const std::vector<std::string>& keyNames, const std::string& valueName) {
-  return keyNames.empty() && SameRegistryName(valueName, kChangeSignalName);
+  return keyNames.empty() && SameRegistryName(valueName, kChangeSignalValueName);
 }
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -63,13 +61,17 @@ void UpdateKey(const RegistrySection& section) {
     try {
       key.WriteRawValue(value);
     } catch (const StoreError&) {
-      throw StoreError("Failed to set data for '" + value.name + "' in \"" + FullKeyName(key.Path()) + "\"");
+      throw StoreError(FillIn(kSetDataFailed, {value.name}) + " in \"" + FullKeyName(key.Path()) + "\"");
     }
     wanted.push_back(value.name);
   }
   for (const RegistryValue& value : key.Values()) {
     if (!Holds(wanted, value.name) && !IsChangeSignal(section.path, value.name)) key.DeleteValue(value.name);
   }
+}
+
+StoreError CannotDeleteKey(const std::string& path) {
+  return StoreError("Cannot delete the registry key \"" + FullKeyName(path) + "\"");
 }
 
 // Deletes the sub-keys of the section's key that the tree does not hold.
@@ -84,8 +86,7 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
   const std::vector<std::string> present = RegistryKey::Create(path).SubKeyNames();
   for (const std::string& subKey : present) {
     if (Holds(wanted, subKey)) continue;
-    if (!RegistryKey::DeleteTree(path + "\\" + subKey))
-      throw StoreError("Cannot delete the registry key \"" + FullKeyName(path + "\\" + subKey) + "\"");
+    if (!RegistryKey::DeleteTree(path + "\\" + subKey)) throw CannotDeleteKey(path + "\\" + subKey);
   }
 }
 
@@ -111,11 +112,6 @@ std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection
   return tree;
 }
 
-// True when `inner` is `outer` or lies below it.
-bool Within(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
-  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
-}
-
 // Makes the key `root` (names below the product key; none for the product key)
 // hold the sections, changing each key in place: the keys below it first, parents
 // before children, then what the tree lacks removed, and the root's own values last.
@@ -123,7 +119,7 @@ bool Within(const std::vector<std::string>& inner, const std::vector<std::string
 // signal stays as it is.
 void ApplyTree(const std::vector<std::string>& root, const std::vector<RegistrySection>& sections) {
   std::vector<RegistrySection> tree = WithEveryAncestor(sections);
-  std::erase_if(tree, [&](const RegistrySection& section) { return !Within(section.path, root); });
+  std::erase_if(tree, [&](const RegistrySection& section) { return !KeyWithin(section.path, root); });
   const RegistrySection* rootSection = nullptr;
   for (const RegistrySection& section : tree) {
     if (section.path.size() == root.size())
@@ -142,29 +138,15 @@ void ApplyState(const KeyTreeState& state) {
   if (state.tree) {
     ApplyTree(state.names, *state.tree);
   } else if (KeyExists(KeyPathOf(state.names)) && !RegistryKey::DeleteTree(KeyPathOf(state.names))) {
-    throw StoreError("Cannot delete the registry key \"" + FullKeyName(KeyPathOf(state.names)) + "\"");
+    throw CannotDeleteKey(KeyPathOf(state.names));
   }
 }
 
-// Writes a temporary file beside the target and moves it over the target, so the
-// target is either the old file or the whole new one.
-void WriteFileAtomically(const std::string& directory, const std::string& path, std::string_view content) {
-  const StoreError failure("Cannot write the settings file \"" + path + "\"");
-  char temporary[MAX_PATH] = {};
-  if (GetTempFileNameA(directory.c_str(), "vqs", 0, temporary) == 0) throw failure;
-  bool written = false;
-  {
-    const UniqueHandle file(
-        CreateFileA(temporary, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    DWORD done = 0;
-    written = file &&
-              WriteFile(file.Get(), content.data(), static_cast<DWORD>(content.size()), &done, nullptr) &&
-              done == content.size() && FlushFileBuffers(file.Get());
-  }
-  if (!written || !MoveFileExA(temporary, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileA(temporary);
-    throw failure;
-  }
+// Replaces the settings file in one step, so that it is either the old file or the
+// whole new one.
+void WriteSettingsFileWhole(const std::string& path, std::string_view content) {
+  if (ReplaceFileWith(path, kSettingsFileSwapPrefix, BytesFiller(content)) != 0)
+    throw StoreError("Cannot write the settings file \"" + path + "\"");
 }
 
 std::string ReadWholeFile(const std::string& path) {
@@ -244,13 +226,13 @@ std::optional<ExportNote> EarlierExportNote(const std::string& settingsFile) {
   }
 }
 
-bool HoldsName(const std::vector<std::string>& names, const std::string& name) {
-  return std::any_of(names.begin(), names.end(), [&](const std::string& held) { return SameRegistryName(held, name); });
-}
-
 bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 }  // namespace
+
+bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
+  return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
+}
 
 std::string SettingsFileName() {
   // The product key is named after the product.
@@ -306,8 +288,8 @@ ExportResult ExportSettings(const std::string& folder, const std::string& listsD
   // its own again (or, where the copy failed, still the earlier one's); the others
   // would bring lists back that are gone.
   for (const std::string& name : earlier ? earlier->memberFiles : std::vector<std::string>{}) {
-    if (!IsMemberFileName(name) || HoldsName(note.memberFiles, name) || !FileExists(target + name)) continue;
-    if (HoldsName(current, name)) {
+    if (!IsMemberFileName(name) || Holds(note.memberFiles, name) || !FileExists(target + name)) continue;
+    if (Holds(current, name)) {
       note.memberFiles.push_back(name);
       continue;
     }
@@ -321,7 +303,7 @@ ExportResult ExportSettings(const std::string& folder, const std::string& listsD
   }
   if (tree) {
     try {
-      WriteFileAtomically(target, settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
+      WriteSettingsFileWhole(settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
     } catch (const StoreError& error) {
       failures.Add(error.what());
     }

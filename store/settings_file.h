@@ -19,6 +19,9 @@ namespace tarq::store {
 
 inline constexpr std::string_view kCannotCreateExportFolder = "Cannot create the exporting directory";
 
+// The member files an export copies and an import brings back: the folder's "*.txt".
+inline constexpr char kMemberFilePattern[] = "*.txt";
+
 // "Vardel Quorin.reg".
 std::string SettingsFileName();
 
@@ -34,6 +37,10 @@ std::optional<std::vector<RegistrySection>> ReadProductKeyTree();
 // everything below it, as ReadProductKeyTree gives it (the sections' paths start
 // with the names); nothing when the key does not exist.
 std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::string>& names);
+
+// True when the key `inner` is the key `outer` or lies below it, both given by their
+// names below the product key, compared as the registry compares names.
+bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer);
 
 // What one key is to hold: its tree (the sections' paths start with the names), or
 // nothing, when it is to be removed.

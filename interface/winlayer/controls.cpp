@@ -11,7 +11,7 @@
 #include "ansi_case_folding.h"
 #include "layout_rules.h"
 #include "screen.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

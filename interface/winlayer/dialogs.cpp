@@ -11,8 +11,8 @@
 #include "application.h"
 #include "resource_owners.h"
 #include "screen.h"
-#include "unit_Common.h"
 #include "window_centring.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

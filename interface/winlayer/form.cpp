@@ -8,8 +8,8 @@
 #include "application.h"
 #include "controls.h"
 #include "layout_rules.h"
-#include "unit_Common.h"
 #include "window_centring.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "application.h"
 #include "disabled_hints.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace tarq::ui {
 namespace {

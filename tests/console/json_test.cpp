@@ -15,9 +15,9 @@
 #include "mailing_list.h"
 #include "members_fixture.h"
 #include "scripts_fixture.h"
-#include "unit_Common.h"
 #include "records.h"
 #include "value_table.h"
+#include "windows_text.h"
 
 namespace {
 

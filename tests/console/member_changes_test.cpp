@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "command.h"
 #include "member_changes.h"
 #include "member_list.h"
 #include "example_foldings.h"
@@ -15,9 +16,11 @@ namespace {
 using tarq::test::DoubleByteFolding;
 using tarq::test::WesternFolding;
 
+using tarq::console::AddressUse;
 using tarq::console::ApplyChanges;
 using tarq::console::CaseFolding;
 using tarq::console::EqualFolded;
+using tarq::console::MemberAddressArgument;
 using tarq::console::MemberChanges;
 using tarq::console::NulByteError;
 using tarq::console::PlanAdd;
@@ -97,6 +100,37 @@ TEST(ReadAddressesTest, NulByteIsRefusedWithItsLine) {
       ADD_FAILURE() << "no error for " << c.text;
     } catch (const NulByteError& error) {
       EXPECT_EQ(error.Line(), c.line);
+    }
+  }
+}
+
+TEST(MemberAddressArgumentTest, ReadsTheArgumentAsAMemberFileLineAndRefusesWhatNoLineHolds) {
+  struct Case {
+    std::string argument;
+    const char* which;
+    AddressUse use;
+    std::string address;  // empty: refused with the error
+    std::string error;
+  };
+  const Case cases[] = {
+      {" \tann@x.org\t ", "old", AddressUse::Sought, "ann@x.org", ""},
+      {"\vann@x.org\f", "", AddressUse::Sought, "\vann@x.org\f", ""},  // only spaces and tabs are blanks
+      {"a\r\nb@x.org", "old", AddressUse::Sought, "a\r\nb@x.org", ""},      // a sought one is never written
+      {" \t", "", AddressUse::Sought, "", "The address is empty"},
+      {"", "new", AddressUse::Written, "", "The new address is empty"},
+      {"a\nb@x.org", "new", AddressUse::Written, "",
+       "The new address holds a line break or a NUL byte: a member file holds one address a line"},
+      {"a\rb@x.org", "new", AddressUse::Written, "",
+       "The new address holds a line break or a NUL byte: a member file holds one address a line"},
+      {std::string("a\0b@x.org", 8), "new", AddressUse::Written, "",
+       "The new address holds a line break or a NUL byte: a member file holds one address a line"},
+  };
+  for (const Case& c : cases) {
+    try {
+      EXPECT_EQ(MemberAddressArgument(c.argument, c.which, c.use), c.address) << c.argument;
+      EXPECT_TRUE(c.error.empty()) << "no error for " << c.argument;
+    } catch (const tarq::console::UsageError& error) {
+      EXPECT_EQ(error.what(), c.error) << c.argument;
     }
   }
 }

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
 #include "list_names.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "password_value.h"
 #include "settings_fixture.h"
 #include "stored_passwords.h"
-#include "unit_Common.h"
 
 namespace {
 

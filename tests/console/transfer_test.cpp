@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
+#include "file_system.h"
 #include "member_file.h"
 #include "settings_fixture.h"
 #include "temp_folder.h"
-#include "unit_Common.h"
 
 namespace {
 

@@ -145,6 +145,29 @@ TEST_F(HistoryToolTest, ARestoreBringsBackAMemberFileChangedSinceAndADryRunChang
   EXPECT_EQ(FileBytes(MemberFile("news")), recorded);
 }
 
+TEST_F(HistoryToolTest, WhatARestoreWouldChangeShowsAPasswordOnlyAsSuch) {
+  MakeNews();
+  struct Case {
+    Lines set;
+    std::string key;
+    std::string name;
+  };
+  const Case cases[] = {
+      {{"set", "SMTP Password", "first"}, tarq::store::SettingsKeyPath(), "SMTP Password"},
+      {{"set", "--list", "news", "POP Password", "second"}, ListKeyPath("news"), "POP Password"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOk(c.set);
+    const ToolRun shown = RunOk({"history", "show", Entries()[0].name});
+    const std::string line = "  \"" + c.name + "\" of \"HKEY_LOCAL_MACHINE\\" + c.key +
+                             "\": (an enciphered password) would become (an enciphered password)";
+    const Lines lines = shown.OutLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << shown.out;
+    EXPECT_EQ(shown.out.find("hex:"), std::string::npos) << shown.out;
+  }
+}
+
 TEST_F(HistoryToolTest, AChangeThatWritesNothingLeavesNoEntry) {
   MakeNews();
   const std::size_t entries = Entries().size();

@@ -15,10 +15,10 @@
 
 #include "application.h"
 #include "controls.h"
-#include "unit_Common.h"
 #include "form.h"
 #include "main_form_fixture.h"
 #include "window_test_support.h"
+#include "windows_text.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "dpi_scaling.h"
+#include "file_system.h"
 #include "registry_fixture.h"
 #include "resource_owners.h"
 #include "running_interface.h"
 #include "start_process.h"
 #include "temp_folder.h"
-#include "unit_Common.h"
 #include "window_test_support.h"
+#include "windows_text.h"
 
 namespace {
 

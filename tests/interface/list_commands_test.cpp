@@ -17,7 +17,6 @@
 #include "list_names.h"
 #include "password_value.h"
 #include "registry.h"
-#include "unit_Common.h"
 #include "main_form_fixture.h"
 #include "numbered_members.h"
 #include "registry_fixture.h"
@@ -26,6 +25,7 @@
 #include "test_files.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
+#include "windows_text.h"
 
 namespace {
 

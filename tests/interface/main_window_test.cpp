@@ -14,15 +14,16 @@
 
 #include "control_rules.h"
 #include "dpi_scaling.h"
+#include "file_system.h"
 #include "main_form_fixture.h"
 #include "main_layout.h"
-#include "TarqCommon.h"
 #include "password_value.h"
 #include "registry_fixture.h"
 #include "stored_passwords.h"
-#include "unit_Common.h"
+#include "TarqCommon.h"
 #include "unit_Interface_Main.h"
 #include "window_test_support.h"
+#include "windows_text.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <climits>
 #include <string>
 
+#include "text_rules.h"
 #include "unit_Common_Custom.h"
+
 
 namespace {
 

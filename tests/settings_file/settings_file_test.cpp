@@ -1,5 +1,6 @@
 // Export and import of the whole configuration, on Wine's real registry (32-bit
 // view) and real files in the prefix's temporary folder.
+#include "file_system.h"
 #include "settings_file.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,12 @@
 #include <utility>
 #include <vector>
 
-#include "TarqCommon.h"
 #include "comma_text.h"
 #include "global_settings.h"
 #include "password_value.h"
 #include "registry.h"
 #include "registry_fixture.h"
+#include "TarqCommon.h"
 #include "unit_Common.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console_tool.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "main_form_fixture.h"
 #include "registry.h"

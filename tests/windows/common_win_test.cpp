@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "file_system.h"
 #include "start_process.h"
 #include "temp_folder.h"
 #include "unit_Common.h"
+#include "windows_text.h"
 
 namespace {
 

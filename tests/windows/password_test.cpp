@@ -5,12 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "TarqCommon.h"
+#include "cipher_storage.h"
 #include "global_settings.h"
 #include "list_fixture.h"
 #include "mailing_list.h"
 #include "password_value.h"
 #include "registry_fixture.h"
+#include "TarqCommon.h"
 
 namespace {
 

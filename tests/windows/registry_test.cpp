@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "registry_fixture.h"
-#include "unit_Common.h"
+#include "windows_text.h"
 
 namespace {
 

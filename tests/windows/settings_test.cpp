@@ -4,12 +4,12 @@
 #include <cstring>
 #include <functional>
 
-#include "TarqCommon.h"
+#include "file_system.h"
 #include "global_settings.h"
 #include "mailing_list.h"
 #include "registry_fixture.h"
+#include "TarqCommon.h"
 #include "temp_folder.h"
-#include "unit_Common.h"
 
 namespace {
 
