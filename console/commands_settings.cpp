@@ -479,8 +479,8 @@ int RunBan(const Invocation& invocation, Streams& streams) {
   GlobalSettings settings = ReadSettingsForCommand();
   auto& banned = settings.bannedAddresses;
   const CaseFolding folding = AnsiCaseFolding();
-  const auto found =
-      std::find_if(banned.begin(), banned.end(), [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
+  const auto found = std::find_if(banned.begin(), banned.end(),
+                                  [&](const std::string& entry) { return SameBannedEntry(entry, address, folding); });
   if (found != banned.end()) {
     streams.out << Quoted(*found) << " is already banned; nothing changed.\n";
     return kSuccess;
