@@ -29,7 +29,7 @@ struct ControlSpec {
 };
 
 // Creates the control, owned by the form.
-Window& CreateControl(Form& form, const ControlSpec& spec);
+Window& CreateControl(Form& form, const ControlSpec& what);
 
 // Creates every row's control and puts it into its member of `controls`. Throws
 // std::logic_error for a row that comes before its parent's.
@@ -41,10 +41,10 @@ void BuildLayout(Form& form, Controls& controls, const Rows& rows) {
       parent = row.parent.Of(controls);
       if (!parent) throw std::logic_error("Layout: " + std::string(row.control.Name()) + " comes before its parent");
     }
-    ControlSpec spec{row.control.ControlKind(), row.control.Name(), parent, row.caption, row.hint, row.bounds,
+    ControlSpec what{row.control.ControlKind(), row.control.Name(), parent, row.caption, row.hint, row.bounds,
                      row.flags};
-    if constexpr (requires { row.fontHeight; }) spec.fontHeight = row.fontHeight;
-    row.control.Set(controls, CreateControl(form, spec));
+    if constexpr (requires { row.fontHeight; }) what.fontHeight = row.fontHeight;
+    row.control.Set(controls, CreateControl(form, what));
   }
 }
 
