@@ -285,8 +285,8 @@ int RunShow(const Invocation& invocation, Streams& streams) {
   const std::string name = FindListName(settings, invocation.arguments[0]);
   const MailingList list = LoadExistingList(name, ListUse::Show);
   const std::string ofTheList = " of the list " + Quoted(name);
-  WarnOfUnreadablePasswords(store::ListRowsBeforeMembers(), list, ofTheList, streams.err);
-  WarnOfUnreadablePasswords(store::ListRowsAfterMembers(), list, ofTheList, streams.err);
+  for (const auto& rows : store::RowGroups<MailingList>())
+    WarnOfUnreadablePasswords(rows, list, ofTheList, streams.err);
   if (json) {
     Json values = Json::object();
     AddValuesJson(store::ListRowsBeforeMembers(), list, reveal, values);
@@ -353,8 +353,9 @@ int SetListValue(const Invocation& invocation, const std::string& asked, const s
   if (EqualAsciiFolded(valueName, store::kMembersValueName))
     throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
                        std::string(kNothingChanged));
-  const auto* row = FindRow(store::ListRowsBeforeMembers(), valueName);
-  if (!row) row = FindRow(store::ListRowsAfterMembers(), valueName);
+  const ValueRow<MailingList>* row = nullptr;
+  for (const auto& rows : store::RowGroups<MailingList>())
+    if (!row) row = FindRow(rows, valueName);
   ChangeSession session(invocation, "set --list " + asked + " " + Quoted(valueName));
   std::vector<std::string> unreadableSettings;
   const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);

@@ -117,12 +117,12 @@ void AddUnread(const std::string& where, const std::string& what, ProblemList& p
 
 // Values that no row of the key names: the service reads none of them, so they
 // are most likely a misspelt name or a leftover.
-template <typename Rows>
-void CheckUnknownValues(const RegistryKey& key, const std::vector<Rows>& rowGroups,
-                        const std::vector<std::string>& alsoKnown, const std::string& where, ProblemList& problems) {
+template <typename RowGroups>
+void CheckUnknownValues(const RegistryKey& key, const RowGroups& rowGroups, const std::vector<std::string>& alsoKnown,
+                        const std::string& where, ProblemList& problems) {
   for (const RegistryValue& value : ValuesOf(key, problems)) {
     bool known = false;
-    for (const Rows& rows : rowGroups)
+    for (const auto& rows : rowGroups)
       for (const auto& row : rows) known = known || store::SameRegistryName(value.name, row.name);
     for (const std::string& name : alsoKnown) known = known || store::SameRegistryName(value.name, name);
     if (!known) AddUnread(where, "the value " + InQuotes(value.name.empty() ? "(default)" : value.name), problems);
@@ -164,7 +164,7 @@ std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, boo
   store::ResetSettings(settings);
   std::vector<std::string> wrongTypes;
   CheckValues(*key, store::SettingsRows(), "settings", settings, problems, &wrongTypes);
-  CheckUnknownValues(*key, std::vector{store::SettingsRows()}, {}, "settings", problems);
+  CheckUnknownValues(*key, store::RowGroups<store::GlobalSettings>(), {}, "settings", problems);
   CheckUnknownSubKeys(*key, {}, "settings", problems);
   // A value of the wrong type is reported once, as such.
   for (const RuleProblem& problem : SettingsRuleProblems(settings, DirectoryExists)) {
@@ -241,13 +241,11 @@ void CheckList(const std::string& name, SeenMemberFiles& seen, ProblemList& prob
   const std::string where = "list " + InQuotes(name);
   store::MailingList list;
   store::ResetList(list);
-  CheckValues(*key, store::ListRowsBeforeMembers(), where, list, problems);
-  CheckValues(*key, store::ListRowsAfterMembers(), where, list, problems);
-  CheckUnknownValues(*key, std::vector{store::ListRowsBeforeMembers(), store::ListRowsAfterMembers()},
-                     {store::kMembersValueName}, where, problems);
+  const auto rowGroups = store::RowGroups<store::MailingList>();
+  for (const auto& rows : rowGroups) CheckValues(*key, rows, where, list, problems);
+  CheckUnknownValues(*key, rowGroups, {store::kMembersValueName}, where, problems);
   CheckUnknownSubKeys(*key, {}, where, problems);
-  CheckRanges(store::ListRowsBeforeMembers(), list, where, problems);
-  CheckRanges(store::ListRowsAfterMembers(), list, where, problems);
+  for (const auto& rows : rowGroups) CheckRanges(rows, list, where, problems);
   CheckMemberFile(*key, name, where, seen, problems);
 }
 

@@ -424,8 +424,10 @@ bool IsPasswordValue(const std::string& name) {
     return std::any_of(rows.begin(), rows.end(),
                        [&](const auto& row) { return row.kind == ValueKind::Password && SameRegistryName(row.name, name); });
   };
-  return namesPassword(SettingsRows()) || namesPassword(ListRowsBeforeMembers()) ||
-         namesPassword(ListRowsAfterMembers());
+  const auto anyGroup = [&](const auto& rowGroups) {
+    return std::any_of(rowGroups.begin(), rowGroups.end(), namesPassword);
+  };
+  return anyGroup(RowGroups<GlobalSettings>()) || anyGroup(RowGroups<MailingList>());
 }
 
 }  // namespace

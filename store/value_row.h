@@ -108,14 +108,6 @@ constexpr ValueRow<Record> TextListRow(const char* name, std::vector<std::string
   return {name, ValueKind::TextList, field};
 }
 
-// The row that holds the record's field; nullptr when none does.
-template <typename Record, typename Rows, typename Member>
-const ValueRow<Record>* RowOfField(const Rows& rows, Member Record::*field) {
-  for (const auto& row : rows)
-    if (row.field == typename ValueRow<Record>::Field{field}) return &row;
-  return nullptr;
-}
-
 // Puts the row's field to its default.
 template <typename Record>
 void SetToDefault(const ValueRow<Record>& row, Record& record) {
