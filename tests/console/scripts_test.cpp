@@ -421,6 +421,51 @@ TEST_F(ToolInScriptsTest, JoinsAndALeaveByMailBetweenTheReadAndTheSwapOfABigAddA
   EXPECT_EQ(FileNames(ListsDirectory()), Lines{"news (0).txt"}) << "no temporary file stays";
 }
 
+// The service changes the member file at each of the tool's replacements, between
+// its read and its check before the swap, as many times in a row as a case says: the
+// tool makes its change again on each new content, five tries in all, then fails with
+// nothing of its own written.
+TEST_F(ToolInScriptsTest, AMemberCommandTriesFiveTimesOnAFileThatKeepsChangingThenFailsWritingNothing) {
+  const struct {
+    int changes;  // the service's, one at each of the first pauses
+    bool done;
+  } cases[] = {{0, true}, {1, true}, {4, true}, {5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.changes) + " changes");
+    StartAgain();
+    MakeList("news", "ann@x.org\r\n");
+    std::string joined;
+    int pauses = 0;
+    const ToolRun run = RunWhileTheServiceChangesTheFile(
+        {"add-members", "news", "-"}, "new@x.org\r\n",
+        [&](int pause) {
+          if (pause > c.changes) return;
+          const std::string join = "join" + std::to_string(pause) + "@x.org";
+          EXPECT_EQ(tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+" + join}), 0u);
+          joined += join + "\r\n";
+        },
+        pauses);
+    if (c.done) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, "Added 1 member to \"news\".\r\n");
+      EXPECT_EQ(pauses, c.changes + 1) << "made again once on each change";
+      EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + joined + "new@x.org\r\n");
+      EXPECT_TRUE(ChangeSignalled());
+    } else {
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(pauses, 5);
+      EXPECT_EQ(FirstErrorLine(run), "TarqQuorinCmd: The member file \"" + MemberFile("news") +
+                                         "\" kept changing while it was being replaced: another program (the "
+                                         "service, taking joins and leaves by mail) wrote it 5 times in a row. "
+                                         "Nothing was written; try again.");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + joined) << "the service's joins, nothing of the tool's";
+      EXPECT_FALSE(ChangeSignalled());
+    }
+    EXPECT_EQ(FileNames(ListsDirectory()), Lines{"news (0).txt"}) << "no temporary file stays";
+  }
+}
+
 // ---- Output that could not be written ----
 
 TEST_F(ToolInScriptsTest, OutputThatCannotBeWrittenFailsTheRun) {
