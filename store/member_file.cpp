@@ -15,6 +15,7 @@
 #include "member_text.h"
 #include "resource_owners.h"
 #include "registry.h"
+#include "test_only_pause.h"
 #include "unit_Common.h"
 #include "windows_text.h"
 
@@ -259,6 +260,9 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
     FileSwap swap(fullPath, kMemberFileSwapPrefix);
     MemberFileStamp written;
     if (const unsigned long error = swap.Fill(MemberTextFiller(*members, written))) ThrowCannotCreate(fullPath, error);
+#ifdef TARQ_TEST_ONLY_PAUSES
+    TestOnlyPauseBeforeSwapCheck();
+#endif
     const FileNow check = CompareWithRead(fullPath, now.stamp);
     if (check == FileNow::AsRead) {
       const bool backUp = backupPath && now.stamp.exists;

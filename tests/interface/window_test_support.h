@@ -49,8 +49,9 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-// Real keyboard input through the system's input queue, to the active window.
-inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
+// Real keyboard input through the system's input queue, to the active window, with
+// the modifiers held. Sent from any thread.
+inline void SendKeyPress(WORD key, const std::vector<WORD>& modifiers = {}) {
   std::vector<INPUT> inputs;
   const auto add = [&](WORD virtualKey, bool up) {
     INPUT input{};
@@ -64,6 +65,11 @@ inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
   add(key, true);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The same from the thread whose windows take the key: handles it.
+inline void PressKey(WORD key, const std::vector<WORD>& modifiers = {}) {
+  SendKeyPress(key, modifiers);
   PumpFor(150);
 }
 
