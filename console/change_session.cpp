@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <ostream>
 #include <string>
 
 #include "global_settings.h"
@@ -144,6 +145,24 @@ DWORD Elapsed(ULONGLONG since) { return static_cast<DWORD>(GetTickCount64() - si
 
 void InstallBreakHandling() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
+void WarnOfCutOffChanges(std::ostream& err, const std::string& restoring) {
+  std::vector<store::HistoryListing> cutOff;
+  try {
+    cutOff = store::UnsettledCutOffs(HistoryDirectory());
+  } catch (const std::exception&) {
+    return;  // a history that cannot be read is the change's to report, if it needs it
+  }
+  for (const store::HistoryListing& entry : cutOff) {
+    if (entry.name == restoring) continue;
+    err << kToolName << ": warning: the change " << Quoted(entry.record.what) << " that "
+        << (entry.record.who.empty() ? "an unknown user" : entry.record.who) << " made with "
+        << (entry.record.program.empty() ? "an unknown program" : entry.record.program) << " at " << entry.time
+        << " UTC was cut off before it finished and may have left the configuration half changed. \"" << kToolName
+        << " restore " << entry.name << "\" brings back the configuration as it was before it (--dry-run shows how); \""
+        << kToolName << " history accept " << entry.name << "\" leaves it as it is.\n";
+  }
+}
+
 ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
     : withHistory_(!invocation.Has(kNoHistoryOption)), what_(std::move(what)) {
   const DWORD wait = WaitMilliseconds(invocation);
@@ -177,11 +196,8 @@ ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
 }
 
 ChangeSession::~ChangeSession() {
-  try {
-    CloseEntry();
-  } catch (...) {
-    // The error that ended the command is the one reported.
-  }
+  // An entry still open was ended by an error: it closes as failed, or goes.
+  entry_.reset();
   if (wrote_ && !signalled_) {
     try {
       store::SignalChange();
@@ -201,7 +217,10 @@ void ChangeSession::Checkpoint() const {
 }
 
 void ChangeSession::Finish() {
-  CloseEntry();
+  if (entry_) {
+    entry_->Commit();
+    entry_.reset();
+  }
   if (wrote_ && !signalled_) store::WriteChangeSignal();
   signalled_ = true;
 }
@@ -209,15 +228,6 @@ void ChangeSession::Finish() {
 store::HistoryEntry& ChangeSession::Entry() {
   if (!entry_) entry_.emplace(HistoryDirectory(), what_, kToolName);
   return *entry_;
-}
-
-void ChangeSession::CloseEntry() {
-  if (!entry_) return;
-  if (wrote_)
-    entry_->Commit();
-  else
-    entry_->Discard();
-  entry_.reset();
 }
 
 void ChangeSession::RecordKey(const std::string& path) {
@@ -233,8 +243,9 @@ std::optional<std::string> ChangeSession::BackupFor(const std::string& path) {
   return Entry().BackupPathFor(path);
 }
 
-void ChangeSession::BackupTaken(const std::string& path, const store::MembersReplaced& replaced) {
-  if (entry_ && !replaced.backedUp) entry_->NoBackupTaken(path, replaced.written);
+void ChangeSession::BackupTaken(const std::string& path, const store::MembersReplaced& replaced,
+                                std::optional<store::MemberChange> change) {
+  if (entry_) entry_->Replaced(path, replaced, std::move(change));
 }
 
 void ChangeSession::Describe(std::string what) {

@@ -1,6 +1,6 @@
 // Holds the programs a test starts at every member file replacement, between their
 // read of the file and their check before the swap (the test build's pause,
-// store/test_only_pause.h), and runs the test's action there: another program's
+// store/test_only_hooks.h), and runs the test's action there: another program's
 // change made at the one moment it must be caught, every time, not by timing.
 #pragma once
 
@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "resource_owners.h"
-#include "test_only_pause.h"
+#include "test_only_hooks.h"
 
 namespace tarq::test {
 
