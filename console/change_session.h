@@ -19,6 +19,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -40,6 +41,8 @@ void InstallBreakHandling();
 
 // The hidden window's class through which the tool hears of a log-off or shut-down.
 inline constexpr char kSessionEndWindowClass[] = "TarqQuorinCmdSessionEnd";
+
+class SessionEndWatch;
 
 class ChangeSession {
  public:
@@ -81,6 +84,7 @@ class ChangeSession {
   void CloseEntry();
 
   UniqueHandle mutex_;
+  std::unique_ptr<SessionEndWatch> watch_;  // from the mutex's taking to the session's end
   bool wrote_ = false;
   bool signalled_ = false;
   bool withHistory_ = true;
