@@ -21,6 +21,7 @@
 #include <windows.h>
 
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,8 @@ inline constexpr char kSessionEndWindowClass[] = "TarqQuorinCmdSessionEnd";
 // restore that takes it back. `restoring`, the entry a restore is about to take
 // back, is not told of.
 void WarnOfCutOffChanges(std::ostream& err, const std::string& restoring);
+
+class SessionEndWatch;
 
 class ChangeSession {
  public:
@@ -90,6 +93,7 @@ class ChangeSession {
   store::HistoryEntry& Entry();
 
   UniqueHandle mutex_;
+  std::unique_ptr<SessionEndWatch> watch_;  // from the mutex's taking to the session's end
   bool wrote_ = false;
   bool signalled_ = false;
   bool withHistory_ = true;
