@@ -605,7 +605,9 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
     if (!inLists)
       throw EntryRefused(name, line + " names a file that is not a member file of this install's lists folder " +
                                    Quoted(lists));
-    if (!everyList && !NamedByAList(content.before, file.path) && !NamedByAList(content.after, file.path))
+    // A file that did not exist is never written: member files are not removed.
+    if (!file.storedName.empty() && !everyList && !NamedByAList(content.before, file.path) &&
+        !NamedByAList(content.after, file.path))
       throw EntryRefused(name, line + " names a member file that no list of the keys it recorded names");
     RecordedMemberFileContent member{file, {}, std::nullopt};
     if (!file.storedName.empty()) {

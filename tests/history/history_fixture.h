@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +37,34 @@ class HistoryTest : public ConfigToolTest {
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
   }
 
+  // The whole state of the install (the product key, the Lists and the History
+  // folders), kept aside and put back, so that a table's cases start from one state
+  // without making it anew each time.
+  struct Snapshot {
+    std::optional<std::vector<store::RegistrySection>> tree;
+    std::string folder;
+  };
+  Snapshot TakeSnapshot(const std::string& name) const {
+    Snapshot snapshot{ProductTree(), folder.Path() + "\\snapshot-" + name};
+    std::filesystem::remove_all(snapshot.folder);
+    std::filesystem::create_directories(snapshot.folder);
+    for (const char* part : {"Lists", "History"})
+      if (std::filesystem::exists(folder.Path() + "\\" + part))
+        std::filesystem::copy(folder.Path() + "\\" + part, snapshot.folder + "\\" + part,
+                              std::filesystem::copy_options::recursive);
+    return snapshot;
+  }
+  void PutBack(const Snapshot& snapshot) {
+    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    if (snapshot.tree) store::ReplaceKeyTrees({{{}, snapshot.tree}});
+    for (const char* part : {"Lists", "History"}) {
+      std::filesystem::remove_all(folder.Path() + "\\" + part);
+      if (std::filesystem::exists(snapshot.folder + "\\" + part))
+        std::filesystem::copy(snapshot.folder + "\\" + part, folder.Path() + "\\" + part,
+                              std::filesystem::copy_options::recursive);
+    }
+  }
+
   std::string HistoryDirectory() const { return folder.Path() + "\\History\\"; }
   std::vector<store::HistoryListing> Entries() const { return store::ListHistory(HistoryDirectory()); }
   std::string Newest() const {
@@ -56,6 +85,15 @@ class HistoryTest : public ConfigToolTest {
     std::optional<std::vector<store::RegistrySection>> tree;
     std::vector<std::pair<std::string, std::optional<std::string>>> memberFiles;
     bool operator==(const Configuration&) const = default;
+
+    // Shown as the settings file would hold it, so that a failure says what differs.
+    friend void PrintTo(const Configuration& configuration, std::ostream* out) {
+      *out << "\n";
+      if (configuration.tree && !configuration.tree->empty())
+        *out << store::WriteRegistryText(store::SettingsFileRootKey(), *configuration.tree);
+      for (const auto& [path, bytes] : configuration.memberFiles)
+        *out << "member file " << path << ": " << (bytes ? "\"" + *bytes + "\"" : "missing") << "\n";
+    }
   };
   Configuration Now() const {
     Configuration now{ProductTree(), {}};
