@@ -10,6 +10,7 @@
 #include "records.h"
 #include "running_interface.h"
 #include "settings_file.h"
+#include "test_only_hooks.h"
 #include "text_rules.h"
 #include "unit_Common.h"
 #include "windows_text.h"
@@ -887,6 +888,9 @@ void CarryOut(const HistoryRestore& restore, HistoryEntry* record) {
 
   ReplaceKeyTrees(keys);
   for (PreparedFile& file : files) {
+#ifdef TARQ_TEST_ONLY_HOOKS
+    TestOnlyPauseBeforeSwapCheck();
+#endif
     bool asPlanned = false;
     try {
       asPlanned = stillAsPlanned(file);

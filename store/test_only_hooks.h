@@ -2,9 +2,9 @@
 // the shipped build is made without it, so no setting on a customer's machine can
 // reach it), so that a test makes things happen at one exact moment of ours instead
 // of leaving them to timing:
-//   - a member file replacement pauses between its read of the file and its check
-//     before the swap, so that a test can change the file right then, as the service
-//     may;
+//   - a member file replacement (a member command's, a restore's) pauses between its
+//     read of the file and its check before the swap, so that a test can change the
+//     file right then, as the service may;
 //   - the process ends, as a kill would end it, right after its k-th write to the
 //     registry or to a file it replaces in one step, so that a test can cut a change
 //     off after each of its steps in turn.

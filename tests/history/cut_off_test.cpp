@@ -125,12 +125,8 @@ TEST_F(CutOffTest, EachStepOfEachChangeCutOffIsFoundAndItsRestoreGivesBackTheCon
       EXPECT_EQ(restored.exitCode, 0) << restored.err;
       EXPECT_EQ(Now(), before);
       EXPECT_TRUE(TemporaryFiles().empty());
-      for (const auto& listed : Entries()) {
-        if (listed.name != id) continue;
-        EXPECT_EQ(listed.record.settled.rfind("restored", 0), 0u) << listed.record.settled;
-      }
-      const ToolRun checked = Run({"check"});
-      EXPECT_EQ(checked.out.find("was cut off"), std::string::npos) << checked.out;
+      // Seen to: no longer reported.
+      EXPECT_TRUE(tarq::store::UnsettledCutOffs(HistoryDirectory()).empty());
     }
     EXPECT_GT(k, 2u) << "the change wrote hardly anything";
   }

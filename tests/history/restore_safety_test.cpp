@@ -16,6 +16,8 @@
 
 #include "file_holder.h"
 #include "history_fixture.h"
+#include "mail_joins.h"
+#include "swap_check_pauses.h"
 
 namespace {
 
@@ -174,6 +176,24 @@ TEST_F(ImportedRestoreTest, AMemberFileHeldForAMomentIsWaitedForAndOneHeldTooLon
   release.join();
   EXPECT_EQ(restored.exitCode, 0) << restored.err;
   EXPECT_EQ(Now(), before);
+}
+
+TEST_F(ImportedRestoreTest, AMemberFileTheServiceChangesWhileTheRestoreWritesIsPlannedAgainAndItsKeysPutBackMeanwhile) {
+  int pauses = 0;
+  tarq::test::SwapCheckPauses atTheSwap([&](int pause) {
+    if (pause != 1) return;
+    // The keys are written first; the member file waits its turn.
+    EXPECT_EQ(tarq::test::StoredText(ListKeyPath("news"), "POP Host"), "pop.changed.example");
+    ASSERT_EQ(tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+dora@x.org"}), 0u);
+  });
+  tarq::test::RunOptions options;
+  options.whileRunning = [&](const PROCESS_INFORMATION& process) { pauses = atTheSwap.ServeUntilEnd(process.hProcess); };
+  const ToolRun restored = Run({"restore", entry}, {}, options);
+  EXPECT_EQ(restored.exitCode, 0) << restored.err;
+  EXPECT_EQ(pauses, 2) << "planned again once";
+  EXPECT_EQ(tarq::test::StoredText(ListKeyPath("news"), "POP Host"), "pop.changed.example");
+  EXPECT_EQ(FileBytes(MemberFile("news")), "ann@x.org\r\nbob@x.org\r\ncarl@x.org\r\ndora@x.org\r\n")
+      << "the member the import removed is back, and the one who joined meanwhile stays";
 }
 
 TEST_F(ImportedRestoreTest, FailedTriesNeitherStayInTheHistoryNorPushTheEntryOut) {
