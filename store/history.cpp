@@ -381,17 +381,13 @@ void HistoryEntry::Close(EntryState state) {
         afterwards = AfterwardsOf(outcome->replaced.stamp);
         change = outcome->change;
       }
-      // A replacement that wrote what was there already changed nothing; one of
-      // another size did, which tells without reading the copy.
-      if (outcome != outcomes_.end() && change) {
-        WIN32_FILE_ATTRIBUTE_DATA data{};
-        const bool sameSize = GetFileAttributesExA(copy.c_str(), GetFileExInfoStandard, &data) &&
-                              ((std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow) == afterwards.size;
-        if (sameSize && AfterwardsOf(ReadMembersFileContent(copy).stamp) == afterwards) {
-          SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
-          DeleteFileA(copy.c_str());
-          return true;
-        }
+      // A replacement that wrote what was there already changed nothing: the stamps of
+      // the file it replaced and of the file it wrote tell, without reading either.
+      if (outcome != outcomes_.end() && outcome->replaced.replaced.exists &&
+          AfterwardsOf(outcome->replaced.replaced) == afterwards) {
+        SetFileAttributesA(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(copy.c_str());
+        return true;
       }
       if (outcome == outcomes_.end() || !change) {
         const MembersFileContent before = ReadMembersFileContent(copy);
@@ -592,7 +588,12 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
 
   // Member files: only in this install's lists folder, and only those the recorded
   // keys name (an entry of the whole product key or of every list names them all).
+  // An older version recorded a member command's file without its list's key: for
+  // its entries, a list of today's configuration names it.
   const std::string lists = AddTrailingBackslash(FullPath(listsDirectory));
+  std::vector<RegistrySection> listsToday;
+  if (recorded.olderVersion)
+    if (const auto tree = ReadKeyTree(*NamesBelowProductKey(ListsKeyPath()))) listsToday = *tree;
   const bool everyList = std::any_of(keyNames.begin(), keyNames.end(), [](const std::vector<std::string>& names) {
     return names.empty() || (names.size() == 1 && SameRegistryName(names[0], "Lists"));
   });
@@ -608,7 +609,7 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
                                    Quoted(lists));
     // A file that did not exist is never written: member files are not removed.
     if (!file.storedName.empty() && !everyList && !NamedByAList(content.before, file.path) &&
-        !NamedByAList(content.after, file.path))
+        !NamedByAList(content.after, file.path) && !NamedByAList(listsToday, file.path))
       throw EntryRefused(name, line + " names a member file that no list of the keys it recorded names");
     RecordedMemberFileContent member{file, {}, std::nullopt};
     if (!file.storedName.empty()) {
@@ -920,7 +921,7 @@ void CarryOut(const HistoryRestore& restore, HistoryEntry* record) {
     const MemberFilePlan& step = file.planned->plan;
     std::optional<MemberChange> change;
     if (!step.entriesUnknown && !file.planned->missingToday) change = MemberChange{step.comesBack, step.goes, {}};
-    record->Replaced(file.planned->path, {true, file.written, !file.backup.empty()}, std::move(change));
+    record->Replaced(file.planned->path, {true, file.written, !file.backup.empty(), file.today}, std::move(change));
   }
 }
 

@@ -147,6 +147,7 @@ std::optional<HistoryRecord> ReadHistoryRecord(std::string_view text) {
   HistoryRecord record;
   // An entry of a version that wrote no state was written once its change had ended.
   record.state = EntryState::Finished;
+  record.olderVersion = true;
   bool sawWhat = false;
   std::size_t number = 0;
   for (const std::string_view line : LinesOf(text)) {
@@ -169,6 +170,7 @@ std::optional<HistoryRecord> ReadHistoryRecord(std::string_view text) {
       const auto state = StateOf(value);
       if (!state) return std::nullopt;
       record.state = *state;
+      record.olderVersion = false;
     } else if (name == kAfterwards) {
       if (value != kAfterwardsRecorded) return std::nullopt;
       record.afterwardsRecorded = true;

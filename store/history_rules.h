@@ -106,12 +106,19 @@ struct HistoryRecord {
   // (after.reg, the member files' changes): a restore can take back this change
   // alone. Entries of older versions recorded only how things were before.
   bool afterwardsRecorded = false;
+  // Written by a version that recorded no state (nor how a change left things); not
+  // part of what is written.
+  bool olderVersion = false;
   // For a change that was cut off, what was done about it since ("restored by
   // 20261217-131805-456", "left as it is"); empty while nobody has.
   std::string settled;
   std::vector<RecordedKey> keys;
   std::vector<RecordedMemberFile> memberFiles;
-  bool operator==(const HistoryRecord&) const = default;
+  bool operator==(const HistoryRecord& other) const {
+    return what == other.what && who == other.who && program == other.program && size == other.size &&
+           state == other.state && afterwardsRecorded == other.afterwardsRecorded && settled == other.settled &&
+           keys == other.keys && memberFiles == other.memberFiles;
+  }
 };
 
 // The description as entry.txt holds it: "Name: value" lines, CR LF after each.

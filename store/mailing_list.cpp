@@ -111,7 +111,7 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
   NameMembersFile(key, name, list, listsDirectory);
   const MembersReplaced replaced =
       decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince, backupPath)
-             : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false};
+             : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false, {}};
   WriteEncoded(key, after);
   if (values.written) {
     values.written->clear();

@@ -273,7 +273,7 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
       now = std::move(*content);
     }
     const MemberList* members = decide(now);
-    if (!members) return {false, now.stamp};
+    if (!members) return {false, now.stamp, false, now.stamp};
     FileSwap swap(fullPath, kMemberFileSwapPrefix);
     MemberFileStamp written;
     if (const unsigned long error = swap.Fill(MembersFiller(*members, written))) ThrowCannotCreate(fullPath, error);
@@ -286,7 +286,7 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
       const unsigned long error = swap.SwapIn({backUp ? backupPath : nullptr});
       if (error == 0) {
         written.lastWriteTime = LastWriteTimeOf(fullPath);
-        return {true, written, backUp};
+        return {true, written, backUp, now.stamp};
       }
       // Another program opened the file right after the check: it may change it.
       const bool inUse = error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||

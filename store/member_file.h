@@ -86,6 +86,7 @@ struct MembersReplaced {
   bool written = false;
   MemberFileStamp stamp;  // of the file as written, or as it was left
   bool backedUp = false;  // the replaced file went to the backup path
+  MemberFileStamp replaced;  // of the file the replacement took the place of, as read
 };
 
 // Replaces the file by what `decide` makes of the members it holds now, and never

@@ -212,6 +212,29 @@ TEST_F(ImportedRestoreTest, FailedTriesNeitherStayInTheHistoryNorPushTheEntryOut
   EXPECT_EQ(Now(), before);
 }
 
+TEST_F(RestoreSafetyTest, AnEntryOfAnEarlierVersionIsRestoredAsItRecorded) {
+  MakeNews();
+  RunOk({"add-members", "news", InputFile("carl@x.org\r\n")});
+  const std::string entry = Newest();
+  // As the earlier version wrote it: no state, nothing of how the change left
+  // things, and the member file without its list's key.
+  std::string text = *FileBytes(EntryFile(entry, "entry.txt"));
+  for (const char* start : {"State: ", "Afterwards: ", "Key: "}) {
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << text;
+    text.erase(at, text.find("\r\n", at) + 2 - at);
+  }
+  tarq::test::WriteFileBytes(EntryFile(entry, "entry.txt"), text);
+  for (const char* file : {"settings.reg", "after.reg", "members\\news (0).txt.change"})
+    ASSERT_TRUE(std::filesystem::remove(EntryFile(entry, file))) << file;
+  ASSERT_EQ(tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+dora@x.org"}), 0u);
+  const ToolRun planned = RunOk({"restore", entry, "--dry-run"});
+  for (const char* line : {"    - carl@x.org", "    - dora@x.org"})
+    EXPECT_NE(planned.out.find(line), std::string::npos) << planned.out;
+  RunOk({"restore", entry});
+  EXPECT_EQ(FileBytes(MemberFile("news")), "ann@x.org\r\nbob@x.org\r\n");
+}
+
 TEST_F(RestoreSafetyTest, ARecordedMemberFileComesBackByteForByteWhateverItHolds) {
   const std::string utf16 = std::string("\xff\xfe", 2) + std::string("a\0n\0n\0@\0x\0.\0o\0r\0g\0\r\0\n\0", 22);
   const std::string nul = std::string("ann@x.org\r\nb\0b@x.org\r\ncarl@x.org\r\n", 34);
