@@ -361,7 +361,8 @@ class ScreenDensity {
 // A window of the program as the screen shows it: its kind, its text, its place in
 // its parent's client area, and the pixels its text takes beyond its width in the
 // window font at the screen's density (0 or less: the text fits; measured for
-// labels, check boxes and buttons).
+// labels, check boxes and buttons that are shown, not for a list box's label, which
+// only names it for screen readers).
 struct ShownWindow {
   std::string kind;
   std::string parentKind;
@@ -379,7 +380,9 @@ std::vector<ShownWindow> ShownWindows(HWND top, int dpi) {
     GetWindowRect(child, &window.bounds);
     MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&window.bounds), 2);
     // Edits scroll their text; labels, check boxes and buttons must show it whole.
-    if (window.kind == "Static" || window.kind == "Button") window.overflow = tarq::test::TextOverflow(child, font.get());
+    const bool showsItself = (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (showsItself && (window.kind == "Static" || window.kind == "Button"))
+      window.overflow = tarq::test::TextOverflow(child, font.get());
     shown.push_back(window);
   }
   return shown;
