@@ -57,12 +57,6 @@ Label::Label(const ControlArgs& args) : Control(args) { CreateHandle("STATIC", S
 
 // ---- FittedLabel ----
 
-namespace {
-
-constexpr COLORREF kLinkColour = RGB(0, 0, 255);
-
-}  // namespace
-
 FittedLabel::FittedLabel(const FittedLabelArgs& args)
     : Control(args), fontHeight_(args.fontHeight), bold_(args.bold), link_(args.link) {
   // A static without SS_NOTIFY lets the mouse through to its parent: only links take it.
@@ -106,15 +100,35 @@ void FittedLabel::OnCommand(WORD code) {
   if (code == STN_CLICKED && OnClick) OnClick();
 }
 
+// Read at every paint: a change of the system's colours (a high-contrast theme)
+// shows at the next one.
 std::optional<COLORREF> FittedLabel::TextColour() const {
   if (!link_) return std::nullopt;
-  return kLinkColour;
+  return GetSysColor(COLOR_HOTLIGHT);
 }
 
 std::optional<LRESULT> FittedLabel::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETCURSOR && link_) {
-    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
-    return TRUE;
+  if (!link_) return Control::Intercept(message, wParam, lParam);
+  switch (message) {
+    case WM_SETCURSOR: SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND))); return TRUE;
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN && wParam != VK_SPACE) break;
+      if (OnClick) OnClick();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, TRUE); break;
+    case WM_PAINT: {
+      // A static draws no focus: the link shows it around its text.
+      const LRESULT result = CallDefault(message, wParam, lParam);
+      if (Focused()) {
+        RECT area{};
+        GetClientRect(hwnd_, &area);
+        const WindowDc dc(hwnd_);
+        DrawFocusRect(dc.Get(), &area);
+      }
+      return result;
+    }
+    default: break;
   }
   return Control::Intercept(message, wParam, lParam);
 }
@@ -889,7 +903,7 @@ void Page::RenewThemedBrush() {
 }
 
 LRESULT Page::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE || message == WM_THEMECHANGED) RenewThemedBrush();
+  if (message == WM_SIZE || message == WM_THEMECHANGED || message == WM_SYSCOLORCHANGE) RenewThemedBrush();
   return Container::HandleMessage(message, wParam, lParam);
 }
 

@@ -25,8 +25,9 @@ class Label : public Control {
   explicit Label(const ControlArgs& args);
 };
 
-// A label with a font of its own whose size follows its text; a link label is blue
-// and underlined, shows the hand pointer and reports clicks.
+// A label with a font of its own whose size follows its text. A link label is drawn
+// in the system's hyperlink colour and underlined, shows the hand pointer and reports
+// clicks; the Tab key stops at it, and Enter or Space then opens it as a click does.
 struct FittedLabelArgs : ControlArgs {
   int fontHeight = -13;  // character height in pixels of a 96-DPI screen
   bool bold = false;
@@ -46,6 +47,8 @@ class FittedLabel : public Control {
   void OnCommand(WORD code) override;
   void Rescale() override;
   std::optional<COLORREF> TextColour() const override;
+  bool IsTabStop() const override { return link_; }
+  bool WantsKey(UINT key) const override { return link_ && key == VK_RETURN; }
 
  protected:
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
