@@ -49,8 +49,9 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-// Real keyboard input through the system's input queue, to the active window.
-inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
+// Real keyboard input through the system's input queue, to the active window, from
+// any thread: a key pressed and let go, with modifiers held around it.
+inline void SendKey(WORD key, const std::vector<WORD>& modifiers = {}) {
   std::vector<INPUT> inputs;
   const auto add = [&](WORD virtualKey, bool up) {
     INPUT input{};
@@ -64,6 +65,11 @@ inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
   add(key, true);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// The same from the thread whose windows take the keys: handles them.
+inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
+  SendKey(key, modifiers);
   PumpFor(150);
 }
 
