@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 
 #include "text_rules.h"
@@ -32,16 +33,32 @@ AddressPattern::AddressPattern(std::string_view pattern, const CaseFolding& fold
   if (pattern_.empty()) throw std::invalid_argument("The pattern is empty");
   if (plain == PlainText::AnywhereInAddress && !HasWildcard(pattern_)) pattern_ = kAnyRun + pattern_ + kAnyRun;
   if (!singleBytes_) return;
-  std::string part;
+  const auto addPart = [&](std::string folded) {
+    Part& part = parts_.emplace_back();
+    // A byte that the part holds before its last character (or that its last "?"
+    // before that stands for) lets the part move on only so far that they meet.
+    const std::size_t length = folded.size();
+    std::size_t wildcardSkip = std::min<std::size_t>(length, 255);
+    for (std::size_t i = 0; i + 1 < length; ++i)
+      if (folded[i] == kAnyCharacter) wildcardSkip = std::min<std::size_t>(length - 1 - i, 255);
+    part.skip.fill(static_cast<unsigned char>(wildcardSkip));
+    part.skips = wildcardSkip > 1;
+    for (std::size_t i = 0; i + 1 < length; ++i) {
+      unsigned char& skip = part.skip[static_cast<unsigned char>(folded[i])];
+      skip = static_cast<unsigned char>(std::min<std::size_t>(skip, length - 1 - i));
+    }
+    part.folded = std::move(folded);
+  };
+  std::string folded;
   for (const char c : pattern_) {
     if (c == kAnyRun) {
-      foldedParts_.push_back(std::move(part));
-      part.clear();
+      addPart(std::move(folded));
+      folded.clear();
     } else {
-      part += c == kAnyCharacter ? c : static_cast<char>(folding_.lower[static_cast<unsigned char>(c)]);
+      folded += c == kAnyCharacter ? c : static_cast<char>(folding_.lower[static_cast<unsigned char>(c)]);
     }
   }
-  foldedParts_.push_back(std::move(part));
+  addPart(std::move(folded));
 }
 
 bool AddressPattern::Matches(std::string_view entry) const {
@@ -52,27 +69,39 @@ bool AddressPattern::Matches(std::string_view entry) const {
 // Every character is one byte: each part between two stars is found at the first
 // place it fits after the one before, which leaves the most room to those after it.
 bool AddressPattern::MatchesBytes(std::string_view text) const {
-  const auto fitsAt = [&](std::size_t at, const std::string& part) {
-    for (std::size_t i = 0; i < part.size(); ++i)
-      if (part[i] != kAnyCharacter && folding_.lower[static_cast<unsigned char>(text[at + i])] !=
-                                          static_cast<unsigned char>(part[i]))
+  // Called for every place a part is tried: kept where the compiler can inline it.
+  const auto fitsAt = [&](std::size_t at, const Part& part) {
+    for (std::size_t i = 0; i < part.folded.size(); ++i)
+      if (part.folded[i] != kAnyCharacter &&
+          folding_.lower[static_cast<unsigned char>(text[at + i])] != static_cast<unsigned char>(part.folded[i]))
         return false;
     return true;
   };
-  const std::string& first = foldedParts_.front();
-  if (foldedParts_.size() == 1) return text.size() == first.size() && fitsAt(0, first);
-  const std::string& last = foldedParts_.back();
-  if (text.size() < first.size() + last.size()) return false;
-  if (!fitsAt(0, first) || !fitsAt(text.size() - last.size(), last)) return false;
-  std::size_t from = first.size();
-  const std::size_t end = text.size() - last.size();
-  for (std::size_t part = 1; part + 1 < foldedParts_.size(); ++part) {
-    const std::string& middle = foldedParts_[part];
-    for (;; ++from) {
-      if (end - from < middle.size()) return false;
-      if (fitsAt(from, middle)) break;
+  // The first place at or after `from` where the part fits before `end`. A move
+  // never takes the part past `end`: none is longer than the part.
+  const auto firstFit = [&](const Part& part, std::size_t from, std::size_t end) -> std::optional<std::size_t> {
+    const std::size_t length = part.folded.size();
+    if (!part.skips) {
+      // One byte at a time: reading the table would only make the next place wait.
+      for (; end - from >= length; ++from)
+        if (fitsAt(from, part)) return from;
+      return std::nullopt;
     }
-    from += middle.size();
+    for (; end - from >= length; from += part.skip[folding_.lower[static_cast<unsigned char>(text[from + length - 1])]])
+      if (fitsAt(from, part)) return from;
+    return std::nullopt;
+  };
+  const Part& first = parts_.front();
+  if (parts_.size() == 1) return text.size() == first.folded.size() && fitsAt(0, first);
+  const Part& last = parts_.back();
+  if (text.size() < first.folded.size() + last.folded.size()) return false;
+  if (!fitsAt(0, first) || !fitsAt(text.size() - last.folded.size(), last)) return false;
+  std::size_t from = first.folded.size();
+  const std::size_t end = text.size() - last.folded.size();
+  for (std::size_t index = 1; index + 1 < parts_.size(); ++index) {
+    const auto fit = firstFit(parts_[index], from, end);
+    if (!fit) return false;
+    from = *fit + parts_[index].folded.size();
   }
   return true;
 }

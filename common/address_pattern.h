@@ -5,6 +5,7 @@
 // character, entries without the spaces and tabs around them. No Windows.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,15 +34,23 @@ class AddressPattern {
   const std::string& Text() const { return pattern_; }
 
  private:
+  // Under a code page of single bytes only, a part of the pattern between its stars,
+  // folded, with how far a search for it may move on past a place it does not fit at,
+  // by the folded byte under its last character (Horspool's rule).
+  struct Part {
+    std::string folded;
+    std::array<unsigned char, 256> skip{};
+    bool skips = false;  // some byte lets the search move on by more than one
+  };
   bool MatchesCharacters(std::string_view text) const;
   bool MatchesBytes(std::string_view text) const;
 
   std::string pattern_;
   CaseFolding folding_;
-  // Under a code page of single bytes only, the pattern between its stars, folded:
-  // the first must begin the entry, the last end it, the others follow in between.
+  // The first part must begin the entry, the last end it, the others follow in
+  // between.
   bool singleBytes_;
-  std::vector<std::string> foldedParts_;
+  std::vector<Part> parts_;
 };
 
 }  // namespace tarq

@@ -56,6 +56,14 @@ TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
       {western, "*bcd*cde", "abcde", false},
       {western, "*an*na*", "ana", false},
       {western, "*an*na*", "annna", true},
+      // A part between stars is looked for by moving on past places it cannot fit at:
+      // no place it fits at is passed over.
+      {western, "*aab*", "aaab", true},
+      {western, "*cab*x", "abcabx", true},
+      {western, "*ab?d*", "xxabzdx", true},
+      {western, "*AB?D*", "xxabzex", false},
+      {western, "*" + std::string(300, 'a') + "b*", std::string(400, 'a') + "b", true},
+      {western, "*" + std::string(300, 'a') + "b*", std::string(400, 'a'), false},
       // A mismatch late in the entry after many stars: stars never backtrack into
       // each other, so this ends at once instead of trying every split.
       {western, "*a*a*a*a*a*a*a*a*a*a*b", manyA, false},
