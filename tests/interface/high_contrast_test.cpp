@@ -4,107 +4,21 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <array>
-#include <cstdlib>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "edited_list_fixture.h"
 #include "numbered_members.h"
-#include "screen_capture.h"
+#include "high_contrast_support.h"
 #include "unit_Interface_About.h"
 #include "window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
-using tarq::test::CaptureScreen;
-using tarq::test::PixelOf;
+using tarq::test::HighContrastBlack;
 using tarq::test::PumpFor;
-
-// Windows' "High Contrast Black", set for every program of the Wine slot while the
-// test lives (as choosing the scheme sets it for the session: SetSysColors tells
-// every top-level window), and the colours before it given back.
-class HighContrastBlack {
- public:
-  static constexpr COLORREF kBackground = RGB(0, 0, 0);
-  static constexpr COLORREF kText = RGB(255, 255, 255);
-  static constexpr COLORREF kHyperlink = RGB(255, 255, 0);
-  static constexpr COLORREF kSelectedBackground = RGB(26, 235, 255);
-  static constexpr COLORREF kSelectedText = RGB(0, 0, 0);
-  static constexpr COLORREF kDisabledText = RGB(63, 242, 63);
-
-  HighContrastBlack() {
-    for (std::size_t i = 0; i < kElements.size(); ++i) before_[i] = GetSysColor(kElements[i]);
-    set_ = SetSysColors(static_cast<int>(kElements.size()), kElements.data(), kScheme.data()) != FALSE;
-    PumpFor(300);
-  }
-  ~HighContrastBlack() {
-    SetSysColors(static_cast<int>(kElements.size()), kElements.data(), before_.data());
-    PumpFor(100);
-  }
-  HighContrastBlack(const HighContrastBlack&) = delete;
-  HighContrastBlack& operator=(const HighContrastBlack&) = delete;
-  bool Set() const { return set_; }
-
- private:
-  static constexpr std::array<INT, 9> kElements{COLOR_WINDOW,        COLOR_WINDOWTEXT, COLOR_BTNFACE,
-                                                COLOR_BTNTEXT,       COLOR_HIGHLIGHT,  COLOR_HIGHLIGHTTEXT,
-                                                COLOR_HOTLIGHT,      COLOR_GRAYTEXT,   COLOR_3DLIGHT};
-  static constexpr std::array<COLORREF, 9> kScheme{kBackground,         kText,         kBackground,
-                                                   kText,               kSelectedBackground, kSelectedText,
-                                                   kHyperlink,          kDisabledText, kBackground};
-  std::array<COLORREF, 9> before_{};
-  bool set_ = false;
-};
-
-// The pixels a window shows of a rectangle of its client area, and how many of them
-// are of a colour, or of one of the blends of two colours that smoothed text makes.
-class Shown {
- public:
-  Shown(HWND window, RECT area) {
-    MapWindowPoints(window, HWND_DESKTOP, reinterpret_cast<POINT*>(&area), 2);
-    pixels_ = CaptureScreen(area);
-  }
-  std::size_t Total() const { return pixels_.size(); }
-  std::size_t Of(COLORREF colour) const {
-    std::size_t count = 0;
-    for (const std::uint32_t pixel : pixels_) count += pixel == PixelOf(colour);
-    return count;
-  }
-  // Pixels that are neither colour nor lie between them, each channel in the same
-  // proportion (with a step of rounding).
-  std::size_t NotBetween(COLORREF from, COLORREF to) const {
-    std::size_t count = 0;
-    for (const std::uint32_t pixel : pixels_) {
-      const int channels[3][3] = {{GetRValue(from), GetRValue(to), static_cast<int>(pixel >> 16 & 0xFF)},
-                                  {GetGValue(from), GetGValue(to), static_cast<int>(pixel >> 8 & 0xFF)},
-                                  {GetBValue(from), GetBValue(to), static_cast<int>(pixel & 0xFF)}};
-      // The share of `to` in the pixel, from its widest channel.
-      int widest = 0;
-      for (int c = 1; c < 3; ++c)
-        if (std::abs(channels[c][1] - channels[c][0]) > std::abs(channels[widest][1] - channels[widest][0])) widest = c;
-      const int span = channels[widest][1] - channels[widest][0];
-      const double share = span == 0 ? 0.0 : double(channels[widest][2] - channels[widest][0]) / span;
-      bool between = share >= -0.02 && share <= 1.02;
-      for (const auto& channel : channels)
-        between = between && std::abs(channel[0] + share * (channel[1] - channel[0]) - channel[2]) <= 3.0;
-      count += !between;
-    }
-    return count;
-  }
-
- private:
-  std::vector<std::uint32_t> pixels_;
-};
-
-RECT ClientArea(HWND window) {
-  RECT area{};
-  GetClientRect(window, &area);
-  return area;
-}
+using tarq::test::Shown;
 
 class HighContrastTest : public tarq::test::EditedListTest {};
 
@@ -132,7 +46,7 @@ TEST_F(HighContrastTest, TheAboutBoxShowsItsLinkAndLabelsInTheSchemesColours) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label->Name());
-    const Shown shown(c.label->Handle(), ClientArea(c.label->Handle()));
+    const Shown shown(c.label->Handle());
     EXPECT_GT(shown.Of(c.text), 0u) << "the text";
     EXPECT_GT(shown.Of(HighContrastBlack::kBackground), shown.Total() / 3) << "the background";
     EXPECT_EQ(shown.NotBetween(HighContrastBlack::kBackground, c.text), 0u);
