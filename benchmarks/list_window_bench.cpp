@@ -183,7 +183,10 @@ Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
   };
   const std::size_t at = last.find('@');
   timing.findText = find(last.substr(0, at + 1));
-  timing.findPattern = find("*" + last.substr(at - 6, 6) + "?" + last.substr(at + 1));
+  // "*000000?example.org" for the millionth: its last six digits, any "@", its domain.
+  std::string pattern(1, '*');
+  pattern.append(last, at - 6, 6).append(1, '?').append(last, at + 1);
+  timing.findPattern = find(pattern);
   if (form.lb_Members->SelectedIndices() != std::vector<int>{static_cast<int>(count) - 1})
     std::printf("the find did not select the last member\n");
   dialogs.findText.reset();
