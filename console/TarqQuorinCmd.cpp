@@ -43,6 +43,21 @@ std::vector<Command> WithElevationHint(std::vector<Command> commands) {
   return commands;
 }
 
+// A changing run tells first of any change that was cut off midway, whose entry a
+// restore takes back; a dry run changes nothing, and says nothing of it.
+std::vector<Command> WithCutOffNotice(std::vector<Command> commands) {
+  for (Command& command : commands) {
+    if (!command.changes) continue;
+    command.run = [run = command.run, restore = std::string_view(command.name) == "restore"](
+                      const tarq::console::Invocation& invocation, tarq::console::Streams& streams) {
+      if (!invocation.Has("--dry-run"))
+        tarq::console::WarnOfCutOffChanges(streams.err, restore ? invocation.arguments[0] : std::string());
+      return run(invocation, streams);
+    };
+  }
+  return commands;
+}
+
 // The program's arguments in the ANSI code page, or the refusal of the first that
 // the code page cannot hold.
 struct Arguments {
@@ -89,7 +104,8 @@ int main() {
   if (arguments.refusal) {
     err << tarq::console::kToolName << ": " << *arguments.refusal << "\n";
   } else {
-    code = tarq::console::RunTool(WithElevationHint(tarq::console::RegisteredCommands()), arguments.texts, streams);
+    code = tarq::console::RunTool(WithElevationHint(WithCutOffNotice(tarq::console::RegisteredCommands())),
+                                  arguments.texts, streams);
   }
   out.flush();
   // A cut-off output must not pass for a whole one: a script would take it for the

@@ -31,9 +31,16 @@ Replacement PlanReplacement(const store::MemberList& list, std::string_view oldA
   return replacement;
 }
 
-void ApplyReplacement(store::MemberList& list, const Replacement& replacement, std::string_view newAddress) {
-  if (replacement.rewritten) list.Replace(*replacement.rewritten, newAddress);
+store::MemberChange ApplyReplacement(store::MemberList& list, const Replacement& replacement,
+                                     std::string_view newAddress) {
+  store::MemberChange change;
+  for (const std::size_t index : replacement.removed) change.removed.emplace_back(list[index]);
+  if (replacement.rewritten) {
+    change.edited.emplace_back(std::string(list[*replacement.rewritten]), std::string(newAddress));
+    list.Replace(*replacement.rewritten, newAddress);
+  }
   if (!replacement.removed.empty()) list.Erase(replacement.removed);
+  return change;
 }
 
 }  // namespace tarq::console

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "case_folding.h"
+#include "history_rules.h"
 #include "member_list.h"
 
 namespace tarq::console {
@@ -31,7 +32,10 @@ struct Replacement {
 Replacement PlanReplacement(const store::MemberList& list, std::string_view oldAddress, std::string_view newAddress,
                             const CaseFolding& folding);
 
-// Applies the replacement to the list it was planned for.
-void ApplyReplacement(store::MemberList& list, const Replacement& replacement, std::string_view newAddress);
+// Applies the replacement to the list it was planned for, and gives it as the
+// configuration history records it: the entry rewritten as an edit, the others
+// removed.
+store::MemberChange ApplyReplacement(store::MemberList& list, const Replacement& replacement,
+                                     std::string_view newAddress);
 
 }  // namespace tarq::console

@@ -4,7 +4,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <mutex>
+#include <memory>
+#include <ostream>
 #include <string>
 
 #include "global_settings.h"
@@ -72,40 +73,45 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   }
 }
 
+// Set for good once the session-end window holds the system off: the process is
+// about to be ended, and that window's thread must not be waited for.
+HANDLE HoldingTheEnd() {
+  static const UniqueHandle holding{CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+  return holding.Get();
+}
+
 // A program that uses windows hears of a log-off or a shut-down as the end of its
 // session, through a top-level window, not through the console: a hidden one on a
 // thread of its own.
 LRESULT CALLBACK EndingWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_QUERYENDSESSION) return TRUE;
   if (message == WM_ENDSESSION) {
-    if (wParam) StopTheCommandBeforeTheEnd();
+    if (wParam) {
+      SetEvent(HoldingTheEnd());
+      StopTheCommandBeforeTheEnd();
+    }
     return 0;
   }
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
-DWORD WINAPI WatchTheSessionsEndThread(void*) {
+// `queueMade` is set once the thread has a message queue, so that the session's end
+// can post it WM_QUIT, however early.
+DWORD WINAPI WatchTheSessionsEndThread(void* queueMade) {
+  MSG message;
+  PeekMessageA(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+  SetEvent(queueMade);
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = EndingWindowProcedure;
   windowClass.hInstance = GetModuleHandleA(nullptr);
   windowClass.lpszClassName = kSessionEndWindowClass;
-  if (!RegisterClassA(&windowClass)) return 1;
+  // The class stays registered after an earlier session of this process.
+  if (!RegisterClassA(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return 1;
   if (!CreateWindowExA(0, kSessionEndWindowClass, "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, windowClass.hInstance,
                        nullptr))
     return 1;
-  MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
   return 0;
-}
-
-// Only a run that changes the configuration needs to hear of it: one that reads has
-// nothing to finish, and a window of its own costs a program start its time.
-void WatchForTheSessionsEnd() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    if (const HANDLE watcher = CreateThread(nullptr, 0, WatchTheSessionsEndThread, nullptr, 0, nullptr))
-      CloseHandle(watcher);
-  });
 }
 
 // The longest --wait: a day.
@@ -142,7 +148,56 @@ DWORD Elapsed(ULONGLONG since) { return static_cast<DWORD>(GetTickCount64() - si
 
 }  // namespace
 
+// Only a run that changes the configuration needs to hear of the session's end: one
+// that reads has nothing to finish, and a window of its own costs a program start
+// its time. The thread is ended and waited for before the session ends. Under Wine,
+// ending a process ends its other threads by a signal each handles itself; one caught
+// while still making its window, inside the C library's allocator, deadlocks in its
+// own ending, the process's exit waits for it, and wineserver kills the process after
+// it has reported: a script reads exit status 137. The one thread not waited for is
+// one holding the system off (WM_ENDSESSION): it only waits for the process to end.
+class SessionEndWatch {
+ public:
+  SessionEndWatch() : queueMade_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    if (queueMade_)
+      thread_ = UniqueHandle(CreateThread(nullptr, 0, WatchTheSessionsEndThread, queueMade_.Get(), 0, &threadId_));
+  }
+  ~SessionEndWatch() {
+    if (!thread_) return;
+    const HANDLE started[] = {queueMade_.Get(), thread_.Get()};
+    if (WaitForMultipleObjects(2, started, FALSE, INFINITE) == WAIT_OBJECT_0)
+      PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    const HANDLE ended[] = {thread_.Get(), HoldingTheEnd()};
+    WaitForMultipleObjects(2, ended, FALSE, INFINITE);
+  }
+  SessionEndWatch(const SessionEndWatch&) = delete;
+  SessionEndWatch& operator=(const SessionEndWatch&) = delete;
+
+ private:
+  UniqueHandle queueMade_;
+  UniqueHandle thread_;
+  DWORD threadId_ = 0;
+};
+
 void InstallBreakHandling() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+
+void WarnOfCutOffChanges(std::ostream& err, const std::string& restoring) {
+  std::vector<store::HistoryListing> cutOff;
+  try {
+    cutOff = store::UnsettledCutOffs(HistoryDirectory());
+  } catch (const std::exception&) {
+    return;  // a history that cannot be read is the change's to report, if it needs it
+  }
+  for (const store::HistoryListing& entry : cutOff) {
+    if (entry.name == restoring) continue;
+    err << kToolName << ": warning: the change " << Quoted(entry.record.what) << " that "
+        << (entry.record.who.empty() ? "an unknown user" : entry.record.who) << " made with "
+        << (entry.record.program.empty() ? "an unknown program" : entry.record.program) << " at " << entry.time
+        << " UTC was cut off before it finished and may have left the configuration half changed. \"" << kToolName
+        << " restore " << entry.name << "\" brings back the configuration as it was before it (--dry-run shows how); \""
+        << kToolName << " history accept " << entry.name << "\" leaves it as it is.\n";
+  }
+}
 
 ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
     : withHistory_(!invocation.Has(kNoHistoryOption)), what_(std::move(what)) {
@@ -160,12 +215,13 @@ ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
                        "; nothing was changed (--wait SECONDS waits for it)");
   }
   ++activeSessions;
-  WatchForTheSessionsEnd();
+  watch_ = std::make_unique<SessionEndWatch>();
   // The window of any session, looked for once this run has its turn, within what
   // is left of --wait.
   if (invocation.Has(kForceOption) || WaitUntilNoInterface(wait - std::min(wait, Elapsed(started)))) return;
   const ClaimState window = LookAtInterfaceClaim();
   if (!window.held) return;  // closed in the meantime
+  watch_.reset();
   ReleaseMutex(mutex_.Get());
   mutex_.Close();
   --activeSessions;
@@ -177,11 +233,8 @@ ChangeSession::ChangeSession(const Invocation& invocation, std::string what)
 }
 
 ChangeSession::~ChangeSession() {
-  try {
-    CloseEntry();
-  } catch (...) {
-    // The error that ended the command is the one reported.
-  }
+  // An entry still open was ended by an error: it closes as failed, or goes.
+  entry_.reset();
   if (wrote_ && !signalled_) {
     try {
       store::SignalChange();
@@ -189,6 +242,8 @@ ChangeSession::~ChangeSession() {
       // The error that ended the command is the one reported.
     }
   }
+  // Before a break can end the process at once (outside a session).
+  watch_.reset();
   if (mutex_) {
     ReleaseMutex(mutex_.Get());
     --activeSessions;
@@ -201,7 +256,10 @@ void ChangeSession::Checkpoint() const {
 }
 
 void ChangeSession::Finish() {
-  CloseEntry();
+  if (entry_) {
+    entry_->Commit();
+    entry_.reset();
+  }
   if (wrote_ && !signalled_) store::WriteChangeSignal();
   signalled_ = true;
 }
@@ -209,15 +267,6 @@ void ChangeSession::Finish() {
 store::HistoryEntry& ChangeSession::Entry() {
   if (!entry_) entry_.emplace(HistoryDirectory(), what_, kToolName);
   return *entry_;
-}
-
-void ChangeSession::CloseEntry() {
-  if (!entry_) return;
-  if (wrote_)
-    entry_->Commit();
-  else
-    entry_->Discard();
-  entry_.reset();
 }
 
 void ChangeSession::RecordKey(const std::string& path) {
@@ -233,8 +282,9 @@ std::optional<std::string> ChangeSession::BackupFor(const std::string& path) {
   return Entry().BackupPathFor(path);
 }
 
-void ChangeSession::BackupTaken(const std::string& path, const store::MembersReplaced& replaced) {
-  if (entry_ && !replaced.backedUp) entry_->NoBackupTaken(path, replaced.written);
+void ChangeSession::BackupTaken(const std::string& path, const store::MembersReplaced& replaced,
+                                std::optional<store::MemberChange> change) {
+  if (entry_) entry_->Replaced(path, replaced, std::move(change));
 }
 
 void ChangeSession::Describe(std::string what) {

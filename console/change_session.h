@@ -14,11 +14,14 @@
 //   - what the change is about to write is recorded in the configuration history
 //     first (unless --no-history): the entry is made at the first record, and a
 //     history that cannot be written fails the command before anything is written.
-//     An entry of a run that wrote nothing goes again.
+//     At Finish the entry records how the change left things; a run that ends by an
+//     error closes it as failed; an entry of a run that wrote nothing goes again.
 #pragma once
 
 #include <windows.h>
 
+#include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,6 +44,14 @@ void InstallBreakHandling();
 // The hidden window's class through which the tool hears of a log-off or shut-down.
 inline constexpr char kSessionEndWindowClass[] = "TarqQuorinCmdSessionEnd";
 
+// Tells on standard error of each change that was cut off midway and that nobody has
+// seen to since: what it was, who made it with which program and when, and the
+// restore that takes it back. `restoring`, the entry a restore is about to take
+// back, is not told of.
+void WarnOfCutOffChanges(std::ostream& err, const std::string& restoring);
+
+class SessionEndWatch;
+
 class ChangeSession {
  public:
   // Throws CommandError when another run holds the configuration or a window is open
@@ -60,7 +71,7 @@ class ChangeSession {
   // Throws Interrupted when a break has come.
   void Checkpoint() const;
   // Writes the change signal when anything was written, and completes the history's
-  // entry (or removes it, when nothing was written).
+  // entry (which goes, when nothing was changed).
   void Finish();
 
   // Record in the history, before the write, a key with everything below it, or a
@@ -68,9 +79,11 @@ class ChangeSession {
   void RecordKey(const std::string& path);
   void RecordMemberFile(const std::string& path);
   // Where a member file's replacement is to put the file it replaces, as the
-  // history's record of it; nothing without a history. Then whether it did.
+  // history's record of it; nothing without a history. Then what it did, and what it
+  // changed of the entries where the command knows it.
   std::optional<std::string> BackupFor(const std::string& path);
-  void BackupTaken(const std::string& path, const store::MembersReplaced& replaced);
+  void BackupTaken(const std::string& path, const store::MembersReplaced& replaced,
+                   std::optional<store::MemberChange> change = std::nullopt);
   // The change as the history describes it, once its outcome is known.
   void Describe(std::string what);
   // The history's entry of this run, made now; nothing with --no-history.
@@ -78,9 +91,9 @@ class ChangeSession {
 
  private:
   store::HistoryEntry& Entry();
-  void CloseEntry();
 
   UniqueHandle mutex_;
+  std::unique_ptr<SessionEndWatch> watch_;  // from the mutex's taking to the session's end
   bool wrote_ = false;
   bool signalled_ = false;
   bool withHistory_ = true;

@@ -195,15 +195,17 @@ int ChangeMembers(Change change, const Invocation& invocation, Streams& streams)
     // the service changes it between the read and the swap, it is planned again on
     // what the service wrote, so that no join or leave of the service's is lost.
     store::MailingList list = LoadExistingListValues(name);
+    store::MemberChange recorded;
     const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
       if (now.stop) throw MemberFileNotWhole(name, list.membersFile, now.stop, kNothingWasChanged);
       plan(now.members);
       if (changes.Empty()) return nullptr;
       session->Checkpoint();
+      recorded = RecordedChange(now.members, changes);
       ApplyChanges(now.members, changes);
       return &now.members;
     };
-    if (ReplaceMembers(*session, name, list, decide).written) session->Wrote();
+    if (ReplaceMembers(*session, name, list, decide, recorded).written) session->Wrote();
     session->Describe(std::string(CommandName(change)) + " " + name + ": " + Outcome(changes));
     session->Finish();
   }
@@ -249,7 +251,11 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
   const EveryListResult result = ChangeEveryList<MemberChanges>(
       invocation, "remove-everywhere " + address, dryRun, [&](const store::MemberList& members) { return PlanRemove(members, input, folding); },
       [](const MemberChanges& changes) { return !changes.Empty(); },
-      [](store::MemberList& members, const MemberChanges& changes) { ApplyChanges(members, changes); },
+      [](store::MemberList& members, const MemberChanges& changes) {
+        store::MemberChange recorded = RecordedChange(members, changes);
+        ApplyChanges(members, changes);
+        return recorded;
+      },
       [&](const std::string& list, const MemberChanges& changes) {
         streams.out << list << ": " << changes.removed.size() << (dryRun ? " to remove" : " removed") << "\n";
         total += changes.removed.size();

@@ -83,7 +83,7 @@ int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
       invocation, "replace-everywhere " + oldAddress + " " + newAddress, dryRun,
       [&](const store::MemberList& members) { return PlanReplacement(members, oldAddress, newAddress, folding); },
       [](const Replacement& plan) { return !plan.Empty(); },
-      [&](store::MemberList& members, const Replacement& plan) { ApplyReplacement(members, plan, newAddress); },
+      [&](store::MemberList& members, const Replacement& plan) { return ApplyReplacement(members, plan, newAddress); },
       [&](const std::string& list, const Replacement& plan) {
         const std::size_t replacedHere = plan.rewritten ? 1 : 0;
         streams.out << list << ": " << replacedHere << (dryRun ? " to replace, " : " replaced, ")

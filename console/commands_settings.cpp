@@ -42,8 +42,8 @@ using store::ValueRow;
 constexpr char kRevealPasswords[] = "--reveal-passwords";
 constexpr char kListOption[] = "--list";
 constexpr char kCommaText[] = "--comma-text";
-constexpr char kListsValueName[] = "Lists";
-constexpr char kBannedValueName[] = "Banned addresses";
+using store::kBannedValueName;
+using store::kListsValueName;
 
 // ---- Values as text ----
 

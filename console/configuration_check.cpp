@@ -11,6 +11,7 @@
 #include "comma_text.h"
 #include "file_system.h"
 #include "global_settings.h"
+#include "history.h"
 #include "mailing_list.h"
 #include "member_file.h"
 #include "password_value.h"
@@ -23,11 +24,9 @@
 namespace tarq::console {
 namespace {
 
-using store::RegistryValue;
-
-constexpr char kListsValueName[] = "Lists";
-
+using store::kListsValueName;
 using store::RegistryKey;
+using store::RegistryValue;
 
 // The key opened for reading only, so that a check leaves the registry as it found
 // it. Nothing when the key is missing (missing tells) or cannot be opened, which is
@@ -272,10 +271,30 @@ void CheckStrayFiles(ProblemList& problems) {
   }
 }
 
+// A change of the history whose process ended midway may have left the
+// configuration half changed, whatever each value and file says on its own.
+void CheckCutOffChanges(ProblemList& problems) {
+  std::vector<store::HistoryListing> cutOff;
+  try {
+    cutOff = store::UnsettledCutOffs(HistoryDirectory());
+  } catch (const std::exception&) {
+    return;
+  }
+  for (const store::HistoryListing& entry : cutOff)
+    problems.Add(Severity::Error, "the change " + InQuotes(entry.record.what) + " (history entry " + entry.name + ", by " +
+                                      (entry.record.who.empty() ? "an unknown user" : entry.record.who) + " with " +
+                                      (entry.record.program.empty() ? "an unknown program" : entry.record.program) +
+                                      " at " + entry.time + " UTC) was cut off before it finished and may have left "
+                                      "the configuration half changed: \"" + kToolName + " restore " + entry.name +
+                                      "\" brings back the configuration as it was before it, \"" + kToolName +
+                                      " history accept " + entry.name + "\" leaves it as it is");
+}
+
 }  // namespace
 
 ProblemList CheckConfiguration() {
   ProblemList problems;
+  CheckCutOffChanges(problems);
   bool missing = false;
   const auto product = OpenForCheck(store::ProductKeyPath(), problems, &missing);
   if (missing) {

@@ -6,9 +6,10 @@
 
 namespace tarq::console {
 
-// Every problem found, in this order: the settings' values, the list names against
-// the list keys, then each list named in "Lists": its values, its member file and
-// its members. A missing value is no fault: the window reads it as its default.
+// Every problem found, in this order: a change of the configuration history that was
+// cut off midway, the settings' values, the list names against the list keys, then
+// each list named in "Lists": its values, its member file and its members. A missing
+// value is no fault: the window reads it as its default.
 ProblemList CheckConfiguration();
 
 }  // namespace tarq::console

@@ -29,13 +29,13 @@ struct EveryListResult {
 };
 
 // `what` is the change as the history describes it; `plan` gives a list's plan;
-// `changes` whether it changes the list; `apply` makes the change; `report` is
-// called for every list in order, after its step.
+// `changes` whether it changes the list; `apply` makes the change and gives it as the
+// history records it; `report` is called for every list in order, after its step.
 template <typename Plan>
 EveryListResult ChangeEveryList(const Invocation& invocation, const std::string& what, bool dryRun,
                                 const std::function<Plan(const store::MemberList&)>& plan,
                                 const std::function<bool(const Plan&)>& changes,
-                                const std::function<void(store::MemberList&, const Plan&)>& apply,
+                                const std::function<store::MemberChange(store::MemberList&, const Plan&)>& apply,
                                 const std::function<void(const std::string& list, const Plan&)>& report) {
   std::optional<ChangeSession> session;
   if (!dryRun) session.emplace(invocation, what);
@@ -66,6 +66,7 @@ EveryListResult ChangeEveryList(const Invocation& invocation, const std::string&
       store::MailingList& list = changed[kept];
       const store::MemberFileStamp& stamp = stamps[kept];
       ++kept;
+      store::MemberChange recorded;
       // A member file the service changed since it was read is planned again on
       // what the service wrote; one that is as it was read takes the plan made.
       const store::MembersDecision decide = [&](store::MembersFileContent& now) -> const store::MemberList* {
@@ -78,10 +79,10 @@ EveryListResult ChangeEveryList(const Invocation& invocation, const std::string&
           plans[i] = plan(list.members);
           if (!changes(plans[i])) return nullptr;
         }
-        apply(list.members, plans[i]);
+        recorded = apply(list.members, plans[i]);
         return &list.members;
       };
-      if (ReplaceMembers(*session, name, list, decide, &stamp).written) {
+      if (ReplaceMembers(*session, name, list, decide, recorded, &stamp).written) {
         session->Wrote();
         ++written;
       }

@@ -210,4 +210,12 @@ void ApplyChanges(store::MemberList& list, const MemberChanges& changes) {
   for (const std::string_view address : changes.added) list.Append(address);
 }
 
+store::MemberChange RecordedChange(const store::MemberList& list, const MemberChanges& changes) {
+  store::MemberChange change;
+  change.removed.reserve(changes.removed.size());
+  for (const std::size_t index : changes.removed) change.removed.emplace_back(list[index]);
+  change.added.assign(changes.added.begin(), changes.added.end());
+  return change;
+}
+
 }  // namespace tarq::console

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "case_folding.h"
+#include "history_rules.h"
 #include "member_list.h"
 #include "text_rules.h"
 
@@ -77,5 +78,9 @@ MemberChanges PlanSync(const store::MemberList& list, const std::vector<std::str
 
 // Applies the changes to the list they were planned for.
 void ApplyChanges(store::MemberList& list, const MemberChanges& changes);
+
+// The changes as the configuration history records them, copy by copy: the entries
+// removed as they stood on the list, and the addresses added.
+store::MemberChange RecordedChange(const store::MemberList& list, const MemberChanges& changes);
 
 }  // namespace tarq::console

@@ -47,19 +47,18 @@ std::string MadeListsDirectory() {
 }
 
 store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string& name, store::MailingList& list,
-                                      const store::MembersDecision& decide,
+                                      const store::MembersDecision& decide, const store::MemberChange& change,
                                       const store::MemberFileStamp* unchangedSince) {
+  // The key names the member file, which is how a restore knows the file is the list's.
+  session.RecordKey(store::ListKeyPath(name));
   // A list without a member file gets a new one in the folder, as when the window
   // saves it, and its key the file's path.
-  if (list.membersFile.empty()) {
-    session.RecordKey(store::ListKeyPath(name));
-    return store::ReplaceListMembers(name, list, MadeListsDirectory(), decide, unchangedSince);
-  }
+  if (list.membersFile.empty()) return store::ReplaceListMembers(name, list, MadeListsDirectory(), decide, unchangedSince);
   // The file replaced goes into the history as it is, without a copy.
   const auto backup = session.BackupFor(list.membersFile);
   const store::MembersReplaced replaced = store::ReplaceListMembers(name, list, ListsDirectory(), decide,
                                                                     unchangedSince, backup ? &*backup : nullptr);
-  if (backup) session.BackupTaken(list.membersFile, replaced);
+  if (backup) session.BackupTaken(list.membersFile, replaced, change);
   return replaced;
 }
 

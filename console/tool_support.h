@@ -40,10 +40,12 @@ std::string MadeListsDirectory();
 // decision has not seen), and writes nothing else of the list: its other values, the
 // stored password among them, stay as they are. A list without a member file is
 // given a new one, as when the window saves it. No change signal.
-// The file it replaces is recorded in the session's history first.
+// The list's key and the file it replaces are recorded in the session's history
+// first, and with them what the change did to the entries: `change`, which the
+// decision fills in (for the last members it decided on).
 class ChangeSession;
 store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string& name, store::MailingList& list,
-                                      const store::MembersDecision& decide,
+                                      const store::MembersDecision& decide, const store::MemberChange& change,
                                       const store::MemberFileStamp* unchangedSince = nullptr);
 
 // The global settings as a command reads them: through the store's read path with

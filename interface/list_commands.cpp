@@ -47,8 +47,7 @@ class MemberItems : public ListItems {
     members_.Append(item);
   }
   void Replace(std::size_t index, std::string_view item) override {
-    edits_.Removed(members_[index]);
-    edits_.Added(item);
+    edits_.Edited(members_[index], item);
     members_.Replace(index, item);
   }
   void Erase(const std::vector<std::size_t>& indices) override {
@@ -165,7 +164,7 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   }
   MembersFile = list_.membersFile;
   if (!replaced) return {};
-  if (history && !replaced->backedUp) history->NoBackupTaken(list_.membersFile, replaced->written);
+  if (history) history->Replaced(list_.membersFile, *replaced, merge ? merge->change : store::ChangeOfEdits(memberEdits_));
   listGiven_.Saved(written);
   ForgetReadMembers(replaced->stamp);
   if (!merge) return {};

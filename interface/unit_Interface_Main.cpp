@@ -142,6 +142,29 @@ void Tform_MainForm::FormShow() {
     throw;
   }
   UpdateControls();
+  TellOfCutOffChanges();
+}
+
+void Tform_MainForm::TellOfCutOffChanges() {
+  const std::vector<store::HistoryListing> cutOff = store::UnsettledCutOffs(HistoryDirectory);
+  if (cutOff.empty()) return;
+  const std::vector<store::HistoryListing> entries = store::ListHistory(HistoryDirectory);
+  // Only the last change is restored from here: over later ones, the person looks
+  // at what a restore would change in the history first.
+  if (cutOff.size() == 1 && entries.front().name == cutOff.front().name) {
+    if (!RestoreWithConfirmation(HistoryDirectory, ListsDirectory, cutOff.front().name, *dialogs_,
+                                 CutOffDescription(cutOff.front())))
+      return;
+    ResetSettings();
+    LoadSettings();
+    UpdateControls();
+    return;
+  }
+  std::string message;
+  for (const store::HistoryListing& entry : cutOff) message += CutOffDescription(entry) + "\n\n";
+  message += "Changes were made since, so the window does not restore it by itself. The configuration history "
+             "(Alt+Space, \"Configuration history...\") shows what restoring it would change, and restores it.";
+  dialogs_->ShowMessage(message);
 }
 
 void Tform_MainForm::FormCloseQuery(bool& canClose) { canClose = CloseAllowed; }
@@ -164,7 +187,7 @@ void Tform_MainForm::ConfigurationHistory() {
     dialogs_->ShowMessage(kHistoryWhileEditing);
     return;
   }
-  Tform_History history(HistoryDirectory, *dialogs_);
+  Tform_History history(HistoryDirectory, ListsDirectory, *dialogs_);
   history.ShowModal();
   if (!history.Restored) return;
   ResetSettings();

@@ -129,6 +129,10 @@ class Tform_MainForm : public Form, public MainControls {
   // "Configuration history..." of the system menu: the history's entries, one of
   // which can be restored; the window then shows the configuration anew.
   void ConfigurationHistory();
+  // At the first show: a change that was cut off midway is told of, once; the window
+  // offers to restore the configuration as it was before it (showing what that
+  // changes) unless later changes were made since.
+  void TellOfCutOffChanges();
   // An entry of the history for a change the window is about to make.
   store::HistoryEntry BeginHistory(std::string what);
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "resource_owners.h"
+#include "test_only_hooks.h"
 
 namespace tarq::store {
 namespace {
@@ -73,6 +74,7 @@ unsigned long FileSwap::SwapIn(const SwapWay& way) {
   if (way.backupPath) {
     if (ReplaceFileA(target_.c_str(), temporary_.c_str(), way.backupPath->c_str(), 0, nullptr, nullptr)) {
       temporary_.clear();
+      TestOnlyAfterWrite();
       return 0;
     }
     const unsigned long error = LastFailureCode();
@@ -91,6 +93,7 @@ unsigned long FileSwap::SwapIn(const SwapWay& way) {
     return error;
   }
   temporary_.clear();
+  TestOnlyAfterWrite();
   return 0;
 }
 

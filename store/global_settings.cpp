@@ -53,7 +53,7 @@ bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, WhenRef
   return true;
 }
 
-std::span<const Row> ListsRowOnly() { return {&RowNamed("Lists"), 1}; }
+std::span<const Row> ListsRowOnly() { return {&RowNamed(kListsValueName), 1}; }
 
 GlobalSettings WithListNames(const std::vector<std::string>& listNames) {
   GlobalSettings names;

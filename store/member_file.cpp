@@ -15,6 +15,7 @@
 #include "member_text.h"
 #include "resource_owners.h"
 #include "registry.h"
+#include "test_only_hooks.h"
 #include "unit_Common.h"
 #include "windows_text.h"
 
@@ -145,9 +146,9 @@ void CheckReplaceable(const std::string& fullPath) {
   if (!DirectoryExists(SwapFolderOf(fullPath))) ThrowCannotCreate(fullPath, ERROR_PATH_NOT_FOUND);
 }
 
-// Writes the members into the temporary file, one a line, and puts into `stamp` the
-// stamp the target will have once the file is swapped in, but for its write time.
-FileFiller MemberTextFiller(const MemberList& members, MemberFileStamp& stamp) {
+}  // namespace
+
+FileFiller MembersFiller(const MemberList& members, MemberFileStamp& stamp) {
   return PiecesFiller([&members, &stamp](const PieceSink& put) {
     stamp = MemberFileStamp{};
     stamp.exists = true;
@@ -161,13 +162,13 @@ FileFiller MemberTextFiller(const MemberList& members, MemberFileStamp& stamp) {
   });
 }
 
+namespace {
+
 std::uint64_t LastWriteTimeOf(const std::string& fullPath) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (!GetFileAttributesExA(fullPath.c_str(), GetFileExInfoStandard, &data)) return 0;
   return (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
-
-enum class FileNow { AsRead, Changed, Busy };
 
 // Whether the file is still what the stamp says was read. A file another program
 // has open for writing at this moment cannot be opened for the check: busy.
@@ -206,6 +207,23 @@ constexpr DWORD kLongestPauseMs = 200;
 
 }  // namespace
 
+MembersFileContent ReadMembersFileWhenFree(const std::string& path) {
+  const ULONGLONG started = GetTickCount64();
+  DWORD pause = kFirstPauseMs;
+  for (;;) {
+    const bool patient = GetTickCount64() - started < kBusyPatienceMs;
+    bool busy = false;
+    auto content = ReadContent(path, patient ? &busy : nullptr);
+    if (!busy) return std::move(*content);
+    Sleep(pause);
+    pause = std::min(pause * 2, kLongestPauseMs);
+  }
+}
+
+FileNow CompareMembersFileWithRead(const std::string& path, const MemberFileStamp& read) {
+  return CompareWithRead(FullPath(path), read);
+}
+
 void WriteFileWhole(const std::string& path, std::string_view bytes) {
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
@@ -217,7 +235,7 @@ MemberFileStamp WriteMembersFile(const std::string& path, const MemberList& memb
   const std::string fullPath = FullPath(path);
   CheckReplaceable(fullPath);
   MemberFileStamp written;
-  if (const unsigned long error = ReplaceFileWith(fullPath, kMemberFileSwapPrefix, MemberTextFiller(members, written)))
+  if (const unsigned long error = ReplaceFileWith(fullPath, kMemberFileSwapPrefix, MembersFiller(members, written)))
     ThrowCannotCreate(fullPath, error);
   written.lastWriteTime = LastWriteTimeOf(fullPath);
   return written;
@@ -258,7 +276,10 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
     if (!members) return {false, now.stamp};
     FileSwap swap(fullPath, kMemberFileSwapPrefix);
     MemberFileStamp written;
-    if (const unsigned long error = swap.Fill(MemberTextFiller(*members, written))) ThrowCannotCreate(fullPath, error);
+    if (const unsigned long error = swap.Fill(MembersFiller(*members, written))) ThrowCannotCreate(fullPath, error);
+#ifdef TARQ_TEST_ONLY_HOOKS
+    TestOnlyPauseBeforeSwapCheck();
+#endif
     const FileNow check = CompareWithRead(fullPath, now.stamp);
     if (check == FileNow::AsRead) {
       const bool backUp = backupPath && now.stamp.exists;
@@ -281,21 +302,33 @@ MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecisio
   }
 }
 
-unsigned long CopyFileWhole(const std::string& from, const std::string& to) {
-  const std::string target = FullPath(to);
-  DWORD sourceAttributes = INVALID_FILE_ATTRIBUTES;
-  const FileFiller copy = [&](const std::string& temporary) -> unsigned long {
+namespace {
+
+// The copy takes the source's marks: a read-only one would keep it from being opened
+// to be flushed, so they are cleared, and told in `sourceAttributes` for the target
+// to take once it is the copy.
+FileFiller CopyFillerKeeping(const std::string& from, DWORD* sourceAttributes) {
+  return [from, sourceAttributes](const std::string& temporary) -> unsigned long {
     if (!CopyFileA(from.c_str(), temporary.c_str(), FALSE)) return LastFailureCode();
-    // The copy takes the source's marks: a read-only one would keep it from being
-    // opened to be flushed. The target takes them once it is the copy.
-    sourceAttributes = GetFileAttributesA(temporary.c_str());
+    if (sourceAttributes) *sourceAttributes = GetFileAttributesA(temporary.c_str());
     SetFileAttributesA(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
     const UniqueHandle copied(
         CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!copied || !FlushFileBuffers(copied.Get())) return LastFailureCode();
     return 0;
   };
-  if (const unsigned long error = ReplaceFileWith(target, kCopySwapPrefix, copy, {nullptr, true})) return error;
+}
+
+}  // namespace
+
+FileFiller CopyFiller(const std::string& from) { return CopyFillerKeeping(from, nullptr); }
+
+unsigned long CopyFileWhole(const std::string& from, const std::string& to) {
+  const std::string target = FullPath(to);
+  DWORD sourceAttributes = INVALID_FILE_ATTRIBUTES;
+  if (const unsigned long error =
+          ReplaceFileWith(target, kCopySwapPrefix, CopyFillerKeeping(from, &sourceAttributes), {nullptr, true}))
+    return error;
   if (sourceAttributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesA(target.c_str(), sourceAttributes);
   return 0;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "file_swap.h"
 #include "member_list.h"
 #include "member_text.h"
 #include "registry.h"
@@ -49,6 +50,16 @@ struct MembersFileContent {
   MemberFileStamp stamp;
 };
 MembersFileContent ReadMembersFileContent(const std::string& path);
+
+// The same, once no other program has the file open for writing: a file the service
+// holds is waited for as a replacement waits for it (a few seconds), then StoreError
+// "Cannot open file".
+MembersFileContent ReadMembersFileWhenFree(const std::string& path);
+
+// Whether the file is still what the stamp says was read (its size, last write time
+// and bytes); busy while another program has it open for writing.
+enum class FileNow { AsRead, Changed, Busy };
+FileNow CompareMembersFileWithRead(const std::string& path, const MemberFileStamp& read);
 
 // Replaces the file at the path by the members, one a line; the stamp of the file
 // written.
@@ -93,6 +104,12 @@ struct MembersReplaced {
 MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
                                    const MemberFileStamp* unchangedSince = nullptr,
                                    const std::string* backupPath = nullptr);
+
+// What fills a temporary file that is to take a member file's place: the members,
+// one a line, putting into `stamp` the stamp the file will have but for its write
+// time; and the bytes of another file, as they are.
+FileFiller MembersFiller(const MemberList& members, MemberFileStamp& stamp);
+FileFiller CopyFiller(const std::string& from);
 
 // Copies the file over the target in one step: the copy goes to a temporary file
 // beside the target, which is then swapped in, so the target is always the old file

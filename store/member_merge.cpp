@@ -24,6 +24,42 @@ void MemberEdits::Count(std::string_view entry, long long by) {
   if (found->second == 0) changes_.erase(found);
 }
 
+void MemberEdits::Edited(std::string_view from, std::string_view to) {
+  if (from == to) return;
+  Removed(from);
+  Added(to);
+  edited_.emplace_back(from, to);
+}
+
+namespace {
+
+// The copies added and removed by entry, as a change: `difference` gives, for each
+// entry, the copies the change leaves less the copies there were; the edits that the
+// copies bear out are taken from them first.
+MemberChange ChangeOf(std::unordered_map<std::string, long long> difference,
+                      const std::vector<std::pair<std::string, std::string>>& edits) {
+  MemberChange change;
+  for (const auto& [from, to] : edits) {
+    const auto gone = difference.find(from);
+    const auto come = difference.find(to);
+    if (gone == difference.end() || come == difference.end() || gone->second >= 0 || come->second <= 0) continue;
+    ++gone->second;
+    --come->second;
+    change.edited.emplace_back(from, to);
+  }
+  for (const auto& [entry, copies] : difference) {
+    for (long long i = 0; i < copies; ++i) change.added.push_back(entry);
+    for (long long i = 0; i < -copies; ++i) change.removed.push_back(entry);
+  }
+  return change;
+}
+
+}  // namespace
+
+MemberChange ChangeOfEdits(const MemberEdits& edits) {
+  return ChangeOf({edits.ByEntry().begin(), edits.ByEntry().end()}, edits.Edits());
+}
+
 MemberMerge MergeMembers(const MemberList& mine, const MemberEdits& edits, const MemberList& now) {
   MemberMerge merge;
   // The copies of every entry on either side. Views point into the two lists, which
@@ -67,6 +103,15 @@ MemberMerge MergeMembers(const MemberList& mine, const MemberEdits& edits, const
   };
   for (std::size_t i = 0; i < mine.size(); ++i) take(mine[i]);
   for (std::size_t i = 0; i < now.size(); ++i) take(now[i]);
+  // Only the entries the person changed can differ from the file as it is now.
+  std::unordered_map<std::string, long long> difference;
+  for (const auto& [entry, change] : edits.ByEntry()) {
+    const auto found = copies.find(entry);
+    const long long kept = found == copies.end() ? 0 : static_cast<long long>(found->second.kept);
+    const long long there = found == copies.end() ? 0 : static_cast<long long>(found->second.now);
+    if (kept != there) difference.emplace(entry, kept - there);
+  }
+  merge.change = ChangeOf(std::move(difference), edits.Edits());
   return merge;
 }
 

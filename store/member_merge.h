@@ -10,7 +10,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
+#include "history_rules.h"
 #include "member_list.h"
 
 namespace tarq::store {
@@ -22,8 +25,16 @@ class MemberEdits {
  public:
   void Added(std::string_view entry) { Count(entry, +1); }
   void Removed(std::string_view entry) { Count(entry, -1); }
-  void Clear() { changes_.clear(); }
+  // One copy of `from` became `to`: a removal and an addition, which the history
+  // records as the one edit it was.
+  void Edited(std::string_view from, std::string_view to);
+  void Clear() {
+    changes_.clear();
+    edited_.clear();
+  }
   bool Empty() const { return changes_.empty(); }
+  // The edits, in the order they were made (an entry edited twice stands twice).
+  const std::vector<std::pair<std::string, std::string>>& Edits() const { return edited_; }
 
   // Looks entries up by view, without a copy of each.
   struct Hash {
@@ -39,13 +50,19 @@ class MemberEdits {
   void Count(std::string_view entry, long long by);
 
   Changes changes_;
+  std::vector<std::pair<std::string, std::string>> edited_;
 };
+
+// What the person's edits change on the list they were made on, as the configuration
+// history records it: the copies added and removed, and the edits they bear out.
+MemberChange ChangeOfEdits(const MemberEdits& edits);
 
 struct MemberMerge {
   MemberList members;          // the list to store and show
   std::size_t joined = 0;      // copies the other program added that the list keeps
   std::size_t left = 0;        // copies the other program removed that stay removed
   std::size_t overruled = 0;   // entries both changed, where the person's change stands
+  MemberChange change;         // what storing the list changes on the file as it is now
 };
 
 // The person's list (`mine`, what the member box holds) with their `edits` since the

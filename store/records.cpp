@@ -32,8 +32,8 @@ constexpr std::array kSettingsRows{
     TextRow("SMTP Helo name", &Settings::smtpHeloName),
     BooleanRow("SMTP Use Ehlo", &Settings::smtpUseEhlo, true),
     BooleanRow("SMTP Pipeline", &Settings::smtpPipeline, true),
-    TextListRow("Lists", &Settings::lists),
-    TextListRow("Banned addresses", &Settings::bannedAddresses).KeptByReset(),
+    TextListRow(kListsValueName, &Settings::lists),
+    TextListRow(kBannedValueName, &Settings::bannedAddresses).KeptByReset(),
 };
 
 // "Members", the member file's path, stands between the two groups.

@@ -17,6 +17,10 @@
 
 namespace tarq::store {
 
+// The values of the settings that name the lists and the banned addresses.
+inline constexpr char kListsValueName[] = "Lists";
+inline constexpr char kBannedValueName[] = "Banned addresses";
+
 // The fields stand in the order of the key's values; each gets its default from its
 // row.
 struct GlobalSettings {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "test_only_hooks.h"
 #include "text_rules.h"
 #include "windows_text.h"
 
@@ -33,6 +34,7 @@ void SetValue(HKEY key, const std::string& name, DWORD type, const void* data, s
   if (RegSetValueExA(key, name.c_str(), 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size)) !=
       ERROR_SUCCESS)
     ThrowSetFailed(name);
+  TestOnlyAfterWrite();
 }
 
 }  // namespace
@@ -65,9 +67,11 @@ KeyOpening RegistryKey::TryOpen(const std::string& path, REGSAM rights) {
 
 KeyOpening RegistryKey::TryCreate(const std::string& path) {
   HKEY key = nullptr;
+  DWORD disposition = 0;
   const LONG result = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                      KEY_ALL_ACCESS | kViewFlag, nullptr, &key, nullptr);
+                                      KEY_ALL_ACCESS | kViewFlag, nullptr, &key, &disposition);
   if (result != ERROR_SUCCESS) return KeyOpening(path, result);
+  if (disposition == REG_CREATED_NEW_KEY) TestOnlyAfterWrite();
   return KeyOpening(RegistryKey(key, path));
 }
 
@@ -83,7 +87,9 @@ bool RegistryKey::DeleteTree(const std::string& path) {
     }
   }
   for (const std::string& subKey : subKeys) DeleteTree(path + "\\" + subKey);
-  return RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
+  const bool deleted = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
+  if (deleted) TestOnlyAfterWrite();
+  return deleted;
 }
 
 RegistryKey::RegistryKey(RegistryKey&& other) noexcept
@@ -192,6 +198,7 @@ void RegistryKey::WriteRawValue(const RegistryValue& value) {
 void RegistryKey::DeleteValue(const std::string& name) {
   if (RegDeleteValueA(key_, name.c_str()) != ERROR_SUCCESS)
     throw StoreError("Cannot delete the value '" + name + "' of \"" + FullKeyName(path_) + "\"");
+  TestOnlyAfterWrite();
 }
 
 std::vector<std::string> RegistryKey::SubKeyNames() const {

@@ -630,9 +630,10 @@ void ListBox::SelectByKeyboard(int index) {
 
 // ---- Memo ----
 
-Memo::Memo(const ControlArgs& args) : Control(args) {
-  CreateHandle("EDIT", WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, WS_EX_CLIENTEDGE, args,
-               Characters::Unicode);
+Memo::Memo(const MemoArgs& args) : Control(args), readOnly_(args.readOnly) {
+  CreateHandle("EDIT",
+               WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | (readOnly_ ? ES_READONLY : ES_WANTRETURN),
+               WS_EX_CLIENTEDGE, args, Characters::Unicode);
   SendMessageW(hwnd_, EM_LIMITTEXT, 0, 0);
 }
 
@@ -665,8 +666,9 @@ void Memo::SelectAll() {
 }
 
 std::optional<LRESULT> Memo::Intercept(UINT message, WPARAM wParam, LPARAM) {
-  // Esc belongs to neither the memo nor the cancel button while the memo has the focus.
-  if ((message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
+  // Esc belongs to neither the memo nor the cancel button while a memo one types into
+  // has the focus.
+  if (!readOnly_ && (message == WM_KEYDOWN || message == WM_CHAR) && wParam == VK_ESCAPE) return 0;
   return std::nullopt;
 }
 

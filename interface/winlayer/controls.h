@@ -255,9 +255,13 @@ class ListBox : public Control {
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter
 // makes a new line and Esc is not passed on to the cancel button. It holds UTF-16
 // and has no length limit, as an Edit.
+struct MemoArgs : ControlArgs {
+  bool readOnly = false;  // a text to read and select; Enter and Esc belong to the form
+};
+
 class Memo : public Control {
  public:
-  explicit Memo(const ControlArgs& args);
+  explicit Memo(const MemoArgs& args);
   // The lines as displayed, a wrapped line being several; an empty last line is none.
   std::vector<std::wstring> WideLines() const;
   // The same in the ANSI code page, with best fit.
@@ -266,10 +270,13 @@ class Memo : public Control {
   void SelectAll();
 
   bool IsTabStop() const override { return true; }
-  bool WantsKey(UINT key) const override { return key == VK_RETURN || key == VK_ESCAPE; }
+  bool WantsKey(UINT key) const override { return !readOnly_ && (key == VK_RETURN || key == VK_ESCAPE); }
 
  protected:
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  bool readOnly_;
 };
 
 // A window for other controls inside a form: panels, group boxes and pages.

@@ -57,7 +57,11 @@ Window& CreateControl(Form& form, const ControlSpec& what) {
       args.ownItems = (what.flags & kManyEntries) != 0;
       return form.Create<ListBox>(args);
     }
-    case Kind::Memo: return form.Create<Memo>(ArgsOf<ControlArgs>(what));
+    case Kind::Memo: {
+      auto args = ArgsOf<MemoArgs>(what);
+      args.readOnly = (what.flags & kReadOnly) != 0;
+      return form.Create<Memo>(args);
+    }
   }
   throw std::logic_error("Layout: " + std::string(what.name) + " is of no kind the layout knows");
 }

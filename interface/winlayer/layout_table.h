@@ -53,6 +53,7 @@ enum LayoutFlag : unsigned {
   kRaisedBevel = 1u << 6,    // panels
   kBold = 1u << 7,           // fitted labels
   kLink = 1u << 8,           // fitted labels: the hyperlink colour, underlined, a Tab stop, clicks reported
+  kReadOnly = 1u << 9,       // memos: a text to read and select, not to edit
 };
 
 // The member of Controls (a struct of control pointers, or one derived from such

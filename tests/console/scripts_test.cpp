@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "registry_fixture.h"
 #include "running_interface.h"
 #include "scripts_fixture.h"
+#include "swap_check_pauses.h"
 
 namespace {
 
@@ -67,6 +69,17 @@ class ToolInScriptsTest : public tarq::test::ScriptsTest {
     settings.lists = listNames;
     tarq::store::WriteSettings(settings);
     ClearChangeSignal();
+  }
+
+  // Runs a member command while the service changes the member file as `atPause` does
+  // at each of the tool's replacements, between its read of the file and its check
+  // before the swap; `pauses` is how many times the tool came there.
+  ToolRun RunWhileTheServiceChangesTheFile(const Lines& arguments, const std::string& input,
+                                          const std::function<void(int pause)>& atPause, int& pauses) const {
+    tarq::test::SwapCheckPauses held(atPause);
+    tarq::test::RunOptions options;
+    options.whileRunning = [&](const PROCESS_INFORMATION& process) { pauses = held.ServeUntilEnd(process.hProcess); };
+    return Run(arguments, input, options);
   }
 
   // Runs a command that must fail with the exit code, and checks that it left the
@@ -372,58 +385,85 @@ TEST_F(ToolInScriptsTest, SyncRefusesAnEmptyInputAndMoreRemovalsThanAllowed) {
   EXPECT_TRUE(ChangeSignalled());
 }
 
-// A big add-members while the service takes joins by mail: every join stays, and the
-// addresses the tool adds are there too, or the tool says it gave up and wrote
-// nothing of its own.
-TEST_F(ToolInScriptsTest, JoinsByMailDuringABigAddAreKept) {
+// ---- The service changing a member file under a member command ----
+
+// A big add-members while the service takes joins and a leave by mail, after the
+// tool has read the member file and before it swaps its own in: the tool makes its
+// change again on what the service wrote, so every join and the leave stay, its own
+// address follows, and the one that joined meanwhile is not added twice.
+TEST_F(ToolInScriptsTest, JoinsAndALeaveByMailBetweenTheReadAndTheSwapOfABigAddAreKept) {
   std::string members;
   for (int i = 0; i < 400000; ++i) members += "member" + std::to_string(i) + "@example.org\r\n";
-  const std::string added = "new1@x.org\r\nnew2@x.org\r\n";
-  const std::string input = InputFile(added, "new.txt");
-  int keptWhileRunning = 0;
-  for (const DWORD delay : {100, 300, 500, 800}) {
-    SCOPED_TRACE("joins from " + std::to_string(delay) + " ms");
+  MakeList("news", members);
+  const std::string input = InputFile("new1@x.org\r\nnew2@x.org\r\n", "new.txt");
+  int pauses = 0;
+  const ToolRun run = RunWhileTheServiceChangesTheFile(
+      {"add-members", "news", input}, {},
+      [&](int pause) {
+        if (pause != 1) return;
+        EXPECT_EQ(tarq::test::MailJoinsAndLeaves(MemberFile("news"),
+                                                 {"+join@x.org", "-member7@example.org", "+new2@x.org"}),
+                  0u);
+      },
+      pauses);
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out, "Added 1 member to \"news\" (1 was already on it).\r\n");
+  EXPECT_EQ(pauses, 2) << "the change made again once, on what the service wrote";
+  std::string expected = members;
+  expected.erase(expected.find("member7@example.org\r\n"), std::string("member7@example.org\r\n").size());
+  expected += "join@x.org\r\nnew2@x.org\r\nnew1@x.org\r\n";
+  // Compared as booleans: a failed comparison of two files of this size would have
+  // the test framework print their difference line by line.
+  const std::string bytes = MemberBytes("news");
+  EXPECT_TRUE(bytes == expected) << "the file ends in \""
+                                 << bytes.substr(bytes.size() - std::min<std::size_t>(bytes.size(), 80)) << "\"";
+  EXPECT_TRUE(ChangeSignalled());
+  EXPECT_EQ(FileNames(ListsDirectory()), Lines{"news (0).txt"}) << "no temporary file stays";
+}
+
+// The service changes the member file at each of the tool's replacements, between
+// its read and its check before the swap, as many times in a row as a case says: the
+// tool makes its change again on each new content, five tries in all, then fails with
+// nothing of its own written.
+TEST_F(ToolInScriptsTest, AMemberCommandTriesFiveTimesOnAFileThatKeepsChangingThenFailsWritingNothing) {
+  const struct {
+    int changes;  // the service's, one at each of the first pauses
+    bool done;
+  } cases[] = {{0, true}, {1, true}, {4, true}, {5, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.changes) + " changes");
     StartAgain();
-    MakeList("news", members);
-    std::vector<std::string> joins;
-    int joinedWhileRunning = 0;
-    tarq::test::RunOptions options;
-    options.whileRunning = [&](const PROCESS_INFORMATION& process) {
-      Sleep(delay);
-      for (int k = 0; k < 4 && WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT; ++k) {
-        joins.push_back("join" + std::to_string(k) + "@x.org");
-        // The service finds the file busy while the tool reads it, and tries again.
-        DWORD code = 0;
-        for (int tries = 0; (code = tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+" + joins.back()})) == 3 &&
-                            tries < 100;
-             ++tries)
-          Sleep(20);
-        EXPECT_EQ(code, 0u);
-        if (WaitForSingleObject(process.hProcess, 0) == WAIT_TIMEOUT) ++joinedWhileRunning;
-        Sleep(100);
-      }
-    };
-    const ToolRun run = Run({"add-members", "news", input}, {}, options);
-    const std::string bytes = MemberBytes("news");
+    MakeList("news", "ann@x.org\r\n");
     std::string joined;
-    for (const std::string& join : joins) joined += join + "\r\n";
-    // Compared as booleans: a failed comparison of two files of this size would
-    // have the test framework print their difference line by line.
-    EXPECT_TRUE(bytes.rfind(members, 0) == 0) << "the members before stay first";
-    if (run.exitCode == 0) {
-      EXPECT_EQ(bytes.size(), members.size() + joined.size() + added.size());
-      for (const std::string& address : joins) EXPECT_NE(bytes.find(address + "\r\n"), std::string::npos) << address;
-      EXPECT_NE(bytes.find(added), std::string::npos);
-      keptWhileRunning += joinedWhileRunning;
+    int pauses = 0;
+    const ToolRun run = RunWhileTheServiceChangesTheFile(
+        {"add-members", "news", "-"}, "new@x.org\r\n",
+        [&](int pause) {
+          if (pause > c.changes) return;
+          const std::string join = "join" + std::to_string(pause) + "@x.org";
+          EXPECT_EQ(tarq::test::MailJoinsAndLeaves(MemberFile("news"), {"+" + join}), 0u);
+          joined += join + "\r\n";
+        },
+        pauses);
+    if (c.done) {
+      EXPECT_EQ(run.exitCode, 0) << run.err;
+      EXPECT_EQ(run.out, "Added 1 member to \"news\".\r\n");
+      EXPECT_EQ(pauses, c.changes + 1) << "made again once on each change";
+      EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + joined + "new@x.org\r\n");
+      EXPECT_TRUE(ChangeSignalled());
     } else {
-      EXPECT_EQ(run.exitCode, 1) << run.err;
-      EXPECT_NE(FirstErrorLine(run).find("kept changing while it was being replaced"), std::string::npos) << run.err;
-      EXPECT_TRUE(bytes == members + joined) << "nothing of the tool's was written";
+      EXPECT_EQ(run.exitCode, 1);
+      EXPECT_EQ(pauses, 5);
+      EXPECT_EQ(FirstErrorLine(run), "TarqQuorinCmd: The member file \"" + MemberFile("news") +
+                                         "\" kept changing while it was being replaced: another program (the "
+                                         "service, taking joins and leaves by mail) wrote it 5 times in a row. "
+                                         "Nothing was written; try again.");
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(MemberBytes("news"), "ann@x.org\r\n" + joined) << "the service's joins, nothing of the tool's";
+      EXPECT_FALSE(ChangeSignalled());
     }
-    std::printf("[ figures  ] joins from %lu ms: exit code %d, %zu joins, %d while the tool ran\n",
-                static_cast<unsigned long>(delay), run.exitCode, joins.size(), joinedWhileRunning);
+    EXPECT_EQ(FileNames(ListsDirectory()), Lines{"news (0).txt"}) << "no temporary file stays";
   }
-  EXPECT_GT(keptWhileRunning, 0) << "no join came while the tool ran";
 }
 
 // ---- Output that could not be written ----

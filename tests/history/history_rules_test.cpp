@@ -48,17 +48,38 @@ TEST(HistoryRules, ADescriptionComesBackAsWrittenAndAForeignOneIsRefused) {
   record.who = "CONTOSO\\ann";
   record.program = "TarqQuorinI";
   record.size = 1234;
+  record.state = EntryState::Failed;
+  record.afterwardsRecorded = true;
+  record.settled = "restored by 20261217-131805-456";
   record.keys = {{"Software\\Vardel\\Vardel Quorin\\Settings", true},
                  {"Software\\Vardel\\Vardel Quorin\\Lists\\sports", false}};
   record.memberFiles = {{"C:\\Program Files\\Vardel Quorin\\Lists\\news (0).txt", "news (0).txt"},
                         {"C:\\Program Files\\Vardel Quorin\\Lists\\sports (0).txt", ""}};
   const std::string text = WriteHistoryRecord(record);
-  EXPECT_EQ(ReadHistoryRecord(text), record) << text;
+  const auto read = ReadHistoryRecord(text);
+  EXPECT_EQ(read, record) << text;
+  // Each key and member file knows its line, which a refused restore names.
+  ASSERT_TRUE(read);
+  const auto lines = [&] {
+    std::vector<std::string> all;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find("\r\n", start);
+      all.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return all;
+  }();
+  for (const RecordedKey& key : read->keys) EXPECT_EQ(lines.at(key.line - 1), RecordedLineText(key));
+  for (const RecordedMemberFile& file : read->memberFiles) EXPECT_EQ(lines.at(file.line - 1), RecordedLineText(file));
+  // An entry written before states were recorded had ended.
+  EXPECT_EQ(ReadHistoryRecord("What: x\r\n")->state, EntryState::Finished);
+  EXPECT_FALSE(ReadHistoryRecord("What: x\r\n")->afterwardsRecorded);
 
   for (const char* foreign : {"", "Who: x\r\n", "What: x\r\nSomething: y\r\n",
                               "What: x\r\nMember file: C:\\a.txt | kept as ..\\..\\evil.txt\r\n",
                               "What: x\r\nMember file: C:\\a.txt | kept as C:\\evil.txt\r\n",
-                              "What: x\r\nMember file: C:\\a.txt\r\n"})
+                              "What: x\r\nMember file: C:\\a.txt\r\n", "What: x\r\nState: paused\r\n",
+                              "What: x\r\nAfterwards: maybe\r\n"})
     EXPECT_FALSE(ReadHistoryRecord(foreign)) << foreign;
 }
 
@@ -105,6 +126,52 @@ TEST(HistoryRules, TheDifferenceOfTwoMemberListsCountsCopies) {
     EXPECT_EQ(difference.onlyToday, c.onlyToday);
     EXPECT_EQ(difference.onlyRecorded, c.onlyRecorded);
   }
+}
+
+struct ChangeCase {
+  const char* what;
+  std::vector<std::string_view> before, after;
+  std::vector<std::pair<std::string, std::string>> edits;
+  MemberChange change;
+};
+
+TEST(HistoryRules, TheChangeOfAMemberListCountsCopiesAndKeepsTheEditsTheListsBearOut) {
+  const ChangeCase cases[] = {
+      {"nothing", {"a", "b"}, {"b", "a"}, {}, {}},
+      {"an addition and a removal", {"a", "b"}, {"b", "c"}, {}, {{"c"}, {"a"}, {}}},
+      {"an edit", {"a", "b"}, {"A", "b"}, {{"a", "A"}}, {{}, {}, {{"a", "A"}}}},
+      {"an edit the lists do not bear out", {"a", "b"}, {"a", "b", "A"}, {{"a", "A"}}, {{"A"}, {}, {}}},
+      {"an edit, then its entry removed", {"a", "b"}, {"b"}, {{"a", "A"}}, {{}, {"a"}, {}}},
+      {"one copy of two edited", {"x", "x"}, {"x", "y"}, {{"x", "y"}}, {{}, {}, {{"x", "y"}}}},
+      {"a copy added", {"x"}, {"x", "x"}, {}, {{"x"}, {}, {}}},
+  };
+  for (const ChangeCase& c : cases) {
+    MemberList before;
+    MemberList after;
+    for (const auto entry : c.before) before.Append(entry);
+    for (const auto entry : c.after) after.Append(entry);
+    EXPECT_EQ(ChangeOfMembers(before, after, c.edits), c.change) << c.what;
+  }
+}
+
+TEST(HistoryRules, AMemberFilesChangeComesBackAsWrittenAndADamagedOneIsRefused) {
+  // Entries hold any bytes but line breaks, the marks among them.
+  const MemberChange change{{"+plus@x.org", "  blanks\t"}, {"", "-minus"}, {{"~old", ">new"}}};
+  const MemberFileAfterwards afterwards{1234, 18446744073709551615ull};
+  const std::string text = WriteMemberChange(afterwards, change);
+  const auto read = ReadMemberChange(text);
+  ASSERT_TRUE(read) << text;
+  EXPECT_EQ(read->afterwards, afterwards);
+  EXPECT_EQ(read->change, change);
+  // A change whose entries were not recorded says so.
+  const auto unknown = ReadMemberChange(WriteMemberChange(afterwards, std::nullopt));
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->afterwards, afterwards);
+  EXPECT_FALSE(unknown->change);
+  for (const char* damaged : {"", "+a\r\n", "afterwards 1 2\r\n+a", "afterwards 1 2\r\n+a\nb\r\n",
+                              "afterwards 1 2\r\n*a\r\n", "afterwards 1 2\r\n~a\r\n", "afterwards 1 2\r\n~a\r\n+b\r\n",
+                              "afterwards x 2\r\n", "afterwards 1\r\n", "afterwards 1 2\r\n\r\n"})
+    EXPECT_FALSE(ReadMemberChange(damaged)) << damaged;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The configuration history through the real tool: what a change records, restoring
 // it (and undoing the restore), the limits, a history that cannot be written, and
-// dry runs that change nothing.
+// what `history show` and dry runs say, changing nothing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "history.h"
-#include "member_file.h"
-#include "registry_fixture.h"
-#include "settings_fixture.h"
+#include "history_fixture.h"
 
 namespace {
 
@@ -23,49 +20,7 @@ using tarq::test::ProductTree;
 using tarq::test::ToolRun;
 using Lines = std::vector<std::string>;
 
-class HistoryToolTest : public tarq::test::ConfigToolTest {
- protected:
-  void SetUp() override {
-    ConfigToolTest::SetUp();
-    CreateDirectoryA(ListsDirectory().c_str(), nullptr);
-  }
-
-  std::string HistoryDirectory() const { return folder.Path() + "\\History\\"; }
-  std::vector<tarq::store::HistoryListing> Entries() const { return tarq::store::ListHistory(HistoryDirectory()); }
-  std::string MemberFile(const std::string& list) const { return ListsDirectory() + list + " (0).txt"; }
-  std::string InputFile(const std::string& bytes) const {
-    const std::string path = folder.Path() + "\\input.txt";
-    tarq::test::WriteFileBytes(path, bytes);
-    return path;
-  }
-
-  // The configuration as it stands: the product key and every member file.
-  struct Configuration {
-    std::optional<std::vector<tarq::store::RegistrySection>> tree;
-    std::vector<std::pair<std::string, std::string>> memberFiles;
-    bool operator==(const Configuration&) const = default;
-  };
-  Configuration Now() const {
-    Configuration now{ProductTree(), {}};
-    // The change signal says only what the service was told.
-    if (now.tree)
-      for (auto& section : *now.tree)
-        if (section.path.empty())
-          std::erase_if(section.values, [](const auto& value) { return value.name == "IPC"; });
-    for (const auto& file : tarq::store::FilesMatching(ListsDirectory(), "*.txt"))
-      now.memberFiles.emplace_back(file.name, FileBytes(ListsDirectory() + file.name).value_or(""));
-    return now;
-  }
-
-  // A list "news" with values and members, made by the tool.
-  void MakeNews() {
-    WriteCompleteSettings();
-    RunOk({"add-list", "news"});
-    RunOk({"set", "--list", "news", "POP Host", "pop.example.org"});
-    RunOk({"set", "--list", "news", "POP Password", "s3cret"});
-    RunOk({"add-members", "news", InputFile("ann@x.org\r\nbob@x.org\r\n")});
-  }
-};
+class HistoryToolTest : public tarq::test::HistoryTest {};
 
 TEST_F(HistoryToolTest, ADeletedListComesBackWholeAndTheRestoreCanBeUndone) {
   MakeNews();
@@ -119,14 +74,15 @@ TEST_F(HistoryToolTest, AnImportOverTheConfigurationIsUndoneByItsEntry) {
   EXPECT_EQ(Now(), today);
 }
 
-TEST_F(HistoryToolTest, ARestoreBringsBackAMemberFileChangedSinceAndADryRunChangesNothing) {
+TEST_F(HistoryToolTest, ShowAndADryRunTellWhatARestoreWouldTakeBackAndChangeNothing) {
   MakeNews();
   RunOk({"add-members", "news", InputFile("carl@x.org\r\n")});
-  const std::string recorded = "ann@x.org\r\nbob@x.org\r\n";
   const auto entries = Entries();
   ASSERT_EQ(entries[0].record.what, "add-members news: 1 added");
-  // Only the member file, kept as it was without a copy.
-  EXPECT_TRUE(entries[0].record.keys.empty());
+  // The list's key, which names the member file, and the file, kept as it was
+  // without a copy.
+  ASSERT_EQ(entries[0].record.keys.size(), 1u);
+  EXPECT_EQ(entries[0].record.keys[0].path, ListKeyPath("news"));
   ASSERT_EQ(entries[0].record.memberFiles.size(), 1u);
   RunOk({"remove-members", "news", InputFile("ann@x.org\r\n")});
   RunOk({"add-members", "news", InputFile("dora@x.org\r\n")});
@@ -136,13 +92,29 @@ TEST_F(HistoryToolTest, ARestoreBringsBackAMemberFileChangedSinceAndADryRunChang
   for (const Lines& arguments : {Lines{"history", "show", entries[0].name}, Lines{"restore", entries[0].name, "--dry-run"}}) {
     const ToolRun run = RunOk(arguments);
     const Lines lines = run.OutLines();
-    for (const char* line : {"    - carl@x.org", "    - dora@x.org", "    + ann@x.org"})
-      EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
+    // The member the change added goes; those who joined and left since are not its.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "    - carl@x.org"), lines.end()) << run.out;
+    for (const char* line : {"    - dora@x.org", "    + ann@x.org"})
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), line), lines.end()) << line << "\n" << run.out;
     EXPECT_EQ(Now(), today) << arguments[0];
     EXPECT_EQ(Entries().size(), entriesBefore) << arguments[0] << " recorded an entry";
   }
   RunOk({"restore", entries[0].name});
-  EXPECT_EQ(FileBytes(MemberFile("news")), recorded);
+  EXPECT_EQ(FileBytes(MemberFile("news")), "bob@x.org\r\ndora@x.org\r\n");
+}
+
+TEST_F(HistoryToolTest, TheListingTellsWhetherEachChangeFinished) {
+  MakeNews();
+  const ToolRun listed = RunOk({"history"});
+  const Lines lines = listed.OutLines();
+  ASSERT_EQ(lines.size(), Entries().size());
+  for (const std::string& line : lines) EXPECT_EQ(line.find("cut off"), std::string::npos) << line;
+  const auto json = nlohmann::json::parse(RunOk({"history", "--json"}).out);
+  ASSERT_EQ(json["history"].size(), lines.size());
+  for (const auto& entry : json["history"]) {
+    EXPECT_EQ(entry["state"], "finished");
+    EXPECT_TRUE(entry["settled"].is_null());
+  }
 }
 
 TEST_F(HistoryToolTest, WhatARestoreWouldChangeShowsAPasswordOnlyAsSuch) {

@@ -574,28 +574,53 @@ class OtherActiveWindow {
   HWND window_;
 };
 
-TEST_F(ProgramTest, ASecondStartBringsTheRunningWindowToTheFrontAndEnds) {
-  const HWND window = Start();
-  ASSERT_NE(window, nullptr);
-  OtherActiveWindow other;
-  ASSERT_EQ(GetForegroundWindow(), other.Handle()) << "the test could not take the activation";
+// Where the running window is when the program is started again.
+enum class RunningWindowIs { BehindAnother, Minimized, MinimizedByItsSystemCommand };
 
-  PROCESS_INFORMATION second{};
-  ASSERT_TRUE(StartAnother(second));
-  const DWORD secondId = second.dwProcessId;
-  EXPECT_EQ(Ended(second, 15000), std::optional<DWORD>(0));
-  EXPECT_EQ(WaitForWindowOf(secondId, 300), nullptr) << "the second start opened a window";
-  EXPECT_EQ(tarq::RunningInterfaceWindows(), std::vector<HWND>{window}) << "one window";
-  for (int waited = 0; waited < 3000 && GetForegroundWindow() != window; waited += 20) OtherActiveWindow::Pump(20);
-  EXPECT_EQ(GetForegroundWindow(), window) << "the running window is the active one";
-  EXPECT_FALSE(IsIconic(window));
+TEST_F(ProgramTest, ASecondStartBringsTheRunningWindowToTheFrontRestoredAndEnds) {
+  const struct {
+    const char* what;
+    RunningWindowIs where;
+  } cases[] = {
+      {"behind another program's window", RunningWindowIs::BehindAnother},
+      {"minimized", RunningWindowIs::Minimized},
+      {"minimized through its system menu's command", RunningWindowIs::MinimizedByItsSystemCommand},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const HWND window = Start();
+    ASSERT_NE(window, nullptr);
+    OtherActiveWindow other;
+    if (c.where == RunningWindowIs::Minimized) {
+      ShowWindow(window, SW_MINIMIZE);
+    } else if (c.where == RunningWindowIs::MinimizedByItsSystemCommand) {
+      SendMessageA(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    }
+    OtherActiveWindow::Pump(100);
+    ASSERT_EQ(IsIconic(window) != FALSE, c.where != RunningWindowIs::BehindAnother);
+    SetForegroundWindow(other.Handle());
+    for (int waited = 0; waited < 3000 && GetForegroundWindow() != other.Handle(); waited += 20)
+      OtherActiveWindow::Pump(20);
+    ASSERT_EQ(GetForegroundWindow(), other.Handle()) << "the test could not take the activation";
 
-  // Once it has ended, a start opens a window again.
-  ASSERT_TRUE(PostMessageA(window, WM_QUIT, 0, 0));
-  ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  process = {};
+    PROCESS_INFORMATION second{};
+    ASSERT_TRUE(StartAnother(second));
+    const DWORD secondId = second.dwProcessId;
+    EXPECT_EQ(Ended(second, 15000), std::optional<DWORD>(0));
+    EXPECT_EQ(WaitForWindowOf(secondId, 300), nullptr) << "the second start opened a window";
+    EXPECT_EQ(tarq::RunningInterfaceWindows(), std::vector<HWND>{window}) << "one window";
+    for (int waited = 0; waited < 3000 && GetForegroundWindow() != window; waited += 20) OtherActiveWindow::Pump(20);
+    EXPECT_EQ(GetForegroundWindow(), window) << "the running window is the active one";
+    EXPECT_FALSE(IsIconic(window)) << "restored";
+    EXPECT_TRUE(IsWindowVisible(window));
+
+    // Once it has ended, a start opens a window again: the next case's, and the last.
+    ASSERT_TRUE(PostMessageA(window, WM_QUIT, 0, 0));
+    ASSERT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    process = {};
+  }
   EXPECT_NE(Start(), nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -312,6 +313,94 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
     } else {
       EXPECT_EQ(told, std::vector<std::string>{c.message});
     }
+  }
+}
+
+// The person edits one member and deletes another in the member box, with the real
+// dialogs, the mouse and the keyboard, while the service takes joins and leaves by
+// mail; Save merges: the edit and the deletion stand beside the service's changes.
+struct EditAndDeleteCase {
+  const char* what;
+  std::vector<std::string> mail;  // the service's changes between the edit and Save
+  std::string file;               // the member file after Save
+  std::string message;            // what the person is told
+};
+
+TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLeavesByMail) {
+  const EditAndDeleteCase cases[] = {
+      {"a join and a leave of other members", {"+joined@example.org", "-carol@example.org"},
+       "ann@example.org\r\nrobert@example.org\r\njoined@example.org\r\n",
+       "While you edited, 1 member joined and 1 left by mail; the list keeps them."},
+      {"the edited address leaves and the deleted one joins again",
+       {"-bob@example.org", "+dave@example.org"},
+       "ann@example.org\r\nrobert@example.org\r\ncarol@example.org\r\n",
+       "The mail also changed 1 entry that you changed; your change stands."},
+  };
+  Win32Dialogs real([this] { return form ? form->Handle() : nullptr; });
+  // Waits for the box to show the text it was given, then presses Enter.
+  const auto enterWhenShown = [](HWND box, const std::string& text) {
+    HWND edit = FindWindowExA(box, nullptr, "Edit", nullptr);
+    for (int waited = 0; waited < 5000 && tarq::test::WindowText(edit) != text; waited += 20) Sleep(20);
+    tarq::test::SendKeyPress(VK_RETURN);
+  };
+  for (const EditAndDeleteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    const std::string file =
+        StoreList("news", {"ann@example.org", "bob@example.org", "carol@example.org", "dave@example.org"});
+    tarq::store::SaveListNames({"news"});
+    auto& f = Open(&real);
+    f.pc_Main->SelectPage(1);
+    tarq::test::PumpFor(50);
+    ClickListEntry(f.lb_Lists->Handle(), 0);
+    ClickCentre(f.b_EditList->Handle());
+    ASSERT_TRUE(f.ListEditMode);
+    f.pc_List->SelectPage(2);
+
+    // Edit...: the address typed over the selected one, and Enter.
+    ClickListEntry(f.lb_Members->Handle(), 1);
+    ASSERT_EQ(f.lb_Members->SelectedIndices(), std::vector<int>{1});
+    std::string offered;
+    {
+      tarq::test::DialogDriver driver("Vardel Quorin", [&](HWND box) {
+        offered = tarq::test::WindowText(FindWindowExA(box, nullptr, "Edit", nullptr));
+        tarq::test::SendTypedText(L"robert@example.org");
+        enterWhenShown(box, "robert@example.org");
+      });
+      ClickCentre(f.b_Edit->Handle());
+      ASSERT_TRUE(driver.found);
+    }
+    EXPECT_EQ(offered, "bob@example.org");
+    // Delete, and Enter on the confirmation's default button, Yes.
+    ClickListEntry(f.lb_Members->Handle(), 3);
+    ASSERT_EQ(f.lb_Members->SelectedIndices(), std::vector<int>{3});
+    {
+      tarq::test::DialogDriver driver("Confirm", [](HWND) { tarq::test::SendKeyPress(VK_RETURN); });
+      ClickCentre(f.b_Delete->Handle());
+      ASSERT_TRUE(driver.found);
+    }
+    ASSERT_EQ(f.lb_Members->Items(),
+              (std::vector<std::string>{"ann@example.org", "robert@example.org", "carol@example.org"}));
+
+    ASSERT_EQ(tarq::test::MailJoinsAndLeaves(file, c.mail), 0u);
+    std::vector<std::string> told;
+    {
+      tarq::test::DialogDriver driver("Vardel Quorin", [&](HWND box) {
+        told = tarq::test::ChildTexts(box, "Static");
+        tarq::test::SendKeyPress(VK_RETURN);
+      });
+      ClickCentre(f.b_OK->Handle());
+      ASSERT_TRUE(driver.found);
+    }
+    EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
+    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_EQ(FileBytes(file), c.file);
+    std::string shown;
+    for (const std::string& member : f.lb_Members->Items()) shown += member + "\r\n";
+    EXPECT_EQ(shown, c.file) << "the box shows what was stored";
+    std::string toldText;
+    for (const std::string& text : told) toldText += "\"" + text + "\" ";
+    EXPECT_NE(std::find(told.begin(), told.end(), c.message), told.end()) << "the box said " << toldText;
   }
 }
 

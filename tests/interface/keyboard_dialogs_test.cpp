@@ -18,7 +18,7 @@ namespace {
 using namespace tarq::ui;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
-using tarq::test::SendKey;
+using tarq::test::SendKeyPress;
 
 // The window that has the keyboard focus in the thread.
 HWND FocusOf(DWORD thread) {
@@ -56,13 +56,13 @@ TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
     Sleep(200);
     HWND list = FindWindowExA(history, nullptr, "ListBox", nullptr);
     seen.listFocused = list && FocusOf(thread) == list;
-    SendKey(VK_DOWN);
+    SendKeyPress(VK_DOWN);
     Sleep(200);
     seen.selected = static_cast<int>(SendMessageA(list, LB_GETCURSEL, 0, 0));
     seen.restoreEnabled = IsWindowEnabled(tarq::test::FindChild(history, "Button", "&Restore...")) != FALSE;
-    SendKey('R', {VK_MENU});
+    SendKeyPress('R', {VK_MENU});
     Sleep(300);
-    SendKey(VK_ESCAPE);
+    SendKeyPress(VK_ESCAPE);
     for (int waited = 0; IsWindowVisible(history) && waited < 5000; waited += 10) Sleep(10);
     seen.closed = !IsWindowVisible(history);
   });
@@ -98,7 +98,7 @@ TEST_F(KeyboardDialogsTest, TheInputBoxAndTheMessageBoxesAreAnsweredWithTheKeybo
   };
   const auto press = [](const std::vector<std::vector<WORD>>& keys) {
     for (const auto& key : keys) {
-      SendKey(key.back(), std::vector<WORD>(key.begin(), key.end() - 1));
+      SendKeyPress(key.back(), std::vector<WORD>(key.begin(), key.end() - 1));
       Sleep(100);
     }
   };

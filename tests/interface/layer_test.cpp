@@ -32,7 +32,7 @@ class LayerTest : public ::testing::Test {
     form = std::make_unique<Form>(args);
     auto editArgs = Place<EditArgs>(*form, "e_Name", {10, 30, 200, 21}, "&Name");
     name = &form->Create<LabelledEdit>(editArgs);
-    memo = &form->Create<Memo>(Place<ControlArgs>(*form, "m_Text", {10, 60, 120, 80}));
+    memo = &form->Create<Memo>(Place<MemoArgs>(*form, "m_Text", {10, 60, 120, 80}));
     box = &form->Create<CheckBox>(Place<ControlArgs>(*form, "cb_Flag", {10, 150, 120, 17}, "&Flag"));
     auto okArgs = Place<ButtonArgs>(*form, "b_OK", {10, 260, 80, 25}, "&OK");
     okArgs.isDefault = true;

@@ -19,7 +19,7 @@ using namespace tarq::ui;
 using tarq::test::ChildTexts;
 using tarq::test::DialogDriver;
 using tarq::test::PressKey;
-using tarq::test::SendKey;
+using tarq::test::SendKeyPress;
 using tarq::test::SendTypedText;
 using tarq::test::WindowText;
 
@@ -65,7 +65,7 @@ TEST_F(MemberFindTest, CtrlFFindsATextAnywhereOrAPatternAndF3AndShiftF3FindItAga
       prompts = ChildTexts(box, "Static");
       startText = WindowText(FindWindowExA(box, nullptr, "Edit", nullptr));
       SendTypedText(L"SMITH");
-      SendKey(VK_RETURN);
+      SendKeyPress(VK_RETURN);
     });
     PressKey('F', {VK_CONTROL});
     ASSERT_TRUE(driver.found);
@@ -96,7 +96,7 @@ TEST_F(MemberFindTest, CtrlFFindsATextAnywhereOrAPatternAndF3AndShiftF3FindItAga
     if (step.told)
       message = std::make_unique<DialogDriver>(kTitle, [&](HWND box) {
         told = MessageTexts(box);
-        SendKey(VK_RETURN);
+        SendKeyPress(VK_RETURN);
       });
     PressKey(VK_F3, step.modifiers);
     message.reset();
@@ -122,7 +122,7 @@ TEST_F(MemberFindTest, CtrlFFindsATextAnywhereOrAPatternAndF3AndShiftF3FindItAga
       DialogDriver driver(kTitle, [&](HWND box) {
         startText = WindowText(FindWindowExA(box, nullptr, "Edit", nullptr));
         SendTypedText(find.typed);
-        SendKey(VK_RETURN);
+        SendKeyPress(VK_RETURN);
         if (!find.told) return;
         // Then the message, in a box of its own.
         for (int waited = 0; IsWindow(box) && waited < 5000; waited += 10) Sleep(10);
@@ -130,7 +130,7 @@ TEST_F(MemberFindTest, CtrlFFindsATextAnywhereOrAPatternAndF3AndShiftF3FindItAga
           if (HWND shown = tarq::test::FindOwnDialog(kTitle)) {
             Sleep(100);
             told = MessageTexts(shown);
-            SendKey(VK_RETURN);
+            SendKeyPress(VK_RETURN);
           }
           Sleep(10);
         }

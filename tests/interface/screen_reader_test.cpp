@@ -199,10 +199,17 @@ TEST_F(ScreenReaderTest, TheObjectOfAMemberBoxThatIsGoneRefusesEveryQuestion) {
 
 // The other windows the main window opens name their fields by their labels too.
 TEST_F(ScreenReaderTest, TheDialogsFieldsAreNamedByTheirLabels) {
-  Tform_History history(appFolder.Path() + "\\History", dialogs);
-  const auto entries = AccessibleOf(history.lb_Entries->Handle());
-  ASSERT_TRUE(entries);
-  EXPECT_EQ(AccessibleName(*entries), history.l_Entries->Text());
+  Tform_History history(appFolder.Path() + "\\History", appFolder.Path() + "\\Lists", dialogs);
+  const struct {
+    Window* field;
+    Label* label;
+  } fields[] = {{history.lb_Entries, history.l_Entries}, {history.m_Details, history.l_Details}};
+  for (const auto& field : fields) {
+    SCOPED_TRACE(field.field->Name());
+    const auto object = AccessibleOf(field.field->Handle());
+    ASSERT_TRUE(object);
+    EXPECT_EQ(AccessibleName(*object), field.label->Text());
+  }
 
   Win32Dialogs realDialogs([] { return HWND{}; });
   std::string editName;

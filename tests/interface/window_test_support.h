@@ -49,9 +49,9 @@ inline void PumpFor(int ms) {
   PumpUntil([] { return false; }, ms);
 }
 
-// Real keyboard input through the system's input queue, to the active window, from
-// any thread: a key pressed and let go, with modifiers held around it.
-inline void SendKey(WORD key, const std::vector<WORD>& modifiers = {}) {
+// Real keyboard input through the system's input queue, to the active window, with
+// the modifiers held. Sent from any thread.
+inline void SendKeyPress(WORD key, const std::vector<WORD>& modifiers = {}) {
   std::vector<INPUT> inputs;
   const auto add = [&](WORD virtualKey, bool up) {
     INPUT input{};
@@ -67,9 +67,9 @@ inline void SendKey(WORD key, const std::vector<WORD>& modifiers = {}) {
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-// The same from the thread whose windows take the keys: handles them.
-inline void PressKey(WORD key, std::vector<WORD> modifiers = {}) {
-  SendKey(key, modifiers);
+// The same from the thread whose windows take the key: handles it.
+inline void PressKey(WORD key, const std::vector<WORD>& modifiers = {}) {
+  SendKeyPress(key, modifiers);
   PumpFor(150);
 }
 

@@ -14,13 +14,14 @@
 namespace tarq::test {
 
 inline BOOL StartProcess(const char* application, std::string commandLine, BOOL inheritHandles, DWORD flags,
-                         const char* directory, STARTUPINFOA& startup, PROCESS_INFORMATION& process) {
+                         const char* directory, STARTUPINFOA& startup, PROCESS_INFORMATION& process,
+                         void* environment = nullptr) {
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
     // CreateProcessA may write into the command line, so each attempt gets its own copy.
     std::string line = commandLine;
-    if (CreateProcessA(application, line.data(), nullptr, nullptr, inheritHandles, flags, nullptr, directory, &startup,
-                       &process))
+    if (CreateProcessA(application, line.data(), nullptr, nullptr, inheritHandles, flags, environment, directory,
+                       &startup, &process))
       return TRUE;
     const DWORD error = GetLastError();
     if (error != ERROR_INTERNAL_ERROR || attempt == kAttempts) {

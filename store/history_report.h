@@ -1,0 +1,27 @@
+// What a restore of a history entry changes, in the words both programs show it in:
+// the console tool's `restore`, `--dry-run` and `history show`, and the window's
+// history dialog, before it asks and after it restored. Without Windows.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "registry_text.h"
+#include "restore_plan.h"
+
+namespace tarq::store {
+
+// A value as the report shows it: a text quoted, a number in decimal, other data as
+// hex bytes; a stored password only as such.
+std::string ValueForDisplay(const RegistryValue& value);
+
+enum class ReportTense { Would, Did };
+
+// The report's lines: what comes back, goes and changes, key by key, value by value
+// and member by member, then what changed since and stays (or, forced, was taken
+// back all the same). `forceHint` follows each line of what stays, telling how to
+// take it back all the same (" (--force takes it back)"); empty for none.
+std::vector<std::string> RestoreReportLines(const RestorePlan& plan, ReportTense tense, std::string_view forceHint);
+
+}  // namespace tarq::store
