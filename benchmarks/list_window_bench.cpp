@@ -1,10 +1,11 @@
 // Window-level benchmark of big mailing lists: Select list (reset, then LoadList into
-// the real member box, shown and painted), SaveList from the window, and Delete
-// members with every second one of the first 100,000 selected, for lists of 100,000
-// and 1,000,000 members; beside them the floors of the same work done the plainest
-// way (read the file's bytes and split them into lines; write the same bytes to a
-// new file, also with the flush the store does), and the peak memory of a window
-// that shows the big list.
+// the real member box, shown and painted), SaveList from the window, Delete members
+// with every second one of the first 100,000 selected, finding the last member from
+// the first (a text, a pattern) and a screen reader's questions to the member box,
+// for lists of 100,000 and 1,000,000 members; beside them the floors of the same
+// work done the plainest way (read the file's bytes and split them into lines; write
+// the same bytes to a new file, also with the flush the store does), and the peak
+// memory of a window that shows the big list.
 //
 //   list_window_bench            runs everything and prints the figures and ratios
 //   list_window_bench --peak     (run by the above) starts a window, selects the big
@@ -14,6 +15,7 @@
 // "bench-<count>", and removes both at the end; it sets the "Lists" value, so it
 // runs in a Wine prefix of its own (./bench).
 #include <windows.h>
+#include <oleacc.h>
 #include <psapi.h>
 
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include "bench_support.h"
 #include "global_settings.h"
 #include "history.h"
+#include "list_box_accessible.h"
 #include "mailing_list.h"
 #include "numbered_members.h"
 #include "registry.h"
@@ -66,10 +69,12 @@ double BestSeconds(Prepare prepare, Work work) {
   return best;
 }
 
-// Answers Yes to every confirmation; the benchmark asks nothing else.
+// Answers Yes to every confirmation and the find box with the text it is given; the
+// benchmark asks nothing else.
 class YesDialogs : public Dialogs {
  public:
-  std::optional<std::string> InputBox(std::string_view, std::string_view) override { return std::nullopt; }
+  std::optional<std::string> InputBox(std::string_view, std::string_view) override { return findText; }
+  std::optional<std::string> findText;
   void ShowMessage(std::string_view text) override { std::printf("unexpected message: %.*s\n", int(text.size()), text.data()); }
   bool Confirm(std::string_view) override { return true; }
   std::optional<std::string> BrowseForFolder(std::string_view, std::string_view) override { return std::nullopt; }
@@ -111,9 +116,33 @@ struct Timing {
   double writeFlushFloor = 0;
   double deleteHalf = 0;
   double keystroke = 0;
+  double findText = 0;
+  double findPattern = 0;
+  double screenReader = 0;
 };
 
-Timing Measure(Tform_MainForm& form, std::size_t count) {
+// A screen reader's first questions to the member box: its object, how many entries
+// it has, and the last one's name.
+void AskAsAScreenReader(HWND box, long count) {
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(box, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
+                                        reinterpret_cast<void**>(&object))))
+    std::printf("the member box gave no accessible object\n");
+  if (!object) return;
+  long children = 0;
+  object->get_accChildCount(&children);
+  VARIANT last;
+  VariantInit(&last);
+  last.vt = VT_I4;
+  last.lVal = count;
+  BSTR name = nullptr;
+  object->get_accName(last, &name);
+  if (children != count || !name) std::printf("the member box answered %ld entries\n", children);
+  SysFreeString(name);
+  object->Release();
+}
+
+Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
   const std::string name = ListName(count);
   const int index = IndexOf(form, name);
   Timing timing;
@@ -145,7 +174,24 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
   form.b_EditListClick();
   timing.keystroke = BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); },
                                  [&] { SendMessageA(box, WM_CHAR, 'x', 1); });
+  // Ctrl+F with a text only the last member holds, and with a pattern only it
+  // matches, the caret on the first member: the search reads every entry once.
+  const std::string last = form.lb_Members->Item(static_cast<int>(count) - 1);
+  const auto find = [&](const std::string& text) {
+    dialogs.findText = text;
+    return BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); }, [&] { form.lb_MembersFind(); });
+  };
+  const std::size_t at = last.find('@');
+  timing.findText = find(last.substr(0, at + 1));
+  // "*000000?example.org" for the millionth: its last six digits, any "@", its domain.
+  std::string pattern(1, '*');
+  pattern.append(last, at - 6, 6).append(1, '?').append(last, at + 1);
+  timing.findPattern = find(pattern);
+  if (form.lb_Members->SelectedIndices() != std::vector<int>{static_cast<int>(count) - 1})
+    std::printf("the find did not select the last member\n");
+  dialogs.findText.reset();
   form.Discard();
+  timing.screenReader = BestSeconds([] {}, [&] { AskAsAScreenReader(box, static_cast<long>(count)); });
 
   timing.deleteHalf = BestSeconds(
       [&] {
@@ -177,6 +223,11 @@ Timing Measure(Tform_MainForm& form, std::size_t count) {
               timing.deleteHalf * 1e3, kDeleteSpan / 2, kDeleteSpan, left, timing.deleteHalf / timing.select);
   std::printf("  Typed letter    %8.1f ms   (no member begins with it: all %zu read from the caret)\n",
               timing.keystroke * 1e3, count);
+  std::printf("  Find a text     %8.1f ms   (only the last member holds it: all %zu read from the caret)\n",
+              timing.findText * 1e3, count);
+  std::printf("  Find a pattern  %8.1f ms   (with * and ?, only the last member matches)\n", timing.findPattern * 1e3);
+  std::printf("  Screen reader   %8.3f ms   (the member box's object, its count and the last member's name)\n",
+              timing.screenReader * 1e3);
   return timing;
 }
 
@@ -242,13 +293,16 @@ int main(int argc, char** argv) {
   {
     YesDialogs dialogs;
     auto form = OpenWindow(dialogs);
-    small = Measure(*form, kCounts[0]);
-    big = Measure(*form, kCounts[1]);
+    small = Measure(*form, dialogs, kCounts[0]);
+    big = Measure(*form, dialogs, kCounts[1]);
   }
   std::printf("1,000,000 / 100,000:  Select list %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)   "
-              "Delete members %.1fx   Typed letter %.1fx\n",
+              "Delete members %.1fx   Typed letter %.1fx   Find a text %.1fx\n",
               big.select / small.select, big.readFloor / small.readFloor, big.save / small.save,
-              big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf, big.keystroke / small.keystroke);
+              big.writeFloor / small.writeFloor, big.deleteHalf / small.deleteHalf, big.keystroke / small.keystroke,
+              big.findText / small.findText);
+  std::printf("Find at 1,000,000 members: %.1f ms (text), %.1f ms (pattern); target 50 ms\n", big.findText * 1e3,
+              big.findPattern * 1e3);
   RunPeakProcess("--peak");
   RemoveWork();
   return 0;

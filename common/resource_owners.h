@@ -122,6 +122,13 @@ struct ItemListDeleter {
 };
 using UniqueItemList = std::unique_ptr<ITEMIDLIST, ItemListDeleter>;
 
+// A reference to a COM object: Release.
+struct ComReleaser {
+  void operator()(IUnknown* object) const { object->Release(); }
+};
+template <typename Interface>
+using UniqueComReference = std::unique_ptr<Interface, ComReleaser>;
+
 // A loaded library: FreeLibrary.
 struct LibraryDeleter {
   void operator()(HMODULE library) const { FreeLibrary(library); }

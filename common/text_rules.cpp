@@ -40,6 +40,15 @@ std::string_view TrimBlanks(std::string_view text) {
   return text;
 }
 
+std::string_view TrimSpacesAndTabs(std::string_view text) {
+  // By hand: searching for either of two characters costs more than the rest of a
+  // find over a million members.
+  const auto isSpaceOrTab = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && isSpaceOrTab(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpaceOrTab(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 std::string UnmappableTextMessage(std::string_view subject, std::string_view shown, char32_t character,
                                   unsigned codePage) {
   constexpr char kHexDigits[] = "0123456789ABCDEF";

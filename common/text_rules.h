@@ -1,7 +1,7 @@
 // The rules of the texts a person reads and types, without Windows: filling a
 // message's format, a name in quotes, a number with its noun, the blanks the input
-// checks ignore, and the one message that refuses a text the ANSI code page cannot
-// carry.
+// checks ignore and those around an address, and the one message that refuses a text
+// the ANSI code page cannot carry.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +24,9 @@ std::string Counted(std::size_t count, std::string_view singular, std::string_vi
 // The text without its leading and trailing bytes of code 32 or below (blanks and
 // control characters), as the checks of names and addresses read it.
 std::string_view TrimBlanks(std::string_view text);
+
+// The text without the spaces and tabs around it, as member addresses compare.
+std::string_view TrimSpacesAndTabs(std::string_view text);
 
 // The one refusal of a text that holds a character the ANSI code page cannot carry
 // exactly, for the console tool's arguments and the window's fields alike:

@@ -48,8 +48,8 @@ std::vector<Match> FindMatches(const store::GlobalSettings& settings, const Addr
 }
 
 int RunFind(const Invocation& invocation, Streams& streams) {
-  const CaseFolding folding = AnsiCaseFolding();
-  const AddressPattern pattern(invocation.arguments[0], folding);
+  if (TrimSpacesAndTabs(invocation.arguments[0]).empty()) throw UsageError("The pattern is empty");
+  const AddressPattern pattern(invocation.arguments[0], AnsiCaseFolding());
   const store::GlobalSettings settings = ReadSettingsForCommand();
   const std::vector<Match> matches = FindMatches(settings, pattern);
   PieceWriter writer(streams.out);

@@ -115,12 +115,6 @@ void MatchEntries(const store::MemberList& list, const InputIndex& index, Visit 
 
 }  // namespace
 
-std::string_view TrimSpacesAndTabs(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
 std::string MemberAddressArgument(std::string_view argument, std::string_view which, AddressUse use) {
   const std::string address(TrimSpacesAndTabs(argument));
   const std::string named = which.empty() ? "The address" : "The " + std::string(which) + " address";

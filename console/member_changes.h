@@ -14,14 +14,12 @@
 #include "case_folding.h"
 #include "history_rules.h"
 #include "member_list.h"
+#include "text_rules.h"
 
 namespace tarq::console {
 
 using tarq::CaseFolding;
 using tarq::EqualFolded;
-
-// The text without the spaces and tabs around it.
-std::string_view TrimSpacesAndTabs(std::string_view text);
 
 // What an address given on the command line is for: to be looked for on the lists,
 // or also to be written into member files.

@@ -1,8 +1,12 @@
 // The main window's commands on its three list boxes (the mailing lists, the
-// members of the shown list and the banned addresses), and the shown list between
-// the store and the list pages, whose member box draws the list's members.
+// members of the shown list and the banned addresses), finding a member, and the
+// shown list between the store and the list pages, whose member box draws the
+// list's members.
 #include <optional>
+#include <string_view>
 
+#include "address_pattern.h"
+#include "ansi_case_folding.h"
 #include "list_names.h"
 #include "member_file.h"
 #include "member_merge.h"
@@ -16,6 +20,12 @@ namespace {
 using store::MailingList;
 
 constexpr char kListNamePrompt[] = "Enter the list name";
+constexpr char kFindMemberPrompt[] =
+    "Find a member by a part of the address, or by a pattern of the whole address (* stands for any characters, ? "
+    "for one). F3 finds the next one, Shift+F3 the one before.";
+constexpr char kNoMemberFound[] = "No member matches %s.";
+constexpr char kFindWentPastTheLast[] = "The search went past the last member and on from the first.";
+constexpr char kFindWentPastTheFirst[] = "The search went past the first member and on from the last.";
 constexpr char kDeleteListQuestion[] = "Delete the selected list?";
 constexpr char kEditAddressPrompt[] = "Edit this address";
 
@@ -295,6 +305,37 @@ void Tform_MainForm::b_BannedDeleteClick() {
   if (!dialogs_->Confirm("Delete the selected addresses?")) return;
   lb_Banned->DeleteSelected();
   UpdateBannedButtons();
+}
+
+// ---- Finding a member ----
+
+void Tform_MainForm::lb_MembersFind() {
+  const auto text = dialogs_->InputBox(kFindMemberPrompt, memberSearch_);
+  if (!text || TrimSpacesAndTabs(*text).empty()) return;
+  memberSearch_ = *text;
+  FindMember(SearchDirection::Forward, SearchStart::AtCaret);
+}
+
+void Tform_MainForm::lb_MembersFindNext(bool forward) {
+  if (memberSearch_.empty()) {
+    lb_MembersFind();
+    return;
+  }
+  FindMember(forward ? SearchDirection::Forward : SearchDirection::Backward, SearchStart::BesideCaret);
+}
+
+void Tform_MainForm::FindMember(SearchDirection direction, SearchStart start) {
+  const AddressPattern pattern(memberSearch_, AnsiCaseFolding(), AddressPattern::PlainText::AnywhereInAddress);
+  const int caret = lb_Members->CaretIndex();
+  const auto found = FindEntry(*memberItems_, caret >= 0 ? std::optional<std::size_t>(caret) : std::nullopt,
+                               direction, start, [&](std::string_view entry) { return pattern.Matches(entry); });
+  if (!found) {
+    dialogs_->ShowMessage(FillIn(kNoMemberFound, {Quoted(memberSearch_)}));
+    return;
+  }
+  lb_Members->SelectByKeyboard(static_cast<int>(found->index));
+  if (found->wrapped)
+    dialogs_->ShowMessage(direction == SearchDirection::Forward ? kFindWentPastTheLast : kFindWentPastTheFirst);
 }
 
 // ---- Count hints ----

@@ -14,7 +14,8 @@ using store::MailingList;
 
 // Geometry: {x, y, width, height} in pixels of a 96-DPI screen within the parent,
 // scaled by the form to its screen. A labelled edit's row gives the edit; its label
-// sits 3 pixels above it.
+// sits 3 pixels above it. A list box's caption is its label for screen readers (the
+// words of its page), not shown.
 constexpr MainLayoutRow kMainLayout[] = {
     {C(pc_Main), {}, "", "", {0, 0, 594, 384}},
 
@@ -68,7 +69,7 @@ constexpr MainLayoutRow kMainLayout[] = {
     // Lists: the lists on the left, the pages of the selected list filling the rest.
     {C(tab_Lists), C(pc_Main), "&Lists", "", {}},
     {C(p_Left), C(tab_Lists), "", "", {0, 0, 185, 356}, kRaisedBevel},
-    {C(lb_Lists), C(p_Left), "", "", {4, 4, 177, 312}, 0, Shows(&GlobalSettings::lists), When(SettingsMode)},
+    {C(lb_Lists), C(p_Left), "Lists", "", {4, 4, 177, 312}, 0, Shows(&GlobalSettings::lists), When(SettingsMode)},
     {C(b_AddList), C(p_Left), "&Add", "Add a list", {4, 322, 55, 25}, 0, {}, When(SettingsMode)},
     {C(b_EditList), C(p_Left), "&Edit", "Edit a list", {65, 322, 55, 25}, 0, {}, When(SettingsModeWithListSelected)},
     {C(b_DeleteList), C(p_Left), "&Delete", "Delete a list", {126, 322, 55, 25}, 0, {},
@@ -99,7 +100,7 @@ constexpr MainLayoutRow kMainLayout[] = {
 
     // The member box shows the members of the shown list itself (their own binding).
     {C(tab_Members), C(pc_List), "M&embers", "", {}},
-    {C(lb_Members), C(tab_Members), "", "Members of the list", {2, 4, 314, 312}, kMultiSelect | kManyEntries, {},
+    {C(lb_Members), C(tab_Members), "Members", "Members of the list", {2, 4, 314, 312}, kMultiSelect | kManyEntries, {},
      When(ListEditMode)},
     {C(b_Add), C(tab_Members), "&Add", "Add an address to this list", {318, 4, 75, 25}, 0, {},
      When(ListEditMode, MemberButtons)},
@@ -139,7 +140,8 @@ constexpr MainLayoutRow kMainLayout[] = {
 
     // Banned addresses: the list and three buttons at its right.
     {C(tab_Banned), C(pc_Main), "&Banned addresses", "", {}},
-    {C(lb_Banned), C(tab_Banned), "", "", {4, 4, 494, 347}, kMultiSelect, Shows(&GlobalSettings::bannedAddresses),
+    {C(lb_Banned), C(tab_Banned), "Banned addresses", "", {4, 4, 494, 347}, kMultiSelect,
+     Shows(&GlobalSettings::bannedAddresses),
      When(SettingsMode)},
     {C(b_BannedAdd), C(tab_Banned), "&Add", "", {506, 4, 75, 25}, 0, {}, When(SettingsMode)},
     {C(b_BannedEdit), C(tab_Banned), "&Edit", "", {506, 36, 75, 25}, 0, {},
@@ -174,17 +176,9 @@ const MainLayoutRow* RowShowing(const FieldBinding& field) {
 }
 
 std::string FieldNameOf(const MainLayoutRow& row) {
-  switch (row.control.ControlKind()) {
-    case Kind::Memo:
-      if (&row != kMainLayout && (&row - 1)->control.ControlKind() == Kind::Label)
-        return WithoutMnemonic((&row - 1)->caption);
-      break;
-    case Kind::ListBox:
-      for (const MainLayoutRow* parent = LayoutRowOf(row.parent); parent; parent = LayoutRowOf(parent->parent))
-        if (parent->control.ControlKind() == Kind::Page) return WithoutMnemonic(parent->caption);
-      break;
-    default: break;
-  }
+  if (row.control.ControlKind() == Kind::Memo && &row != kMainLayout &&
+      (&row - 1)->control.ControlKind() == Kind::Label)
+    return WithoutMnemonic((&row - 1)->caption);
   return WithoutMnemonic(row.caption);
 }
 

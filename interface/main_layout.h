@@ -51,9 +51,9 @@ const MainLayoutRow* LayoutRowOf(const MainControl& control);
 // The row of the control that shows the field; nullptr when none does.
 const MainLayoutRow* RowShowing(const FieldBinding& field);
 
-// The name of the field a message gives for the row's control: the caption of a
-// labelled edit, of the label that stands before a memo, or of the page a list box
-// fills.
+// The name of the field a message gives for the row's control, and a screen reader
+// for it: the caption of a labelled edit or of a list box (its label's), or of the
+// label that stands before a memo.
 std::string FieldNameOf(const MainLayoutRow& row);
 
 }  // namespace tarq::ui

@@ -35,14 +35,16 @@ FormArgs AboutFormArgs() {
 
 // Each row gives a label its top, its design caption and its font; the box then
 // fills in the texts, and every control is placed across by CenterAboutControls.
+// OK comes first in the Tab order, before the two links, so that it has the focus
+// when the box opens: Enter closes the box then.
 constexpr LayoutRow<AboutControls> kAboutLayout[] = {
+    {.control = C(b_OK), .caption = "&OK", .bounds = {0, 191, 75, 25}, .flags = kDefaultButton | kCancelButton},
     {.control = C(l_Name), .caption = "Program name", .bounds = {0, 8, 0, 0}, .flags = kBold, .fontHeight = -27},
     {.control = C(l_Version), .caption = "Version: ", .bounds = {0, 47, 0, 0}, .flags = kBold, .fontHeight = -17},
     {.control = C(l_Copyright), .caption = "Copyright", .bounds = {0, 75, 0, 0}, .fontHeight = -17},
     {.control = C(l_Copyright2), .caption = "All rights reserved", .bounds = {0, 103, 0, 0}, .fontHeight = -17},
     {.control = C(l_Web), .caption = "Web", .bounds = {0, 130, 0, 0}, .flags = kLink, .fontHeight = -17},
     {.control = C(l_Mail), .caption = "Mail", .bounds = {0, 158, 0, 0}, .flags = kLink, .fontHeight = -17},
-    {.control = C(b_OK), .caption = "&OK", .bounds = {0, 191, 75, 25}, .flags = kDefaultButton | kCancelButton},
 };
 
 #undef C

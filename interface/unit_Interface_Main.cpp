@@ -99,6 +99,8 @@ void Tform_MainForm::WireEvents() {
   lb_Lists->OnMouseEnter = [this] { lb_ListsMouseEnter(); };
   lb_Members->OnMouseEnter = [this] { lb_MembersMouseEnter(); };
   lb_Banned->OnMouseEnter = [this] { lb_BannedMouseEnter(); };
+  lb_Members->OnFind = [this] { lb_MembersFind(); };
+  lb_Members->OnFindNext = [this](bool forward) { lb_MembersFindNext(forward); };
 }
 
 // ---- Life cycle ----

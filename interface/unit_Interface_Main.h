@@ -13,6 +13,7 @@
 #include "control_rules.h"
 #include "controls.h"
 #include "dialogs.h"
+#include "entry_search.h"
 #include "form.h"
 #include "given_fields.h"
 #include "global_settings.h"
@@ -106,6 +107,11 @@ class Tform_MainForm : public Form, public MainControls {
   void lb_ListsMouseEnter();
   void lb_MembersMouseEnter();
   void lb_BannedMouseEnter();
+  // Finding a member in the member box: Ctrl+F asks for a text in the find box and
+  // finds it from the caret on; F3 and Shift+F3 find it again after and before the
+  // caret (F3 before any text asks for one).
+  void lb_MembersFind();
+  void lb_MembersFindNext(bool forward);
 
   // Control states.
   void UpdateControls();
@@ -210,12 +216,16 @@ class Tform_MainForm : public Form, public MainControls {
   void ShowMembers();
   // The member file as it was read or last written, and no edits since.
   void ForgetReadMembers(const store::MemberFileStamp& stamp);
+  // Selects the next member the find box's text finds, round the end of the list,
+  // and says so when the search went round or found none.
+  void FindMember(SearchDirection direction, SearchStart start);
 
   store::MailingList list_;
   GivenFields settingsGiven_;  // the SMTP password
   GivenFields listGiven_;      // the POP password and the two memos
   store::MemberFileStamp membersStamp_;  // of the member file as read or last written
   store::MemberEdits memberEdits_;       // the person's changes in the member box since
+  std::string memberSearch_;             // the find box's text, as typed, for F3
   std::unique_ptr<ListItems> memberItems_;
   std::unique_ptr<Dialogs> ownDialogs_;
   Dialogs* dialogs_;

@@ -21,9 +21,21 @@ bool MnemonicIs(const std::string& caption, char letter) {
   return mnemonic && *mnemonic == letter;
 }
 
-EditArgs WithoutCaption(EditArgs args) {
+template <typename Args>
+Args WithoutCaption(Args args) {
   args.caption.clear();
   return args;
+}
+
+// The label of a control, made before the control so that it comes just before it
+// in the z-order: screen readers name an edit or a list box by the label there.
+std::unique_ptr<Label> LabelBefore(const ControlArgs& control, bool shown) {
+  ControlArgs args;
+  args.parent = control.parent;
+  args.name = control.name + "Label";
+  args.caption = control.caption;
+  args.visible = shown && control.visible;
+  return std::make_unique<Label>(args);
 }
 
 ControlArgs Hidden(ControlArgs args) {
@@ -44,12 +56,6 @@ PageControl& PageControlOf(Window* parent) {
 Label::Label(const ControlArgs& args) : Control(args) { CreateHandle("STATIC", SS_LEFT, 0, args); }
 
 // ---- FittedLabel ----
-
-namespace {
-
-constexpr COLORREF kLinkColour = RGB(0, 0, 255);
-
-}  // namespace
 
 FittedLabel::FittedLabel(const FittedLabelArgs& args)
     : Control(args), fontHeight_(args.fontHeight), bold_(args.bold), link_(args.link) {
@@ -94,22 +100,46 @@ void FittedLabel::OnCommand(WORD code) {
   if (code == STN_CLICKED && OnClick) OnClick();
 }
 
+// Read at every paint: a change of the system's colours (a high-contrast theme)
+// shows at the next one.
 std::optional<COLORREF> FittedLabel::TextColour() const {
   if (!link_) return std::nullopt;
-  return kLinkColour;
+  return GetSysColor(COLOR_HOTLIGHT);
 }
 
 std::optional<LRESULT> FittedLabel::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SETCURSOR && link_) {
-    SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND)));
-    return TRUE;
+  if (!link_) return Control::Intercept(message, wParam, lParam);
+  switch (message) {
+    case WM_SETCURSOR: SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND))); return TRUE;
+    case WM_KEYDOWN:
+      if (wParam != VK_RETURN && wParam != VK_SPACE) break;
+      if (OnClick) OnClick();
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: InvalidateRect(hwnd_, nullptr, TRUE); break;
+    case WM_PAINT: {
+      // A static draws no focus: the link shows it around its text.
+      const LRESULT result = CallDefault(message, wParam, lParam);
+      if (Focused()) {
+        RECT area{};
+        GetClientRect(hwnd_, &area);
+        const WindowDc dc(hwnd_);
+        DrawFocusRect(dc.Get(), &area);
+      }
+      return result;
+    }
+    default: break;
   }
   return Control::Intercept(message, wParam, lParam);
 }
 
 // ---- Edit ----
 
-Edit::Edit(const EditArgs& args) : Control(args) {
+Edit::Edit(const EditArgs& args) : Control(args) { CreateEdit(args); }
+
+Edit::Edit(const ControlArgs& args, MadeLater) : Control(args) {}
+
+void Edit::CreateEdit(const EditArgs& args) {
   CreateHandle("EDIT", WS_TABSTOP | ES_AUTOHSCROLL | (args.password ? ES_PASSWORD : 0), WS_EX_CLIENTEDGE, args,
                Characters::Unicode);
   if (args.password) SendMessageW(hwnd_, EM_SETPASSWORDCHAR, L'*', 0);
@@ -146,13 +176,8 @@ std::wstring Edit::CueBanner() const {
 
 // ---- LabelledEdit ----
 
-LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(WithoutCaption(args)) {
-  ControlArgs labelArgs;
-  labelArgs.parent = args.parent;
-  labelArgs.name = args.name + "Label";
-  labelArgs.caption = args.caption;
-  labelArgs.visible = args.visible;
-  label_ = std::make_unique<Label>(labelArgs);
+LabelledEdit::LabelledEdit(const EditArgs& args) : Edit(args, MadeLater{}), label_(LabelBefore(args, true)) {
+  CreateEdit(WithoutCaption(args));
   PlaceLabel();
 }
 
@@ -232,7 +257,10 @@ const CaseFolding& SystemCaseFolding() {
 }  // namespace
 
 ListBox::ListBox(const ListBoxArgs& args)
-    : Control(args), extended_(args.selection == Selection::Extended), ownItems_(args.ownItems) {
+    : Control(args),
+      label_(args.caption.empty() ? nullptr : LabelBefore(args, false)),
+      extended_(args.selection == Selection::Extended),
+      ownItems_(args.ownItems) {
   DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
   if (extended_) style |= LBS_EXTENDEDSEL;
   if (ownItems_) {
@@ -243,8 +271,14 @@ ListBox::ListBox(const ListBoxArgs& args)
     ownedItems_ = std::make_unique<VectorItems>();
     items_ = ownedItems_.get();
   }
-  CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, args);
+  CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, WithoutCaption(args));
   if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
+}
+
+ListBox::~ListBox() {
+  // A screen reader may hold the object longer than the box lives.
+  DestroyHandle();
+  if (accessible_) accessible_->Disconnect();
 }
 
 void ListBox::Rescale() {
@@ -343,6 +377,8 @@ void ListBox::DeleteSelected() {
   if (!ownItems_) {
     for (auto index = selected.rbegin(); index != selected.rend(); ++index)
       SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(*index), 0);
+    TellSelection();
+    TellCaret();
     return;
   }
   // One pass over the container and one new count, instead of a deletion an entry.
@@ -362,6 +398,8 @@ void ListBox::DeleteSelected() {
   if (count > 0) SendMessageA(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::min(top, count - 1)), 0);
   SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
   InvalidateRect(hwnd_, nullptr, TRUE);
+  TellSelection();
+  TellCaret();
 }
 
 int ListBox::ItemIndex() const {
@@ -370,10 +408,13 @@ int ListBox::ItemIndex() const {
 }
 
 void ListBox::SetItemIndex(int index) {
-  if (extended_)
+  if (extended_) {
     SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
-  else
+  } else {
     SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    TellSelection();
+  }
+  TellCaret();
 }
 
 int ListBox::SelectedCount() const {
@@ -403,11 +444,135 @@ void ListBox::SetSelected(int index, bool selected) {
   } else if (ItemIndex() == index) {
     SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   }
+  TellSelection();
+  TellCaret();
+}
+
+bool ListBox::IsSelected(int index) const { return SendMessageA(hwnd_, LB_GETSEL, static_cast<WPARAM>(index), 0) > 0; }
+
+int ListBox::CaretIndex() const {
+  if (Count() == 0) return -1;
+  return static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
+}
+
+void ListBox::SetSelectedByPerson(int index, bool selected) {
+  if (!extended_) throw std::logic_error(Name() + " holds one selected entry at the most");
+  SendMessageA(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
+  SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+  TellSelection();
+  TellCaret();
+  if (OnClick) OnClick();
 }
 
 void ListBox::OnCommand(WORD code) {
-  if (code == LBN_SELCHANGE && OnClick) OnClick();
+  if (code == LBN_SELCHANGE) {
+    TellSelection();
+    TellCaret();
+    if (OnClick) OnClick();
+  }
   if (code == LBN_DBLCLK && OnDblClick) OnDblClick();
+}
+
+// ---- ListBox: screen readers and the find keys ----
+
+std::string ListBox::AccessibleName() const {
+  const HWND before = GetWindow(hwnd_, GW_HWNDPREV);
+  char className[16] = {};
+  if (!before || !GetClassNameA(before, className, sizeof className) || lstrcmpiA(className, "Static") != 0) return {};
+  const Window* label = FromHandle(before);
+  return label ? WithoutMnemonic(label->Text()) : std::string();
+}
+
+RECT ListBox::EntryRect(int index) const {
+  RECT area{};
+  SendMessageA(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&area));
+  return area;
+}
+
+bool ListBox::ShowsEntry(int index) const {
+  RECT client{};
+  GetClientRect(hwnd_, &client);
+  const RECT entry = EntryRect(index);
+  return entry.bottom > client.top && entry.top < client.bottom;
+}
+
+// Every entry is one height: counted from the top one, as LB_ITEMFROMPOINT would,
+// whose answer has 16 bits for the index.
+std::optional<int> ListBox::EntryAt(POINT client) const {
+  RECT area{};
+  GetClientRect(hwnd_, &area);
+  const auto height = SendMessageA(hwnd_, LB_GETITEMHEIGHT, 0, 0);
+  if (!PtInRect(&area, client) || height <= 0) return std::nullopt;
+  const auto index = SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0) + client.y / height;
+  if (index < 0 || index >= Count()) return std::nullopt;
+  return static_cast<int>(index);
+}
+
+void ListBox::TellCaret() {
+  if (!hwnd_ || GetFocus() != hwnd_) {
+    toldCaret_ = -1;
+    return;
+  }
+  const int caret = CaretIndex();
+  if (caret < 0 || caret == toldCaret_) return;
+  toldCaret_ = caret;
+  NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd_, OBJID_CLIENT, caret + 1);
+}
+
+// One selected entry is named; any other change (several, or none left) is told as
+// a change within the box.
+void ListBox::TellSelection() {
+  if (!hwnd_) return;
+  int selected = -1;
+  if (!extended_) {
+    selected = static_cast<int>(SendMessageA(hwnd_, LB_GETCURSEL, 0, 0));
+  } else if (SelectedCount() == 1) {
+    SendMessageA(hwnd_, LB_GETSELITEMS, 1, reinterpret_cast<LPARAM>(&selected));
+  }
+  if (selected >= 0)
+    NotifyWinEvent(EVENT_OBJECT_SELECTION, hwnd_, OBJID_CLIENT, selected + 1);
+  else
+    NotifyWinEvent(EVENT_OBJECT_SELECTIONWITHIN, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+}
+
+LRESULT ListBox::AnswerAccessibilityRequest(WPARAM flags) {
+  if (!accessible_) accessible_.reset(new ListBoxAccessible(*this));
+  return LresultFromObject(kAccessibleInterface, flags, accessible_.get());
+}
+
+bool ListBox::FindKey(WPARAM key) {
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  const bool alt = GetKeyState(VK_MENU) < 0;
+  if (key == 'F' && control && !alt && OnFind) {
+    OnFind();
+    return true;
+  }
+  if (key == VK_F3 && !control && !alt && OnFindNext) {
+    OnFindNext(GetKeyState(VK_SHIFT) >= 0);
+    return true;
+  }
+  return false;
+}
+
+std::optional<LRESULT> ListBox::Intercept(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_GETOBJECT:
+      if (static_cast<DWORD>(lParam) == static_cast<DWORD>(OBJID_CLIENT)) return AnswerAccessibilityRequest(wParam);
+      break;
+    case WM_KEYDOWN:
+      if (FindKey(wParam)) return 0;
+      [[fallthrough]];
+    case WM_LBUTTONDOWN:
+    case WM_SETFOCUS: {
+      // The caret may move without a change of the selection (Ctrl with an arrow key).
+      if (message == WM_SETFOCUS) toldCaret_ = -1;
+      const LRESULT result = CallDefault(message, wParam, lParam);
+      TellCaret();
+      return result;
+    }
+    default: break;
+  }
+  return Control::Intercept(message, wParam, lParam);
 }
 
 bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
@@ -445,11 +610,11 @@ LRESULT ListBox::OnCharToItem(WORD character) {
                                         typeAhead_.Prefix(), typeAhead_.RepeatedLetter(), folding);
   // Given the index, an extended-selection box would select from its anchor to the
   // entry, or nothing when it has no anchor (Wine): the move is done here instead.
-  if (found) MoveByKeyboard(static_cast<int>(*found));
+  if (found) SelectByKeyboard(static_cast<int>(*found));
   return -2;
 }
 
-void ListBox::MoveByKeyboard(int index) {
+void ListBox::SelectByKeyboard(int index) {
   if (extended_) {
     SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
     SendMessageA(hwnd_, LB_SETSEL, TRUE, index);
@@ -458,6 +623,8 @@ void ListBox::MoveByKeyboard(int index) {
   } else {
     SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
   }
+  TellSelection();
+  TellCaret();
   if (OnClick) OnClick();
 }
 
@@ -738,7 +905,7 @@ void Page::RenewThemedBrush() {
 }
 
 LRESULT Page::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_SIZE || message == WM_THEMECHANGED) RenewThemedBrush();
+  if (message == WM_SIZE || message == WM_THEMECHANGED || message == WM_SYSCOLORCHANGE) RenewThemedBrush();
   return Container::HandleMessage(message, wParam, lParam);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "list_box_accessible.h"
 #include "list_items.h"
 #include "resource_owners.h"
 #include "type_ahead.h"
@@ -24,8 +25,9 @@ class Label : public Control {
   explicit Label(const ControlArgs& args);
 };
 
-// A label with a font of its own whose size follows its text; a link label is blue
-// and underlined, shows the hand pointer and reports clicks.
+// A label with a font of its own whose size follows its text. A link label is drawn
+// in the system's hyperlink colour and underlined, shows the hand pointer and reports
+// clicks; the Tab key stops at it, and Enter or Space then opens it as a click does.
 struct FittedLabelArgs : ControlArgs {
   int fontHeight = -13;  // character height in pixels of a 96-DPI screen
   bool bold = false;
@@ -45,6 +47,8 @@ class FittedLabel : public Control {
   void OnCommand(WORD code) override;
   void Rescale() override;
   std::optional<COLORREF> TextColour() const override;
+  bool IsTabStop() const override { return link_; }
+  bool WantsKey(UINT key) const override { return link_ && key == VK_RETURN; }
 
  protected:
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -79,10 +83,18 @@ class Edit : public Control {
   // banner); the empty text shows none.
   void SetCueBanner(const std::wstring& text);
   std::wstring CueBanner() const;
+
+ protected:
+  // For a kind that makes a window of its own before the edit's (LabelledEdit).
+  struct MadeLater {};
+  explicit Edit(const ControlArgs& args, MadeLater);
+  void CreateEdit(const EditArgs& args);
 };
 
 // An edit with its caption in a label 3 pixels above it; the label is enabled,
 // shown and hidden with the edit, and Alt with the label's letter focuses the edit.
+// The label is made first, so that it comes just before the edit in the z-order,
+// where screen readers take the edit's name from.
 class LabelledEdit : public Edit {
  public:
   explicit LabelledEdit(const EditArgs& args);
@@ -148,9 +160,15 @@ struct ListBoxArgs : ControlArgs {
   bool ownItems = false;
 };
 
+// A list box with a caption has a label of its own, never shown, made just before it
+// so that it comes before it in the z-order, as a labelled edit's label does: a
+// screen reader names the box by it. The box answers screen readers itself
+// (list_box_accessible.h), and tells them when its caret or selection moves.
+// Ctrl+F, F3 and Shift+F3 in the box are its window's to find entries with.
 class ListBox : public Control {
  public:
   explicit ListBox(const ListBoxArgs& args);
+  ~ListBox() override;
 
   // Replaces every entry; no entry is selected afterwards.
   void SetItems(std::vector<std::string> items);
@@ -176,10 +194,34 @@ class ListBox : public Control {
   int SelectedCount() const;
   std::vector<int> SelectedIndices() const;
   void SetSelected(int index, bool selected);
+  bool IsSelected(int index) const;
+  bool MultiSelect() const { return extended_; }
+  // The entry with the focus rectangle (in a single-selection box, the selected one
+  // or where the selection would go); -1 when the box is empty.
+  int CaretIndex() const;
+
+  // What a person does with the keyboard, each firing OnClick: makes the entry the
+  // caret and the only selected one, scrolled into view, as a plain arrow key does;
+  // in a box that holds several, selects the entry or takes it out of the selection
+  // and moves the caret to it, as Ctrl+Space does.
+  void SelectByKeyboard(int index);
+  void SetSelectedByPerson(int index, bool selected);
+
+  // For screen readers: the text of the label just before the box in the z-order
+  // (its own, or the plain label the layout puts there), without its mnemonic mark;
+  // an entry's place in the client area, whether it is in view, and the entry at a
+  // point of the client area.
+  std::string AccessibleName() const;
+  RECT EntryRect(int index) const;
+  bool ShowsEntry(int index) const;
+  std::optional<int> EntryAt(POINT client) const;
 
   // Fired on every change of the selection by mouse or keyboard, not by the program.
   std::function<void()> OnClick;
   std::function<void()> OnDblClick;
+  // Ctrl+F, and F3 or Shift+F3 (forward false) while the box has the focus.
+  std::function<void()> OnFind;
+  std::function<void(bool forward)> OnFindNext;
 
   bool IsTabStop() const override { return true; }
   void Rescale() override;
@@ -187,17 +229,27 @@ class ListBox : public Control {
   bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
   LRESULT OnCharToItem(WORD character) override;
 
- private:
-  // Makes the entry the caret and the only selected one, in view, as a plain arrow
-  // key does, and fires OnClick.
-  void MoveByKeyboard(int index);
+ protected:
+  std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+ private:
+  // True when the key was one of the find keys and went to their handler.
+  bool FindKey(WPARAM key);
+  // Tells screen readers (NotifyWinEvent) that the caret moved, while the box has
+  // the focus, and that the selection changed.
+  void TellCaret();
+  void TellSelection();
+  LRESULT AnswerAccessibilityRequest(WPARAM flags);
+
+  std::unique_ptr<Label> label_;
   bool extended_;
   bool ownItems_;
   // Only when the box keeps no data itself: its own container, or the program's.
   std::unique_ptr<ListItems> ownedItems_;
   ListItems* items_ = nullptr;
   TypeAhead typeAhead_;
+  UniqueComReference<ListBoxAccessible> accessible_;  // made when a screen reader first asks
+  int toldCaret_ = -1;  // the caret screen readers were last told of while the box had the focus
 };
 
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter

@@ -174,6 +174,16 @@ void Form::ChangeDpi(int dpi, const RECT& suggested) {
   InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+void Form::DrawInNewColours(UINT message) {
+  // Only top-level windows hear of new colours: the system controls are told.
+  if (message == WM_SYSCOLORCHANGE) {
+    for (Window* window : members_)
+      if (window->Handle()) SendMessageA(window->Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    if (toolTips_) SendMessageA(toolTips_, WM_SYSCOLORCHANGE, 0, 0);
+  }
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 bool Form::AskCloseQuery() {
   bool canClose = true;
   if (OnCloseQuery) OnCloseQuery(canClose);
@@ -193,6 +203,8 @@ LRESULT Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DPICHANGED:
       ChangeDpi(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return 0;
+    case WM_SYSCOLORCHANGE:
+    case WM_THEMECHANGED: DrawInNewColours(message); break;
     case WM_ACTIVATE:
       if (LOWORD(wParam) == WA_INACTIVE) {
         const HWND focus = GetFocus();

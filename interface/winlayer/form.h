@@ -119,6 +119,9 @@ class Form : public HostWindow, private WindowHost {
   // The window moved to a screen of another density: it takes the rectangle the
   // system suggests, and every window of the form is scaled anew.
   void ChangeDpi(int dpi, const RECT& suggested);
+  // The system's colours or visual style changed (a high-contrast theme was chosen):
+  // every window draws itself anew in them.
+  void DrawInNewColours(UINT message);
   bool AskCloseQuery();
   bool HandleKeyDown(UINT key, Window* focused);
   bool HandleMnemonic(char letter);

@@ -52,7 +52,7 @@ enum LayoutFlag : unsigned {
   kCancelButton = 1u << 5,   // Esc presses it
   kRaisedBevel = 1u << 6,    // panels
   kBold = 1u << 7,           // fitted labels
-  kLink = 1u << 8,           // fitted labels: blue, underlined, the hand pointer, clicks reported
+  kLink = 1u << 8,           // fitted labels: the hyperlink colour, underlined, a Tab stop, clicks reported
   kReadOnly = 1u << 9,       // memos: a text to read and select, not to edit
 };
 

@@ -258,8 +258,11 @@ std::optional<LRESULT> HostWindow::ForwardToChild(UINT message, WPARAM wParam, L
       MapWindowPoints(child, BackgroundOwner(), &origin, 1);
       SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
       SetBkMode(dc, TRANSPARENT);
-      if (const Window* control = FromHandle(child))
-        if (const auto colour = control->TextColour()) SetTextColor(dc, *colour);
+      // The text colour of the system's scheme (white on black in a high-contrast
+      // one), not the device context's black: a disabled control draws its grey itself.
+      const Window* control = FromHandle(child);
+      const auto colour = control ? control->TextColour() : std::nullopt;
+      SetTextColor(dc, colour ? *colour : GetSysColor(COLOR_BTNTEXT));
       return reinterpret_cast<LRESULT>(BackgroundBrush());
     }
     default: break;

@@ -378,7 +378,7 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
   MoveMouseTo(CentreOnScreen(about.l_Copyright->Handle()));
   EXPECT_TRUE(PumpUntil([&] { return GetCursor() != hand; }, 1000)) << "plain labels keep the arrow";
 
-  // Only the links are blue.
+  // The links take the system's hyperlink colour, the other labels its text colour.
   HDC dc = CreateCompatibleDC(nullptr);
   for (FittedLabel* label : {about.l_Name, about.l_Version, about.l_Copyright, about.l_Copyright2, about.l_Web,
                             about.l_Mail}) {
@@ -386,7 +386,7 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
     SetTextColor(dc, RGB(1, 2, 3));
     SendMessageA(about.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(label->Handle()));
-    EXPECT_EQ(GetTextColor(dc), label->IsLink() ? RGB(0, 0, 255) : RGB(1, 2, 3));
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(label->IsLink() ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
   }
   DeleteDC(dc);
 
@@ -396,6 +396,38 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.com/quorin", "mailto:quorin@example.com"}));
   EXPECT_TRUE(about.Visible()) << "a link leaves the box open";
+}
+
+// Without a mouse: the box opens with the focus on OK, Tab goes on to each link,
+// which shows that it has the focus, and Enter or Space opens it as a click does.
+TEST_F(AboutBoxTest, TabReachesEachLinkAndEnterOrSpaceOpensIt) {
+  auto& about = Create();
+  about.Show();
+  PumpFor(100);
+  EXPECT_EQ(GetFocus(), about.b_OK->Handle());
+  const struct {
+    WORD key;
+    std::vector<WORD> modifiers;
+    Window* focused;
+    WORD opens;
+    const char* opened;
+  } steps[] = {
+      {VK_TAB, {}, about.l_Web, VK_RETURN, "https://www.example.com/quorin"},
+      {VK_TAB, {}, about.l_Mail, VK_SPACE, "mailto:quorin@example.com"},
+      {VK_TAB, {}, about.b_OK, 0, nullptr},
+      {VK_TAB, {VK_SHIFT}, about.l_Mail, VK_RETURN, "mailto:quorin@example.com"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.focused->Name());
+    tarq::test::PressKey(step.key, step.modifiers);
+    EXPECT_EQ(GetFocus(), step.focused->Handle());
+    if (!step.opens) continue;
+    opened.clear();
+    tarq::test::PressKey(step.opens);
+    EXPECT_EQ(opened, std::vector<std::string>{step.opened});
+    EXPECT_TRUE(about.Visible()) << "a link leaves the box open";
+  }
+  EXPECT_TRUE(errors.texts.empty());
 }
 
 // The main window's About button, with the main window in this process.

@@ -22,7 +22,7 @@ const CaseFolding kFolding = CaseFolding::AsciiOnly();
 
 // An address as the commands compare it: without the blanks around it, in one case.
 std::string Key(std::string_view address) {
-  std::string key(tarq::console::TrimSpacesAndTabs(address));
+  std::string key(tarq::TrimSpacesAndTabs(address));
   for (char& c : key) c = static_cast<char>(kFolding.lower[static_cast<unsigned char>(c)]);
   return key;
 }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::set<std::string> wanted;
   for (const std::string_view address : input) {
-    Require(!address.empty() && address == tarq::console::TrimSpacesAndTabs(address));
+    Require(!address.empty() && address == tarq::TrimSpacesAndTabs(address));
     wanted.insert(Key(address));
   }
   const MemberList list = ListOf(listText);

@@ -29,6 +29,7 @@
 #include "interface_window.h"
 #include "stand_in_log.h"
 #include "resource_owners.h"
+#include "screen_capture.h"
 #include "start_process.h"
 #include "test_files.h"
 
@@ -39,6 +40,7 @@ using tarq::SelectedObject;
 using tarq::UniqueBitmap;
 using tarq::UniqueFont;
 using tarq::UniqueMemoryDc;
+using tarq::test::CaptureScreen;
 using tarq::fixtures::NowMilliseconds;
 namespace fs = std::filesystem;
 
@@ -413,35 +415,6 @@ WindowFacts ReadWindowFacts(HWND form) {
     facts.labelParentRect = InClientArea(form, parent);
   }
   return facts;
-}
-
-// The pixels of a rectangle of the screen as the user sees it.
-std::vector<std::uint32_t> CaptureScreen(const RECT& rect) {
-  const int width = rect.right - rect.left;
-  const int height = rect.bottom - rect.top;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (bitmap != nullptr) {
-    HGDIOBJ previous = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
-    SelectObject(memory, previous);
-    DeleteObject(bitmap);
-  }
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
 }
 
 struct Paths {

@@ -175,7 +175,7 @@ TEST_F(RemoveWithRealInterface, EndsAnInterfaceInListEditModeWithoutSavingThenSt
   for (HWND control : Descendants(window))
     if (Text(control) == "List address") fromLabel = control;
   ASSERT_TRUE(fromLabel);
-  HWND from = GetWindow(fromLabel, GW_HWNDPREV);
+  HWND from = GetWindow(fromLabel, GW_HWNDNEXT);  // an edit comes right after its label
   ASSERT_EQ(Text(from), "news@example.org");
   SendMessageA(from, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("changed@example.org"));
 

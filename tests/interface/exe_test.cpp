@@ -12,6 +12,7 @@
 
 #include "dpi_scaling.h"
 #include "file_system.h"
+#include "high_contrast_support.h"
 #include "registry_fixture.h"
 #include "resource_owners.h"
 #include "running_interface.h"
@@ -323,45 +324,54 @@ TEST_F(ProgramTest, CarriesItsVersionAndAManifestOfCommonControlsElevationAndDpi
   FreeLibrary(image);
 }
 
-// ---- The screen's density ----
+// ---- What the prefix's user has chosen ----
 
-// The density of the prefix's screen, which Wine reads when a program starts
-// (HKCU\Control Panel\Desktop "LogPixels"): set for the programs started while it
-// lives, and given back as it was, absent included, however the test ends.
-class ScreenDensity {
+// A value of the slot prefix's user key, which Wine reads when a program starts: set
+// for the programs started while it lives, and given back as it was, absent
+// included, however the test ends.
+class PrefixUserValue {
  public:
-  explicit ScreenDensity(DWORD dpi) {
-    RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
-    DWORD size = sizeof previous_;
-    hadValue_ = RegQueryValueExA(key_, kValue, nullptr, nullptr, reinterpret_cast<BYTE*>(&previous_), &size) ==
-                ERROR_SUCCESS;
-    written_ = RegSetValueExA(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&dpi), sizeof dpi) ==
-               ERROR_SUCCESS;
-  }
-  ~ScreenDensity() {
+  PrefixUserValue(const char* key, const char* name, DWORD type, const std::string& data) : name_(name) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+    DWORD size = 0;
+    hadValue_ = RegQueryValueExA(key_, name, nullptr, &previousType_, nullptr, &size) == ERROR_SUCCESS;
+    previous_.resize(size);
     if (hadValue_)
-      RegSetValueExA(key_, kValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&previous_), sizeof previous_);
+      RegQueryValueExA(key_, name, nullptr, &previousType_, reinterpret_cast<BYTE*>(previous_.data()), &size);
+    written_ = RegSetValueExA(key_, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                              static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+  }
+  ~PrefixUserValue() {
+    if (hadValue_)
+      RegSetValueExA(key_, name_.c_str(), 0, previousType_, reinterpret_cast<const BYTE*>(previous_.data()),
+                     static_cast<DWORD>(previous_.size()));
     else
-      RegDeleteValueA(key_, kValue);
+      RegDeleteValueA(key_, name_.c_str());
     RegCloseKey(key_);
   }
-  ScreenDensity(const ScreenDensity&) = delete;
-  ScreenDensity& operator=(const ScreenDensity&) = delete;
+  PrefixUserValue(const PrefixUserValue&) = delete;
+  PrefixUserValue& operator=(const PrefixUserValue&) = delete;
   bool Written() const { return written_; }
 
  private:
-  static constexpr char kKey[] = "Control Panel\\Desktop";
-  static constexpr char kValue[] = "LogPixels";
+  std::string name_;
   HKEY key_ = nullptr;
-  DWORD previous_ = 0;
+  DWORD previousType_ = REG_NONE;
+  std::string previous_;
   bool hadValue_ = false;
   bool written_ = false;
 };
 
+// The density of the prefix's screen (HKCU\Control Panel\Desktop "LogPixels").
+PrefixUserValue ScreenDensity(DWORD dpi) {
+  return PrefixUserValue("Control Panel\\Desktop", "LogPixels", REG_DWORD, tarq::test::Dword(dpi));
+}
+
 // A window of the program as the screen shows it: its kind, its text, its place in
 // its parent's client area, and the pixels its text takes beyond its width in the
 // window font at the screen's density (0 or less: the text fits; measured for
-// labels, check boxes and buttons).
+// labels, check boxes and buttons that are shown, not for a list box's label, which
+// only names it for screen readers).
 struct ShownWindow {
   std::string kind;
   std::string parentKind;
@@ -379,7 +389,9 @@ std::vector<ShownWindow> ShownWindows(HWND top, int dpi) {
     GetWindowRect(child, &window.bounds);
     MapWindowPoints(HWND_DESKTOP, GetParent(child), reinterpret_cast<POINT*>(&window.bounds), 2);
     // Edits scroll their text; labels, check boxes and buttons must show it whole.
-    if (window.kind == "Static" || window.kind == "Button") window.overflow = tarq::test::TextOverflow(child, font.get());
+    const bool showsItself = (GetWindowLongA(child, GWL_STYLE) & WS_VISIBLE) != 0;
+    if (showsItself && (window.kind == "Static" || window.kind == "Button"))
+      window.overflow = tarq::test::TextOverflow(child, font.get());
     shown.push_back(window);
   }
   return shown;
@@ -446,7 +458,7 @@ TEST_F(ProgramTest, OnAScreenOf144DpiTheWindowItsPagesAndTheAboutBoxAreHalfAsLar
                            SIZE& aboutClient) {
     HWND window = nullptr;
     {
-      const ScreenDensity density(dpi);
+      const PrefixUserValue density = ScreenDensity(dpi);
       ASSERT_TRUE(density.Written());
       window = Start();
     }
@@ -479,6 +491,61 @@ TEST_F(ProgramTest, OnAScreenOf144DpiTheWindowItsPagesAndTheAboutBoxAreHalfAsLar
       EXPECT_LE(window.overflow, 0) << window.kind << " \"" << window.text << "\"";
     }
   }
+}
+
+// ---- High contrast ----
+
+// Windows' "High Contrast Black" chosen in the slot as Windows sets a high-contrast
+// theme: its colours, and visual styles off. The program started then shows the
+// texts of its pages (a label, a check box, a group's caption) and the About box its
+// link in the scheme's colours, on its background.
+TEST_F(ProgramTest, UnderAHighContrastSchemeThePagesTextsAndTheAboutBoxsLinkTakeItsColours) {
+  using tarq::test::HighContrastBlack;
+  using tarq::test::Shown;
+  const PrefixUserValue stylesOff("Software\\Microsoft\\Windows\\CurrentVersion\\ThemeManager", "ThemeActive",
+                                  REG_SZ, tarq::test::SzData("0"));
+  ASSERT_TRUE(stylesOff.Written());
+  const HighContrastBlack scheme;
+  ASSERT_TRUE(scheme.Set());
+  const HWND window = Start();
+  ASSERT_NE(window, nullptr);
+  Sleep(500);
+
+  const HWND label = tarq::test::FindChild(window, "Static", "Administrator's mail");
+  const HWND checkBox = tarq::test::FindChild(window, "Button", "Can broadcast");
+  const HWND group = tarq::test::FindChild(window, "TarqHostWindow", "Options");
+  ASSERT_TRUE(label && checkBox && group);
+  RECT checkBoxText = tarq::test::ClientArea(checkBox);
+  checkBoxText.left += GetSystemMetrics(SM_CXMENUCHECK) + 2;
+  RECT groupCaption = tarq::test::ClientArea(group);
+  groupCaption.bottom = 16;
+  const struct {
+    const char* what;
+    HWND window;
+    RECT area;
+    COLORREF text;
+  } texts[] = {
+      {"a label", label, tarq::test::ClientArea(label), HighContrastBlack::kText},
+      {"a check box", checkBox, checkBoxText, HighContrastBlack::kText},
+      {"a group's caption", group, groupCaption, HighContrastBlack::kText},
+  };
+  const auto expectShownIn = [](const Shown& shown, COLORREF text) {
+    EXPECT_GT(shown.Of(text), 0u) << "the text";
+    EXPECT_GT(shown.Of(HighContrastBlack::kBackground), shown.Total() / 3) << "the background";
+    EXPECT_EQ(shown.NotBetween(HighContrastBlack::kBackground, text), 0u);
+  };
+  for (const auto& text : texts) {
+    SCOPED_TRACE(text.what);
+    expectShownIn(Shown(text.window, text.area), text.text);
+  }
+
+  const HWND box = OpenAboutBox(window);
+  ASSERT_NE(box, nullptr);
+  Sleep(300);
+  const HWND link = tarq::test::FindChild(box, "Static", "https://www.example.com/quorin");
+  ASSERT_NE(link, nullptr);
+  SCOPED_TRACE("the About box's link");
+  expectShownIn(Shown(link), HighContrastBlack::kHyperlink);
 }
 
 // ---- One window at a time ----

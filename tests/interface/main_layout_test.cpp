@@ -71,7 +71,7 @@ TEST(MainLayout, EveryParentComesBeforeItsChildren) {
   }
 }
 
-TEST(MainLayout, FieldsAreNamedByTheirLabelsOrPages) {
+TEST(MainLayout, FieldsAreNamedByTheirLabels) {
   const struct {
     const char* control;
     const char* field;
@@ -82,6 +82,7 @@ TEST(MainLayout, FieldsAreNamedByTheirLabelsOrPages) {
       {"m_RegInfo", "Registration info"},
       {"lb_Banned", "Banned addresses"},
       {"lb_Lists", "Lists"},
+      {"lb_Members", "Members"},
   };
   for (const auto& c : cases) {
     const MainLayoutRow* found = nullptr;

@@ -1,22 +1,22 @@
-// find's patterns: "*" and "?" over characters of the code page, letter case folded
+// Address patterns: "*" and "?" over characters of the code page, letter case folded
 // and entries trimmed as the member commands compare addresses.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "address_pattern.h"
-#include "command.h"
-#include "member_changes.h"
 #include "example_foldings.h"
+#include "text_rules.h"
 
 namespace {
 
 using tarq::test::DoubleByteFolding;
 using tarq::test::WesternFolding;
 
+using tarq::AddressPattern;
 using tarq::CaseFolding;
-using tarq::console::AddressPattern;
 
 TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
   const CaseFolding western = WesternFolding();
@@ -47,6 +47,23 @@ TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
       {western, "?", "", false},
       {western, "**?**", "a", true},
       {western, "*x*", "ann@y.org", false},
+      // The beginning and the end of a pattern never share a character of the entry.
+      {western, "a*a", "a", false},
+      {western, "ab*ba", "aba", false},
+      {western, "ab*ba", "abba", true},
+      // A part between stars is found at its first place, leaving room for the next.
+      {western, "*b?d*b?d", "abcdxbzd", true},
+      {western, "*bcd*cde", "abcde", false},
+      {western, "*an*na*", "ana", false},
+      {western, "*an*na*", "annna", true},
+      // A part between stars is looked for by moving on past places it cannot fit at:
+      // no place it fits at is passed over.
+      {western, "*aab*", "aaab", true},
+      {western, "*cab*x", "abcabx", true},
+      {western, "*ab?d*", "xxabzdx", true},
+      {western, "*AB?D*", "xxabzex", false},
+      {western, "*" + std::string(300, 'a') + "b*", std::string(400, 'a') + "b", true},
+      {western, "*" + std::string(300, 'a') + "b*", std::string(400, 'a'), false},
       // A mismatch late in the entry after many stars: stars never backtrack into
       // each other, so this ends at once instead of trying every split.
       {western, "*a*a*a*a*a*a*a*a*a*a*b", manyA, false},
@@ -62,6 +79,8 @@ TEST(AddressPatternTest, MatchesWholeEntriesByCharacters) {
       {doubleByte, "?a", "\x82\x41", false},
       {doubleByte, "*A", "\x82\x41", false},
       {doubleByte, "*\x82\x41", "a\x82\x41", true},
+      {doubleByte, "ab*ba", "aba", false},
+      {doubleByte, "*an*na*", "annna", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("pattern \"" + c.pattern + "\", entry \"" + c.entry.substr(0, 40) + "\"");
@@ -75,21 +94,53 @@ TEST(AddressPatternTest, PlainAddressMatchesAsMemberCommandsCompare) {
   const CaseFolding doubleByte = DoubleByteFolding(0x82);
   const std::vector<std::string> texts{"a@x.jp",         "A@X.JP",     " a@x.jp\t", "\x82\x41@x.jp", "\x82\x61@x.jp",
                                        "\x82\x41@X.jp ", "ab@x.jp",    "a@x.j",     "\x82",          "\x82\x82\x41"};
-  for (const std::string& pattern : texts) {
-    for (const std::string& entry : texts) {
-      SCOPED_TRACE("\"" + pattern + "\" against \"" + entry + "\"");
-      const bool equal = tarq::EqualFolded(tarq::console::TrimSpacesAndTabs(pattern),
-                                           tarq::console::TrimSpacesAndTabs(entry), doubleByte);
-      EXPECT_EQ(AddressPattern(pattern, doubleByte).Matches(entry), equal);
+  for (const CaseFolding& folding : {doubleByte, WesternFolding()}) {
+    for (const std::string& pattern : texts) {
+      for (const std::string& entry : texts) {
+        SCOPED_TRACE("\"" + pattern + "\" against \"" + entry + "\"");
+        const bool equal =
+            tarq::EqualFolded(tarq::TrimSpacesAndTabs(pattern), tarq::TrimSpacesAndTabs(entry), folding);
+        EXPECT_EQ(AddressPattern(pattern, folding).Matches(entry), equal);
+      }
     }
   }
 }
 
-TEST(AddressPatternTest, EmptyPatternIsAWrongCall) {
+// The window's find box: a plain text is found anywhere in the address, a text with
+// "*" or "?" is a pattern of the whole address, as find's.
+TEST(AddressPatternTest, APlainTextLookedForAnywhereIsFoundInsideTheAddress) {
+  const CaseFolding western = WesternFolding();
+  const CaseFolding doubleByte = DoubleByteFolding(0x82);
+  struct Case {
+    const CaseFolding& folding;
+    std::string text;
+    std::string entry;
+    bool matches;
+  };
+  const Case cases[] = {
+      {western, "smith", "john.SMITH@example.org", true},
+      {western, " Smith ", "smith@example.org", true},
+      {western, "@EXAMPLE.ORG", "ann@example.org", true},
+      {western, "smith", "smyth@example.org", false},
+      {western, "smith@*", "john.smith@example.org", false},
+      {western, "*smith@*", "john.smith@example.org", true},
+      {western, "j?hn*", "john.smith@example.org", true},
+      // Inside an address means from a character's first byte on.
+      {doubleByte, "\x41", "\x82\x41@x.jp", false},
+      {doubleByte, "\x82\x41", "a\x82\x41@x.jp", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("text \"" + c.text + "\", entry \"" + c.entry + "\"");
+    EXPECT_EQ(AddressPattern(c.text, c.folding, AddressPattern::PlainText::AnywhereInAddress).Matches(c.entry),
+              c.matches);
+  }
+}
+
+TEST(AddressPatternTest, APatternOfOnlySpacesAndTabsIsRefused) {
   const CaseFolding western = WesternFolding();
   for (const char* pattern : {"", " ", " \t "}) {
     SCOPED_TRACE(std::string("\"") + pattern + "\"");
-    EXPECT_THROW(AddressPattern(pattern, western), tarq::console::UsageError);
+    EXPECT_THROW(AddressPattern(pattern, western), std::invalid_argument);
   }
 }
 
