@@ -48,6 +48,26 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
                                       const store::MembersDecision& decide, const store::MemberChange& change,
                                       const store::MemberFileStamp* unchangedSince = nullptr);
 
+// --encoding of the commands that read a file or standard input, and what their
+// help says of it.
+inline constexpr Option kInputEncodingOption{kEncodingOption, "ansi|utf8|utf16",
+                                             "How the input is written; without it, told from its bytes"};
+std::string InputEncodingHelp();
+
+// The text of a file, or of standard input for "-", in the ANSI code page, as the
+// member commands read their input: --encoding says how a file or a pipe is
+// written, else its bytes tell (input_conversion.h); typed at a console, it comes as
+// typed. `named` names it for messages ("The file "C:\in.txt"", "Standard input").
+// Throws CommandError, with "nothing was changed", when it cannot be read or
+// converted.
+struct InputText {
+  std::string named;
+  std::string text;
+};
+InputText ReadInputText(const std::string& source, const Invocation& invocation, const Streams& streams);
+// The refusal of an input whose text is wrong: its name, then the error's text.
+CommandError InputRefused(const InputText& input, const std::exception& error);
+
 // The global settings as a command reads them: through the store's read path with
 // ReadPolicy::ReadOnly. A missing settings key gives the defaults, and no key is
 // created; a key the system refuses to open throws KeyError; a value of the wrong
