@@ -188,6 +188,13 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
   return list;
 }
 
+store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored) {
+  store::ListRead read;
+  return ReadExistingList(name, read, [&](store::MailingList& list) {
+    return store::ReadListLike(name, list, store::ReadPolicy::ReadOnly, withPasswords, stored);
+  });
+}
+
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable) {
   store::ListRead read;
   const auto policy = unreadable ? store::ReadPolicy::Tolerant : store::ReadPolicy::ReadOnly;

@@ -102,6 +102,11 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
 // read keeps its default and is named there.
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable = nullptr);
 
+// The start of a new list made like the list of that name (store::ReadListLike, with
+// ReadPolicy::ReadOnly): its values, `stored` those a write takes as they are stored.
+// Throws CommandError when the list has no key or a value cannot be read.
+store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored);
+
 // The error for the list's member file at the path, whose reading stopped short:
 // what stopped it, then the outcome (kNothingWasChanged for a change) and what to do.
 inline constexpr char kNothingWasChanged[] = "Nothing was changed";
