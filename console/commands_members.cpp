@@ -287,10 +287,10 @@ int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
     return kSuccess;
   }
   for (const std::string_view address : notOnAnyList) streams.out << Quoted(address) << " is on no list.\n";
-  const std::size_t onALists = found.size() - notOnAnyList.size();
+  const std::size_t onAList = found.size() - notOnAnyList.size();
   streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << fromLists << ": "
-              << onALists << " of " << Counted(found.size(), "address", "addresses")
-              << (onALists == 1 ? (dryRun ? " is" : " was") : (dryRun ? " are" : " were")) << " on a list.\n";
+              << onAList << " of " << Counted(found.size(), "address", "addresses")
+              << (onAList == 1 ? (dryRun ? " is" : " was") : (dryRun ? " are" : " were")) << " on a list.\n";
   return kSuccess;
 }
 

@@ -80,7 +80,7 @@ constexpr char kDomainOption[] = "--domain";
 std::string DomainArgument(std::string_view argument, std::string_view which) {
   const std::string domain(TrimSpacesAndTabs(argument));
   if (domain.empty()) throw UsageError("The " + std::string(which) + " domain is empty");
-  if (domain.find_first_of(std::string_view("@ \t,\r\n\0", 8)) != std::string::npos)
+  if (domain.find_first_of(std::string_view("@ \t,\r\n\0", 7)) != std::string::npos)
     throw UsageError("The " + std::string(which) + " domain " + Quoted(domain) +
                      " is no domain: give it without \"@\", blanks or commas, e.g. example.org");
   return domain;
@@ -150,9 +150,12 @@ int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
         }
         replaced += plan.rewritten.size();
         removed += plan.removed.size();
-        if (form == ReplacementForm::Domain) found[0] = found[0] || !plan.pairs.empty();
-        for (std::size_t p = 0; p < plan.pairs.size() && form != ReplacementForm::Domain; ++p)
-          found[p] = found[p] || plan.pairs[p].oldEntries > 0;
+        // A domain's pairs are the list's own: found when it has any.
+        if (form == ReplacementForm::Domain) {
+          found[0] = found[0] || !plan.pairs.empty();
+        } else {
+          for (std::size_t p = 0; p < plan.pairs.size(); ++p) found[p] = found[p] || plan.pairs[p].oldEntries > 0;
+        }
       });
 
   std::vector<const AddressPair*> notFound;

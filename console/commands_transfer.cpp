@@ -133,12 +133,8 @@ int ImportOneList(const Invocation& invocation, const std::string& folder, const
   if (!dryRun) session.emplace(invocation, "import " + folder + " --list " + asked + (as ? " --as " + *as : ""));
   const store::GlobalSettings settings = ReadSettingsForCommand();
   const std::string listsDirectory = dryRun ? ListsDirectory() : MadeListsDirectory();
-  store::ListImport import;
-  try {
-    import = store::PrepareListImport(folder, asked, as ? std::optional(*as) : std::nullopt, settings.lists, listsDirectory);
-  } catch (const store::StoreError& error) {
-    throw CommandError(error.what());
-  }
+  const store::ListImport import =
+      store::PrepareListImport(folder, asked, as ? std::optional(*as) : std::nullopt, settings.lists, listsDirectory);
   const store::RestorePlan plan = store::PlanImport(import, settings.lists);
   const std::string what = "the list " + Quoted(import.name) + " from " + Quoted(folder);
   if (dryRun) {
