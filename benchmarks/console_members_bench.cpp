@@ -5,10 +5,13 @@
 // a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
 // of the same member file, in the same run; and the tool's start-up alone (--help)
 // and with a configuration read (members of an empty list), which every command pays.
+// Then remove-everywhere --file of 1,000 addresses over 10 lists of 100,000 members,
+// beside one remove-everywhere of a single address times the number of addresses.
 //
 // It works on a copy of the tool in a folder below the temporary directory (whose
-// "Lists" gets the member files) and on the list keys "bench-members" and
-// "bench-empty", and puts "Lists" back and removes both at the end.
+// "Lists" gets the member files) and on the list keys "bench-members",
+// "bench-empty" and "bench-batch-0" to 9, and puts "Lists" back and removes them at
+// the end.
 #include <windows.h>
 
 #include <algorithm>
@@ -195,6 +198,46 @@ Timing Measure(std::size_t count, double startup) {
   return timing;
 }
 
+// remove-everywhere --file of kLeavers addresses over kBatchLists lists of
+// kBatchMembers members each, beside one remove-everywhere of a single address over
+// the same lists, which a script without the batch would run once per address.
+constexpr std::size_t kBatchLists = 10;
+constexpr std::size_t kBatchMembers = 100000;
+constexpr std::size_t kLeavers = 1000;
+
+std::string BatchList(std::size_t i) { return "bench-batch-" + std::to_string(i); }
+
+void MeasureBatch(double startup, std::vector<std::string> names) {
+  for (std::size_t i = 0; i < kBatchLists; ++i) names.push_back(BatchList(i));
+  tarq::store::WriteListNames(names);
+  const MemberList all = tarq::test::NumberedMembers(kBatchMembers, "member", "example.org");
+  const auto storeLists = [&] {
+    for (std::size_t i = 0; i < kBatchLists; ++i) StoreMembers(BatchList(i).c_str(), all);
+  };
+  std::string leavers;
+  for (std::size_t i = 0; i < kLeavers; ++i) leavers.append(all[i * (kBatchMembers / kLeavers)]).append("\r\n");
+  const std::string leaversInput = WorkFolder() + "leavers.txt";
+  WriteBytes(leaversInput, leavers, false);
+
+  const double batch =
+      BestSeconds(storeLists, [&] { return RunTool("remove-everywhere --file \"" + leaversInput + "\""); });
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < kBatchLists; ++i) left += StoredMemberCount(BatchList(i).c_str());
+  const double single = BestSeconds(storeLists, [&] { return RunTool("remove-everywhere " + std::string(all[0])); });
+  std::printf("remove-everywhere over %zu lists of %zu members (%zu members left after the batch):\n", kBatchLists,
+              kBatchMembers, left);
+  std::printf("  --file of %zu addresses        %8.1f ms   without start-up %8.1f ms\n", kLeavers, batch * 1e3,
+              (batch - startup) * 1e3);
+  std::printf("  one address                    %8.1f ms   without start-up %8.1f ms\n", single * 1e3,
+              (single - startup) * 1e3);
+  std::printf("  one address, times %zu        %8.1f s    %.0fx the batch\n", kLeavers, single * kLeavers,
+              single * kLeavers / batch);
+  DeleteFileA(leaversInput.c_str());
+  for (std::size_t i = 0; i < kBatchLists; ++i) tarq::store::DeleteListKey(BatchList(i));
+  names.resize(names.size() - kBatchLists);
+  tarq::store::WriteListNames(names);
+}
+
 }  // namespace
 
 int main() {
@@ -225,6 +268,7 @@ int main() {
               "floor %.1fx\n",
               big.add / small.add, big.sync / small.sync, big.membersJson / small.membersJson, big.find / small.find,
               big.copyFloor / small.copyFloor);
+  MeasureBatch(startup, names);
 
   tarq::store::DeleteListKey(kList);
   tarq::store::DeleteListKey(kEmptyList);

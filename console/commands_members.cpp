@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "address_index.h"
 #include "change_session.h"
 #include "command.h"
 #include "every_list.h"
@@ -32,7 +33,6 @@ namespace tarq::console {
 namespace {
 
 constexpr char kDryRun[] = "--dry-run";
-constexpr std::size_t kPieceBytes = 1024 * 1024;
 
 // The addresses given to a command, and the text they point into.
 struct Input {
@@ -40,45 +40,15 @@ struct Input {
   std::vector<std::string_view> addresses;
 };
 
-std::string ReadStreamBytes(std::istream& in) {
-  std::string bytes;
-  std::vector<char> piece(kPieceBytes);
-  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
-    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-// How the input is written: what --encoding says, else what its bytes show.
-InputEncoding GivenInputEncoding(const Invocation& invocation) {
-  const std::string* text = invocation.Value(kEncodingOption);
-  if (!text) return InputEncoding::Detect;
-  const auto encoding = ParseInputEncoding(*text);
-  if (!encoding) throw OptionValueRefused(kEncodingOption, "ansi, utf8 or utf16", *text);
-  return *encoding;
-}
-
 // The addresses of the file, or of standard input for "-", in the ANSI code page.
-// Typed at a console, they come as typed, whatever --encoding says of files and pipes.
 Input ReadInput(const std::string& source, const Invocation& invocation, const Streams& streams) {
-  const bool standardInput = source == "-";
-  const InputEncoding given = GivenInputEncoding(invocation);
-  const InputEncoding encoding = standardInput && streams.typedInput ? InputEncoding::Utf8 : given;
-  const std::string named = standardInput ? std::string("Standard input") : "The file " + Quoted(store::FullPath(source));
-  const std::string bytes = standardInput ? ReadStreamBytes(streams.in) : store::ReadFileBytes(source);
-  // What is wrong with the input, said after its name.
-  const auto refused = [&](const std::runtime_error& error) {
-    return CommandError(named + " " + error.what() + "; nothing was changed");
-  };
   Input input;
-  try {
-    input.text = AnsiInputText(bytes, encoding);
-  } catch (const InputTextError& error) {
-    throw refused(error);
-  }
+  InputText text = ReadInputText(source, invocation, streams);
+  input.text = std::move(text.text);
   try {
     input.addresses = ReadAddresses(input.text);
   } catch (const NulByteError& error) {
-    throw refused(error);
+    throw InputRefused(text, error);
   }
   return input;
 }
@@ -241,28 +211,86 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
   return kSuccess;
 }
 
+constexpr char kFileOption[] = "--file";
+
+// What remove-everywhere plans for one list: the entries that go, and the numbers
+// of the addresses found there.
+struct RemovalPlan {
+  MemberChanges changes;
+  std::vector<std::size_t> found;
+};
+
+// One address, or every address of a file, from every list, as one change.
 int RemoveEverywhere(const Invocation& invocation, Streams& streams) {
-  const std::string address = MemberAddressArgument(invocation.arguments[0], "", AddressUse::Sought);
-  const std::vector<std::string_view> input{address};
+  const std::string* file = invocation.Value(kFileOption);
+  if (file ? !invocation.arguments.empty() : invocation.arguments.size() != 1)
+    throw UsageError(file ? "Give either ADDRESS or --file, not both" : "Give an ADDRESS, or --file with the addresses");
+  Input input;
+  std::string what;
+  if (file) {
+    input = ReadInput(*file, invocation, streams);
+    what = "remove-everywhere --file " + (*file == "-" ? std::string("-") : store::FullPath(*file));
+  } else {
+    input.text = MemberAddressArgument(invocation.arguments[0], "", AddressUse::Sought);
+    input.addresses = {input.text};
+    what = "remove-everywhere " + input.text;
+  }
   const CaseFolding folding = AnsiCaseFolding();
+  const AddressIndex index(input.addresses, folding);
   const bool dryRun = invocation.Has(kDryRun);
+  const bool json = invocation.Has(kJsonOption);
 
   std::size_t total = 0;
-  const EveryListResult result = ChangeEveryList<MemberChanges>(
-      invocation, "remove-everywhere " + address, dryRun, [&](const store::MemberList& members) { return PlanRemove(members, input, folding); },
-      [](const MemberChanges& changes) { return !changes.Empty(); },
-      [](store::MemberList& members, const MemberChanges& changes) {
-        store::MemberChange recorded = RecordedChange(members, changes);
-        ApplyChanges(members, changes);
+  std::vector<bool> found(index.Distinct().size());
+  Json lists = Json::array();
+  const EveryListResult result = ChangeEveryList<RemovalPlan>(
+      invocation, what, dryRun,
+      [&](const store::MemberList& members) {
+        RemovalPlan plan;
+        plan.changes = PlanRemoveIndexed(members, index, &plan.found);
+        return plan;
+      },
+      [](const RemovalPlan& plan) { return !plan.changes.Empty(); },
+      [](store::MemberList& members, const RemovalPlan& plan) {
+        store::MemberChange recorded = RecordedChange(members, plan.changes);
+        ApplyChanges(members, plan.changes);
         return recorded;
       },
-      [&](const std::string& list, const MemberChanges& changes) {
-        streams.out << list << ": " << changes.removed.size() << (dryRun ? " to remove" : " removed") << "\n";
-        total += changes.removed.size();
+      [&](const std::string& list, const RemovalPlan& plan) {
+        const std::size_t removed = plan.changes.removed.size();
+        if (json)
+          lists.push_back(Json{{"list", Utf8Text(list)}, {"removed", removed}});
+        else
+          streams.out << list << ": " << removed << (dryRun ? " to remove" : " removed") << "\n";
+        total += removed;
+        for (const std::size_t number : plan.found) found[number] = true;
       });
-  streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << " of "
-              << Quoted(address) << " from " << result.changed << " of " << Counted(result.lists, "list", "lists")
-              << ".\n";
+
+  std::vector<std::string_view> notOnAnyList;
+  for (std::size_t number = 0; number < found.size(); ++number)
+    if (!found[number]) notOnAnyList.push_back(index.Distinct()[number]);
+  if (json) {
+    Json absent = Json::array();
+    for (const std::string_view address : notOnAnyList) absent.push_back(Utf8Text(address));
+    streams.out << JsonLine(Json{{"dryRun", dryRun},
+                                 {"lists", std::move(lists)},
+                                 {"entries", total},
+                                 {"listsChanged", result.changed},
+                                 {"addresses", found.size()},
+                                 {"notOnAnyList", std::move(absent)}});
+    return kSuccess;
+  }
+  const std::string fromLists = " from " + std::to_string(result.changed) + " of " + Counted(result.lists, "list", "lists");
+  if (!file) {
+    streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << " of "
+                << Quoted(input.text) << fromLists << ".\n";
+    return kSuccess;
+  }
+  for (const std::string_view address : notOnAnyList) streams.out << Quoted(address) << " is on no list.\n";
+  const std::size_t onAList = found.size() - notOnAnyList.size();
+  streams.out << (dryRun ? "Would remove " : "Removed ") << Counted(total, "entry", "entries") << fromLists << ": "
+              << onAList << " of " << Counted(found.size(), "address", "addresses")
+              << (onAList == 1 ? (dryRun ? " is" : " was") : (dryRun ? " are" : " were")) << " on a list.\n";
   return kSuccess;
 }
 
@@ -274,39 +302,37 @@ int SyncMembers(const Invocation& invocation, Streams& streams) {
   return ChangeMembers(Change::Sync, invocation, streams);
 }
 
-// What the help of the three commands that read addresses says about the input.
+// What the help of the commands that read addresses says about the input.
 std::string InputHelp(bool fileMayBeLeftOut) {
   return std::string("FILE is read, or standard input when FILE is \"-\"") + (fileMayBeLeftOut ? " or left out" : "") +
          ". One address a\n"
          "line; CR LF, CR and LF each end a line. Spaces and tabs before and after an address\n"
-         "are dropped, and blank lines skipped.\n"
-         "The input may be written as Windows tools write text: a byte-order mark tells UTF-8,\n"
-         "UTF-16LE (Windows PowerShell's \">\" and Out-File) or UTF-16BE; without one, bytes that\n"
-         "are valid UTF-8 and go beyond ASCII are read as UTF-8, others as ANSI text.\n"
-         "--encoding ansi|utf8|utf16 says it outright. Addresses are stored in the ANSI code\n"
-         "page, as the service reads them: a line with a character the code page cannot hold\n"
-         "is refused, naming the line, and so is a NUL character; nothing is changed then.\n"
+         "are dropped, and blank lines skipped.\n" +
+         InputEncodingHelp() +
          "Addresses compare without regard to letter case, for every letter of the ANSI code\n"
-         "page, and without the spaces and tabs around a list's entry.\n\n"
-         "The member file is replaced in one step and the change signal written once; when\n"
-         "nothing changes, nothing is written. A member file that holds a NUL byte (it reads\n"
-         "only up to there), is UTF-16 text or starts with a UTF-8 byte-order mark (the\n"
-         "service reads ANSI text) is refused, naming the line, also by --dry-run.\n"
-         "--dry-run prints \"- entry\" for each entry that would go and \"+ address\" for each\n"
-         "address that would come, then the summary, and changes nothing.\n";
+         "page, and without the spaces and tabs around a list's entry.\n";
 }
+
+// What the help of the three commands that change one list says about its change.
+const char kOneListHelp[] =
+    "\nThe member file is replaced in one step and the change signal written once; when\n"
+    "nothing changes, nothing is written. A member file that holds a NUL byte (it reads\n"
+    "only up to there), is UTF-16 text or starts with a UTF-8 byte-order mark (the\n"
+    "service reads ANSI text) is refused, naming the line, also by --dry-run.\n"
+    "--dry-run prints \"- entry\" for each entry that would go and \"+ address\" for each\n"
+    "address that would come, then the summary, and changes nothing.\n";
 
 // Built before the command table below, which points at them.
 const std::string kAddDetails =
     "Appends the addresses that are not on the list yet, nor earlier in the input, in\n"
     "the input's order; addresses already on the list, duplicates included, stay as they\n"
     "are.\n\n" +
-    InputHelp(true);
+    InputHelp(true) + kOneListHelp;
 const std::string kRemoveDetails =
     "Removes every entry of the list that equals an address of the input: all its\n"
     "copies, whatever their letter case. With --max-remove N nothing is removed when more\n"
     "than N entries would go.\n\n" +
-    InputHelp(true);
+    InputHelp(true) + kOneListHelp;
 const std::string kSyncDetails =
     "Afterwards the list holds exactly the input's addresses: entries found in the input\n"
     "stay in their place, as written on the list (the first of duplicates stays, later\n"
@@ -315,10 +341,25 @@ const std::string kSyncDetails =
     "An input without addresses (an empty file or pipe, as a failed export upstream\n"
     "leaves) is refused unless --allow-empty is given, which then empties the list. With\n"
     "--max-remove N nothing changes when more than N entries would go.\n\n" +
+    InputHelp(false) + kOneListHelp;
+
+const std::string kRemoveEverywhereDetails =
+    "Removes every entry equal to the address, without regard to letter case and to\n"
+    "the spaces and tabs around an entry, from each list named in \"Lists\", and prints\n"
+    "the number removed from each list and the total. With --file it removes every\n"
+    "address of the file the same way (an address given twice counts once), names each\n"
+    "address that is on no list, and prints the number of addresses that were on one.\n"
+    "Every list is read first: a list without a key or a member file that cannot be\n"
+    "read stops the command before any list is changed. Each changed member file is\n"
+    "replaced in one step, and the change signal written once at the end; the whole run\n"
+    "is one entry of the configuration history, so one restore takes it back. Ctrl+C\n"
+    "stops it between two lists. --dry-run prints the same report and changes nothing.\n"
+    "With --json it prints one JSON document in UTF-8 instead:\n"
+    "  {\"dryRun\":false,\"lists\":[{\"list\":\"news\",\"removed\":2}],\"entries\":2,\"listsChanged\":1,\n"
+    "   \"addresses\":3,\"notOnAnyList\":[\"zed@example.org\"]}\n\n" +
     InputHelp(false);
 
 const Option kDryRunOption{kDryRun, nullptr, "Print what would change, and change nothing"};
-const Option kInputEncodingOption{kEncodingOption, "ansi|utf8|utf16", "How the input is written; without it, told from its bytes"};
 const Option kMaxRemoveOption{kMaxRemove, "N", "Refuse, changing nothing, when more than N entries would go"};
 
 const CommandGroup kMemberCommands{
@@ -343,15 +384,11 @@ const CommandGroup kMemberCommands{
          {kDryRunOption, kMaxRemoveOption, kInputEncodingOption,
           {kAllowEmpty, nullptr, "Take an input without addresses, and empty the list"}},
          SyncMembers, true},
-        {"remove-everywhere", "ADDRESS", "Remove an address from every list",
-         "Removes every entry equal to the address, without regard to letter case and to\n"
-         "the spaces and tabs around an entry, from each list named in \"Lists\", and prints\n"
-         "the number removed from each list and the total. Every list is read first: a list\n"
-         "without a key or a member file that cannot be read stops the command before any\n"
-         "list is changed. Each changed member file is replaced in one step, and the change\n"
-         "signal written once at the end; Ctrl+C stops it between two lists. --dry-run prints\n"
-         "the numbers and changes nothing.\n",
-         1, 1, {kDryRunOption}, RemoveEverywhere, true},
+        {"remove-everywhere", "ADDRESS | --file FILE|-", "Remove an address, or every address of a file, from every list",
+         kRemoveEverywhereDetails.c_str(), 0, 1,
+         {{kFileOption, "FILE|-", "Remove every address of the file (\"-\": standard input), as one change"},
+          kDryRunOption, kInputEncodingOption, kJsonOutputOption},
+         RemoveEverywhere, true},
     }};
 
 }  // namespace

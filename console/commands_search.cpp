@@ -1,5 +1,6 @@
 // The commands that look through every list: find the lists that hold an address
-// or a pattern, and change one member's address on every list. Both read every list
+// or a pattern, and change members' addresses on every list (one, those of a map,
+// or those of a domain). Both read every list
 // before they print or write anything, so a list that cannot be read stops them
 // with nothing half done.
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "address_map.h"
 #include "address_pattern.h"
 #include "address_replacement.h"
 #include "command.h"
@@ -16,6 +18,7 @@
 #include "json_output.h"
 #include "mailing_list.h"
 #include "member_changes.h"
+#include "member_file.h"
 #include "piece_writer.h"
 #include "text_rules.h"
 #include "tool_support.h"
@@ -69,43 +72,167 @@ int RunFind(const Invocation& invocation, Streams& streams) {
 
 // ---- replace-everywhere ----
 
+constexpr char kMapOption[] = "--map";
+constexpr char kDomainOption[] = "--domain";
+
+// A domain given on the command line, without the blanks around it: refused when it
+// is empty or holds an "@", a blank, a comma or a line break, which no domain does.
+std::string DomainArgument(std::string_view argument, std::string_view which) {
+  const std::string domain(TrimSpacesAndTabs(argument));
+  if (domain.empty()) throw UsageError("The " + std::string(which) + " domain is empty");
+  if (domain.find_first_of(std::string_view("@ \t,\r\n\0", 7)) != std::string::npos)
+    throw UsageError("The " + std::string(which) + " domain " + Quoted(domain) +
+                     " is no domain: give it without \"@\", blanks or commas, e.g. example.org");
+  return domain;
+}
+
+// The three forms of the command: one pair of addresses, the pairs of a map, or
+// every address of a domain.
+enum class ReplacementForm { OnePair, Map, Domain };
+
 int RunReplaceEverywhere(const Invocation& invocation, Streams& streams) {
-  const std::string oldAddress = MemberAddressArgument(invocation.arguments[0], "old", AddressUse::Sought);
-  const std::string newAddress = MemberAddressArgument(invocation.arguments[1], "new", AddressUse::Written);
-  if (oldAddress == newAddress) throw UsageError("The old and the new address are the same");
+  const std::string* map = invocation.Value(kMapOption);
+  const bool domain = invocation.Has(kDomainOption);
+  if (map && domain) throw UsageError("Give either --map or --domain, not both");
+  const ReplacementForm form = map ? ReplacementForm::Map : domain ? ReplacementForm::Domain : ReplacementForm::OnePair;
+  if (form == ReplacementForm::Map ? !invocation.arguments.empty() : invocation.arguments.size() != 2)
+    throw UsageError(form == ReplacementForm::Map ? "--map takes the addresses instead of OLD and NEW"
+                     : form == ReplacementForm::Domain ? "--domain takes the OLD and the NEW domain"
+                                                       : "Give OLD and NEW, or --map with the addresses");
   const CaseFolding folding = AnsiCaseFolding();
+  std::vector<AddressPair> pairs;
+  std::string what = "replace-everywhere ";
+  if (form == ReplacementForm::Map) {
+    const InputText input = ReadInputText(*map, invocation, streams);
+    try {
+      pairs = ReadAddressMap(input.text, folding);
+    } catch (const std::runtime_error& error) {  // a line refused, or a NUL byte
+      throw InputRefused(input, error);
+    }
+    what += "--map " + (*map == "-" ? std::string("-") : store::FullPath(*map)) + " (" +
+            Counted(pairs.size(), "address", "addresses") + ")";
+  } else if (form == ReplacementForm::Domain) {
+    pairs.push_back({DomainArgument(invocation.arguments[0], "old"), DomainArgument(invocation.arguments[1], "new")});
+    if (pairs[0].oldAddress == pairs[0].newAddress) throw UsageError("The old and the new domain are the same");
+    what += "--domain " + pairs[0].oldAddress + " " + pairs[0].newAddress;
+  } else {
+    pairs.push_back({MemberAddressArgument(invocation.arguments[0], "old", AddressUse::Sought),
+                     MemberAddressArgument(invocation.arguments[1], "new", AddressUse::Written)});
+    if (pairs[0].oldAddress == pairs[0].newAddress) throw UsageError("The old and the new address are the same");
+    what += pairs[0].oldAddress + " " + pairs[0].newAddress;
+  }
+  const AddressPair& given = pairs.front();
   const bool dryRun = invocation.Has(kDryRun);
+  const bool json = invocation.Has(kJsonOption);
 
   std::size_t replaced = 0;
   std::size_t removed = 0;
-  bool oldFound = false;
+  std::vector<bool> found(pairs.size());
+  Json lists = Json::array();
   const EveryListResult result = ChangeEveryList<Replacement>(
-      invocation, "replace-everywhere " + oldAddress + " " + newAddress, dryRun,
-      [&](const store::MemberList& members) { return PlanReplacement(members, oldAddress, newAddress, folding); },
+      invocation, what, dryRun,
+      [&](const store::MemberList& members) {
+        if (form != ReplacementForm::Domain) return PlanReplacement(members, pairs, folding);
+        return PlanReplacement(members, DomainPairs(members, given.oldAddress, given.newAddress, folding), folding);
+      },
       [](const Replacement& plan) { return !plan.Empty(); },
-      [&](store::MemberList& members, const Replacement& plan) { return ApplyReplacement(members, plan, newAddress); },
+      [](store::MemberList& members, const Replacement& plan) { return ApplyReplacement(members, plan); },
       [&](const std::string& list, const Replacement& plan) {
-        const std::size_t replacedHere = plan.rewritten ? 1 : 0;
-        streams.out << list << ": " << replacedHere << (dryRun ? " to replace, " : " replaced, ")
-                    << plan.removed.size() << (dryRun ? " to remove" : " removed");
-        if (plan.newAlreadyOnList)
-          streams.out << " (" << Quoted(newAddress) << (dryRun ? " is" : " was") << " already on it)";
-        streams.out << "\n";
-        replaced += replacedHere;
+        const bool newAlreadyOnList = form == ReplacementForm::OnePair && plan.pairs[0].newAlreadyOnList;
+        if (json) {
+          lists.push_back(Json{{"list", Utf8Text(list)}, {"replaced", plan.rewritten.size()}, {"removed", plan.removed.size()}});
+        } else {
+          streams.out << list << ": " << plan.rewritten.size() << (dryRun ? " to replace, " : " replaced, ")
+                      << plan.removed.size() << (dryRun ? " to remove" : " removed");
+          if (newAlreadyOnList)
+            streams.out << " (" << Quoted(given.newAddress) << (dryRun ? " is" : " was") << " already on it)";
+          streams.out << "\n";
+        }
+        replaced += plan.rewritten.size();
         removed += plan.removed.size();
-        oldFound = oldFound || plan.oldEntries > 0;
+        // A domain's pairs are the list's own: found when it has any.
+        if (form == ReplacementForm::Domain) {
+          found[0] = found[0] || !plan.pairs.empty();
+        } else {
+          for (std::size_t p = 0; p < plan.pairs.size(); ++p) found[p] = found[p] || plan.pairs[p].oldEntries > 0;
+        }
       });
-  if (!oldFound) {
-    streams.out << Quoted(oldAddress) << " is on no list; nothing " << (dryRun ? "would change" : "was changed")
-                << ".\n";
+
+  std::vector<const AddressPair*> notFound;
+  for (std::size_t p = 0; p < pairs.size(); ++p)
+    if (!found[p]) notFound.push_back(&pairs[p]);
+  if (json) {
+    Json document{{"dryRun", dryRun}, {"lists", std::move(lists)}, {"replaced", replaced}, {"removed", removed},
+                  {"listsChanged", result.changed}};
+    if (form != ReplacementForm::Domain) {
+      Json absent = Json::array();
+      for (const AddressPair* pair : notFound) absent.push_back(Utf8Text(pair->oldAddress));
+      document["notOnAnyList"] = std::move(absent);
+    }
+    streams.out << JsonLine(document);
     return kSuccess;
   }
-  streams.out << (dryRun ? "Would replace " : "Replaced ") << Quoted(oldAddress) << " by " << Quoted(newAddress)
-              << " on " << result.changed << " of " << Counted(result.lists, "list", "lists") << ": " << Counted(replaced, "entry", "entries")
-              << (dryRun ? " to replace, " : " replaced, ") << removed << (dryRun ? " to remove" : " removed")
-              << ".\n";
+  const std::string nothing = std::string("; nothing ") + (dryRun ? "would change" : "was changed") + ".\n";
+  const std::string outcome = " on " + std::to_string(result.changed) + " of " + Counted(result.lists, "list", "lists") +
+                              ": " + Counted(replaced, "entry", "entries") + (dryRun ? " to replace, " : " replaced, ") +
+                              std::to_string(removed) + (dryRun ? " to remove" : " removed") + ".\n";
+  const char* verb = dryRun ? "Would replace " : "Replaced ";
+  switch (form) {
+    case ReplacementForm::OnePair:
+      if (!notFound.empty())
+        streams.out << Quoted(given.oldAddress) << " is on no list" << nothing;
+      else
+        streams.out << verb << Quoted(given.oldAddress) << " by " << Quoted(given.newAddress) << outcome;
+      break;
+    case ReplacementForm::Map:
+      for (const AddressPair* pair : notFound) streams.out << Quoted(pair->oldAddress) << " is on no list.\n";
+      streams.out << verb << (pairs.size() - notFound.size()) << " of " << Counted(pairs.size(), "address", "addresses")
+                  << outcome;
+      break;
+    case ReplacementForm::Domain:
+      if (!notFound.empty())
+        streams.out << "No member's address is at " << Quoted(given.oldAddress) << nothing;
+      else
+        streams.out << verb << "the domain " << Quoted(given.oldAddress) << " by " << Quoted(given.newAddress)
+                    << outcome;
+      break;
+  }
   return kSuccess;
 }
+
+const std::string kReplaceEverywhereDetails =
+    "On each list named in \"Lists\" that holds OLD, the first entry equal to OLD becomes\n"
+    "NEW, in its place, and later entries equal to OLD are removed, so that NEW stands\n"
+    "once. A list that already holds NEW loses its OLD entries instead, and keeps its NEW\n"
+    "entries as they are; when NEW is OLD in another letter case, the first entry is\n"
+    "rewritten in NEW's case. Entries compare as the member commands compare them: letter\n"
+    "case ignored, without the spaces and tabs around them. NEW is written without the\n"
+    "blanks around it; a blank NEW or OLD, a NEW holding a line break, and a NEW equal\n"
+    "to OLD are refused (exit code 2).\n"
+    "--map FILE changes many addresses so, as one change: each line of FILE (\"-\":\n"
+    "standard input) holds an OLD and its NEW, separated by blanks, a tab or a comma, as\n"
+    "a spreadsheet's two columns saved as text or CSV; blank lines are skipped. The lines\n"
+    "take effect in their order, so that of two OLD addresses with one NEW the first\n"
+    "stands where it stood. A map that names an OLD twice, or whose NEW is another line's\n"
+    "OLD (a chain), is refused, naming the lines, and so is a line that does not hold two\n"
+    "addresses; nothing is changed then. The file is read as the member commands read\n"
+    "their input (--encoding).\n"
+    "--domain OLD NEW gives every member whose address is at the domain OLD (after its last\n"
+    "\"@\", letter case ignored) the domain NEW, its local part kept as it stands; the\n"
+    "addresses of a subdomain of OLD are not touched unless it is given itself.\n"
+    "Prints, for each list, the number of entries replaced and removed, then a summary,\n"
+    "naming each OLD of a map that is on no list; OLD on no list is no error. Every list\n"
+    "is read first: a list without a key or a member file that cannot be read stops the\n"
+    "command before any list is changed. Each changed member file is replaced in one step,\n"
+    "and the change signal written once at the end; nothing is written when nothing\n"
+    "changes. The whole run is one entry of the configuration history, so one restore\n"
+    "takes it back. Ctrl+C stops it between two lists. --dry-run prints the same report\n"
+    "and changes nothing.\n"
+    "With --json it prints one JSON document in UTF-8 instead (\"notOnAnyList\" only for\n"
+    "OLD and --map):\n"
+    "  {\"dryRun\":false,\"lists\":[{\"list\":\"news\",\"replaced\":1,\"removed\":0}],\"replaced\":1,\n"
+    "   \"removed\":0,\"listsChanged\":1,\"notOnAnyList\":[]}\n" +
+    InputEncodingHelp();
 
 const CommandGroup kSearchCommands{
     25,
@@ -133,22 +260,13 @@ const CommandGroup kSearchCommands{
          "     read or is not read whole (a NUL byte, UTF-16 text, a UTF-8 byte-order mark).\n"
          "     A failure never exits 1, so it cannot pass for \"not found\".\n",
          1, 1, {kJsonOutputOption, kOutputEncodingOption}, RunFind, false, kSearchFailed},
-        {"replace-everywhere", "OLD NEW", "Change a member's address on every list",
-         "On each list named in \"Lists\" that holds OLD, the first entry equal to OLD becomes\n"
-         "NEW, in its place, and later entries equal to OLD are removed, so that NEW stands\n"
-         "once. A list that already holds NEW loses its OLD entries instead, and keeps its NEW\n"
-         "entries as they are; when NEW is OLD in another letter case, the first entry is\n"
-         "rewritten in NEW's case. Entries compare as the member commands compare them: letter\n"
-         "case ignored, without the spaces and tabs around them. NEW is written without the\n"
-         "blanks around it; a blank NEW or OLD, a NEW holding a line break, and a NEW equal\n"
-         "to OLD are refused (exit code 2).\n"
-         "Prints, for each list, the number of entries replaced and removed, then a summary;\n"
-         "OLD on no list is no error. Every list is read first: a list without a key or a\n"
-         "member file that cannot be read stops the command before any list is changed. Each\n"
-         "changed member file is replaced in one step, and the change signal written once at\n"
-         "the end; nothing is written when nothing changes. Ctrl+C stops it between two\n"
-         "lists. --dry-run prints the numbers and changes nothing.\n",
-         2, 2, {{kDryRun, nullptr, "Print what would change, and change nothing"}}, RunReplaceEverywhere, true},
+        {"replace-everywhere", "OLD NEW | --map FILE|- | --domain OLD NEW",
+         "Change a member's address, the addresses of a map or a domain, on every list",
+         kReplaceEverywhereDetails.c_str(), 0, 2,
+         {{kMapOption, "FILE|-", "Change every OLD address of the file to its NEW one, as one change"},
+          {kDomainOption, nullptr, "OLD and NEW are domains: every address at OLD gets NEW"},
+          {kDryRun, nullptr, "Print what would change, and change nothing"}, kInputEncodingOption, kJsonOutputOption},
+         RunReplaceEverywhere, true},
     }};
 
 }  // namespace

@@ -42,6 +42,9 @@ using store::ValueRow;
 constexpr char kRevealPasswords[] = "--reveal-passwords";
 constexpr char kListOption[] = "--list";
 constexpr char kCommaText[] = "--comma-text";
+constexpr char kAllListsOption[] = "--all-lists";
+constexpr char kLikeOption[] = "--like";
+constexpr char kWithPasswordsOption[] = "--with-passwords";
 using store::kBannedValueName;
 using store::kListsValueName;
 
@@ -346,44 +349,127 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
   return kSuccess;
 }
 
-// Only the one value is read and written: neither the member file, however big,
-// nor the other values are touched.
-int SetListValue(const Invocation& invocation, const std::string& asked, const std::string& valueName,
-                 const std::vector<std::string>& values, Streams& streams) {
+// The row of a list's value that set may change; nullptr for a name no row has.
+// Throws CommandError for "Members".
+const ValueRow<MailingList>* ListValueRow(const std::string& valueName) {
   if (EqualAsciiFolded(valueName, store::kMembersValueName))
     throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
                        std::string(kNothingChanged));
   const ValueRow<MailingList>* row = nullptr;
   for (const auto& rows : store::RowGroups<MailingList>())
     if (!row) row = FindRow(rows, valueName);
+  return row;
+}
+
+// One list's value as set is to leave it: the list's values with the new one, and
+// whether that changes the list (a stored value that cannot be read is written
+// anew). Only the values are read: neither the member file, however big, nor the
+// other values are touched. The new value is encoded here once, so that one the
+// registry cannot take is refused before anything is written.
+struct ListValue {
+  std::string list;
+  MailingList after;
+  bool changes = false;
+};
+
+ListValue PlanListValue(const std::string& listName, const ValueRow<MailingList>& row,
+                        const std::vector<std::string>& values, bool commaText) {
+  std::vector<std::string> unreadable;
+  const MailingList before = LoadExistingListValues(listName, &unreadable);
+  ListValue planned{listName, before, false};
+  TakeValue(row, values, commaText, planned.after);
+  planned.changes = planned.after != before || IsAmong(unreadable, row.name);
+  if (planned.changes) store::EncodeValue(row, planned.after);
+  return planned;
+}
+
+// Writes the one value into the list's key, recorded first.
+void WriteListValue(const ListValue& planned, const ValueRow<MailingList>& row, ChangeSession& session) {
+  const std::string keyPath = store::ListKeyPath(planned.list);
+  store::RegistryKey key = store::RegistryKey::TryOpen(keyPath, KEY_SET_VALUE).OrThrow("open");
+  session.Checkpoint();
+  session.RecordKey(keyPath);
+  store::WriteValue(key, row, planned.after);
+  session.Wrote();
+}
+
+int SetListValue(const Invocation& invocation, const std::string& asked, const std::string& valueName,
+                 const std::vector<std::string>& values, Streams& streams) {
+  const ValueRow<MailingList>* row = ListValueRow(valueName);
   ChangeSession session(invocation, "set --list " + asked + " " + Quoted(valueName));
   std::vector<std::string> unreadableSettings;
   const std::string listName = FindListName(ReadSettingsForSet(unreadableSettings), asked);
   if (!row) throw NoValueNamed(valueName, "in the list " + Quoted(listName), "show " + listName);
   const std::string ofTheList = " of the list " + Quoted(listName);
-  std::vector<std::string> unreadable;
-  const MailingList before = LoadExistingListValues(listName, &unreadable);
-  MailingList after = before;
-  TakeValue(*row, values, invocation.Has(kCommaText), after);
-  if (after == before && !IsAmong(unreadable, row->name)) {
+  const ListValue planned = PlanListValue(listName, *row, values, invocation.Has(kCommaText));
+  if (!planned.changes) {
     streams.out << UnchangedLine(row->name, ofTheList);
     return kSuccess;
   }
-  store::RegistryKey key = store::RegistryKey::TryOpen(store::ListKeyPath(listName), KEY_SET_VALUE).OrThrow("open");
-  session.Checkpoint();
-  session.RecordKey(store::ListKeyPath(listName));
-  store::WriteValue(key, *row, after);
-  session.Wrote();
+  WriteListValue(planned, *row, session);
   session.Finish();
-  streams.out << ChangedLine(row->name, ofTheList, ValueText(*row, after, false), row->kind == ValueKind::Password);
+  streams.out << ChangedLine(row->name, ofTheList, ValueText(*row, planned.after, false),
+                             row->kind == ValueKind::Password);
+  return kSuccess;
+}
+
+// The value of every list named in "Lists", as one change: every list is read and
+// the value checked for it before the first is written, so that a list that cannot
+// be read or refuses the value stops the run with nothing written.
+int SetEveryListValue(const Invocation& invocation, const std::string& valueName,
+                      const std::vector<std::string>& values, Streams& streams) {
+  const ValueRow<MailingList>* row = ListValueRow(valueName);
+  if (!row) throw NoValueNamed(valueName, "in a list", "show LIST");
+  ChangeSession session(invocation, "set --all-lists " + Quoted(row->name));
+  std::vector<std::string> unreadableSettings;
+  const GlobalSettings settings = ReadSettingsForSet(unreadableSettings);
+  const auto refused = [](const std::string& name, const std::exception& error) {
+    return CommandError("The list " + Quoted(name) + " refuses the value: " + error.what() + kNothingChanged);
+  };
+  std::vector<ListValue> planned;
+  for (const std::string& name : settings.lists) {
+    try {
+      planned.push_back(PlanListValue(name, *row, values, invocation.Has(kCommaText)));
+    } catch (const CommandError& error) {
+      throw refused(name, error);
+    } catch (const store::StoreError& error) {
+      throw refused(name, error);
+    }
+  }
+  const bool json = invocation.Has(kJsonOption);
+  Json lists = Json::array();
+  std::size_t changed = 0;
+  for (const ListValue& list : planned) {
+    if (list.changes) {
+      WriteListValue(list, *row, session);
+      ++changed;
+    }
+    if (json)
+      lists.push_back(Json{{"list", Utf8Text(list.list)}, {"changed", list.changes}});
+    else
+      streams.out << list.list << ": " << (list.changes ? "set" : "already holds that value") << "\n";
+  }
+  session.Finish();
+  if (json) {
+    streams.out << JsonLine(Json{{"value", Utf8Text(row->name)}, {"lists", std::move(lists)}, {"listsChanged", changed}});
+    return kSuccess;
+  }
+  streams.out << "Set " << Quoted(row->name);
+  if (row->kind != ValueKind::Password && !planned.empty())
+    streams.out << " to " << ValueText(*row, planned.front().after, false);
+  streams.out << " on " << changed << " of " << Counted(planned.size(), "list", "lists") << ".\n";
   return kSuccess;
 }
 
 int RunSet(const Invocation& invocation, Streams& streams) {
   const std::string& valueName = invocation.arguments[0];
   const std::vector<std::string> values(invocation.arguments.begin() + 1, invocation.arguments.end());
-  if (const std::string* list = invocation.Value(kListOption))
-    return SetListValue(invocation, *list, valueName, values, streams);
+  const std::string* list = invocation.Value(kListOption);
+  const bool everyList = invocation.Has(kAllListsOption);
+  if (list && everyList) throw UsageError("Give either --list or --all-lists, not both");
+  if (invocation.Has(kJsonOption) && !everyList) throw UsageError("--json is given with --all-lists only");
+  if (everyList) return SetEveryListValue(invocation, valueName, values, streams);
+  if (list) return SetListValue(invocation, *list, valueName, values, streams);
   return SetSettingsValue(invocation, valueName, values, streams);
 }
 
@@ -402,6 +488,9 @@ bool UndoAddList(const std::vector<std::string>& names, const std::string& name,
 
 int RunAddList(const Invocation& invocation, Streams& streams) {
   const std::string& name = invocation.arguments[0];
+  const std::string* likeAsked = invocation.Value(kLikeOption);
+  const bool withPasswords = invocation.Has(kWithPasswordsOption);
+  if (withPasswords && !likeAsked) throw UsageError("--with-passwords is given with --like only");
   ChangeSession session(invocation, "add-list " + name);
   const GlobalSettings settings = ReadSettingsForCommand();
   const std::string listsDirectory = MadeListsDirectory();
@@ -410,7 +499,16 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
 
   MailingList list;
   store::ResetList(list);
-  store::ApplyNewListTexts(list);
+  // A list made like another takes its values as they are stored.
+  store::StoredValues stored;
+  std::string like;
+  if (likeAsked) {
+    like = FindListName(settings, *likeAsked);
+    list = LoadListLike(like, withPasswords, stored);
+    session.Describe("add-list " + name + " --like " + like);
+  } else {
+    store::ApplyNewListTexts(list);
+  }
   std::vector<std::string> names = settings.lists;
   names.push_back(name);
   const bool keyExisted = store::KeyExists(store::ListKeyPath(name));
@@ -424,13 +522,15 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   store::WriteListNames(names);
   session.Wrote();
   try {
-    store::WriteList(name, list, listsDirectory);
+    store::WriteList(name, list, listsDirectory, stored);
   } catch (...) {
     if (UndoAddList(settings.lists, name, keyExisted)) session.Undone();
     throw;
   }
   session.Finish();
-  streams.out << "Added the list " << Quoted(name) << "; its member file is " << list.membersFile << "\n";
+  streams.out << "Added the list " << Quoted(name);
+  if (likeAsked) streams.out << " like " << Quoted(like) << (withPasswords ? " (its passwords copied)" : " (its passwords empty)");
+  streams.out << "; its member file is " << list.membersFile << "\n";
   return kSuccess;
 }
 
@@ -562,7 +662,7 @@ const CommandGroup kSettingsCommands{
         {"show", "[LIST]", "Print the settings, or one list's values, as \"name = value\" lines", kShowDetails.c_str(),
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
          RunShow},
-        {"set", "NAME VALUE...", "Change one value of the settings, or of a list with --list",
+        {"set", "NAME VALUE...", "Change one value of the settings, of a list with --list, or of every list",
          "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
          "when it holds spaces. VALUE is read as the value's kind:\n"
          "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; a port (\"SMTP Port\", \"POP Port\")\n"
@@ -577,16 +677,31 @@ const CommandGroup kSettingsCommands{
          "stored value of the wrong registry type is written anew. A change of the settings must\n"
          "pass the window's OK checks; while the settings are not complete yet, values can be\n"
          "filled in one by one and a warning names what is missing.\n"
-         "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n",
+         "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n"
+         "--all-lists sets the value of every list named in \"Lists\", as one change: every list is\n"
+         "read and the value checked for it first, and a list that cannot be read or refuses the\n"
+         "value stops the run with nothing written, naming the list. It prints, for each list,\n"
+         "whether the value was set or held it already, then a summary; with --json one JSON\n"
+         "document in UTF-8 instead:\n"
+         "  {\"value\":\"POP Host\",\"lists\":[{\"list\":\"news\",\"changed\":true}],\"listsChanged\":1}\n"
+         "The run is one entry of the configuration history, so one restore takes it back.\n",
          2, kAnyNumber,
          {{kListOption, "LIST", "Change a value of this mailing list"},
-          {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"}},
+          {kAllListsOption, nullptr, "Change the value of every mailing list, as one change"},
+          {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"},
+          {kJsonOption, nullptr, "With --all-lists: print one JSON document, in UTF-8, instead of text"}},
          RunSet, true},
-        {"add-list", "NAME", "Add a mailing list, as the window's Add list does",
+        {"add-list", "NAME", "Add a mailing list, as the window's Add list does, or one like another",
          "The name follows the window's rules. The new list gets the window's new-list texts,\n"
          "entry for entry as the window stores them (its registration line in the lines its memo\n"
-         "shows), and an empty member file in the Lists folder.\n",
-         1, 1, {}, RunAddList, true},
+         "shows), and an empty member file in the Lists folder.\n"
+         "--like LIST makes it like that list instead: every value of LIST as it is stored (its\n"
+         "texts, hosts, ports and reply rules), but a new, empty member file, and empty\n"
+         "passwords; --with-passwords copies LIST's stored passwords as they are.\n",
+         1, 1,
+         {{kLikeOption, "LIST", "Take the values of this list, without its members"},
+          {kWithPasswordsOption, nullptr, "With --like: copy the list's passwords too"}},
+         RunAddList, true},
         {"delete-list", "NAME", "Delete a mailing list; its member file stays",
          "The list leaves \"Lists\" and its registry key is removed. Its member file stays in the\n"
          "Lists folder, and its path is printed. A key that cannot be deleted is an error.\n",

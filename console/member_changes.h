@@ -68,6 +68,11 @@ MemberChanges PlanAdd(const store::MemberList& list, const std::vector<std::stri
 // Removes every entry that equals an input address, the entry's own blanks aside.
 MemberChanges PlanRemove(const store::MemberList& list, const std::vector<std::string_view>& input,
                          const CaseFolding& folding);
+// The same with the input's index, made once for many lists; `foundAddresses`, when
+// given, gets the numbers (AddressIndex) of the input addresses found on the list.
+class AddressIndex;
+MemberChanges PlanRemoveIndexed(const store::MemberList& list, const AddressIndex& index,
+                                std::vector<std::size_t>* foundAddresses);
 
 // Makes the list hold exactly the input's addresses: the first entry of each input
 // address stays in its place, as it is written on the list; later duplicates, blank

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <istream>
 
 #include "change_session.h"
 #include "command.h"
 #include "file_system.h"
+#include "input_conversion.h"
 #include "list_names.h"
 #include "member_text.h"
 #include "registry.h"
@@ -62,6 +64,57 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
   return replaced;
 }
 
+namespace {
+
+std::string ReadStreamBytes(std::istream& in) {
+  constexpr std::size_t kPieceBytes = 1024 * 1024;
+  std::string bytes;
+  std::vector<char> piece(kPieceBytes);
+  while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+    bytes.append(piece.data(), static_cast<std::size_t>(in.gcount()));
+  return bytes;
+}
+
+// How the input is written: what --encoding says, else what its bytes show.
+InputEncoding GivenInputEncoding(const Invocation& invocation) {
+  const std::string* text = invocation.Value(kEncodingOption);
+  if (!text) return InputEncoding::Detect;
+  const auto encoding = ParseInputEncoding(*text);
+  if (!encoding) throw OptionValueRefused(kEncodingOption, "ansi, utf8 or utf16", *text);
+  return *encoding;
+}
+
+}  // namespace
+
+std::string InputEncodingHelp() {
+  return "The input may be written as Windows tools write text: a byte-order mark tells UTF-8,\n"
+         "UTF-16LE (Windows PowerShell's \">\" and Out-File) or UTF-16BE; without one, bytes that\n"
+         "are valid UTF-8 and go beyond ASCII are read as UTF-8, others as ANSI text.\n"
+         "--encoding ansi|utf8|utf16 says it outright. Addresses are stored in the ANSI code\n"
+         "page, as the service reads them: a line with a character the code page cannot hold\n"
+         "is refused, naming the line, and so is a NUL character; nothing is changed then.\n";
+}
+
+InputText ReadInputText(const std::string& source, const Invocation& invocation, const Streams& streams) {
+  const bool standardInput = source == "-";
+  const InputEncoding given = GivenInputEncoding(invocation);
+  // Typed at a console, the input comes as typed, whatever --encoding says of files and pipes.
+  const InputEncoding encoding = standardInput && streams.typedInput ? InputEncoding::Utf8 : given;
+  InputText input;
+  input.named = standardInput ? std::string("Standard input") : "The file " + Quoted(store::FullPath(source));
+  const std::string bytes = standardInput ? ReadStreamBytes(streams.in) : store::ReadFileBytes(source);
+  try {
+    input.text = AnsiInputText(bytes, encoding);
+  } catch (const InputTextError& error) {
+    throw InputRefused(input, error);
+  }
+  return input;
+}
+
+CommandError InputRefused(const InputText& input, const std::exception& error) {
+  return CommandError(input.named + " " + error.what() + "; nothing was changed");
+}
+
 store::GlobalSettings ReadSettingsForCommand() {
   store::GlobalSettings settings;
   try {
@@ -98,20 +151,28 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
 
 namespace {
 
-store::MailingList ReadExistingList(const std::string& name, store::ReadPolicy policy, store::MembersReading reading,
-                                    store::ListRead& read) {
+// The list read by `read`, which ReadList or ReadListLike does; an error when it
+// has no key.
+template <typename Read>
+store::MailingList ReadExistingList(const std::string& name, store::ListRead& read, const Read& readList) {
   store::MailingList list;
   store::ResetList(list);
   // A name that cannot be one list's key (held in "Lists" all the same) has none.
   if (store::NamesOneListKey(name)) {
     try {
-      read = store::ReadList(name, list, policy, reading);
+      read = readList(list);
     } catch (const store::ValueError& error) {
       throw UnreadableValue(error, store::ListKeyPath(name));
     }
   }
   if (!read.values.keyFound) throw CommandError("The list \"" + name + "\" has no key in the registry");
   return list;
+}
+
+store::MailingList ReadExistingList(const std::string& name, store::ReadPolicy policy, store::MembersReading reading,
+                                    store::ListRead& read) {
+  return ReadExistingList(name, read,
+                          [&](store::MailingList& list) { return store::ReadList(name, list, policy, reading); });
 }
 
 }  // namespace
@@ -125,6 +186,13 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
   if (stop) *stop = read.members.stop;
   if (stamp) *stamp = read.members.stamp;
   return list;
+}
+
+store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored) {
+  store::ListRead read;
+  return ReadExistingList(name, read, [&](store::MailingList& list) {
+    return store::ReadListLike(name, list, store::ReadPolicy::ReadOnly, withPasswords, stored);
+  });
 }
 
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable) {

@@ -48,6 +48,26 @@ store::MembersReplaced ReplaceMembers(ChangeSession& session, const std::string&
                                       const store::MembersDecision& decide, const store::MemberChange& change,
                                       const store::MemberFileStamp* unchangedSince = nullptr);
 
+// --encoding of the commands that read a file or standard input, and what their
+// help says of it.
+inline constexpr Option kInputEncodingOption{kEncodingOption, "ansi|utf8|utf16",
+                                             "How the input is written; without it, told from its bytes"};
+std::string InputEncodingHelp();
+
+// The text of a file, or of standard input for "-", in the ANSI code page, as the
+// member commands read their input: --encoding says how a file or a pipe is
+// written, else its bytes tell (input_conversion.h); typed at a console, it comes as
+// typed. `named` names it for messages ("The file "C:\in.txt"", "Standard input").
+// Throws CommandError, with "nothing was changed", when it cannot be read or
+// converted.
+struct InputText {
+  std::string named;
+  std::string text;
+};
+InputText ReadInputText(const std::string& source, const Invocation& invocation, const Streams& streams);
+// The refusal of an input whose text is wrong: its name, then the error's text.
+CommandError InputRefused(const InputText& input, const std::exception& error);
+
 // The global settings as a command reads them: through the store's read path with
 // ReadPolicy::ReadOnly. A missing settings key gives the defaults, and no key is
 // created; a key the system refuses to open throws KeyError; a value of the wrong
@@ -81,6 +101,11 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
 // `unreadable` (for set), read with ReadPolicy::Tolerant: a value that cannot be
 // read keeps its default and is named there.
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable = nullptr);
+
+// The start of a new list made like the list of that name (store::ReadListLike, with
+// ReadPolicy::ReadOnly): its values, `stored` those a write takes as they are stored.
+// Throws CommandError when the list has no key or a value cannot be read.
+store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored);
 
 // The error for the list's member file at the path, whose reading stopped short:
 // what stopped it, then the outcome (kNothingWasChanged for a change) and what to do.

@@ -2,8 +2,10 @@
 // members of the shown list and the banned addresses), finding a member, and the
 // shown list between the store and the list pages, whose member box draws the
 // list's members.
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "address_pattern.h"
 #include "ansi_case_folding.h"
@@ -26,6 +28,8 @@ constexpr char kFindMemberPrompt[] =
 constexpr char kNoMemberFound[] = "No member matches %s.";
 constexpr char kFindWentPastTheLast[] = "The search went past the last member and on from the first.";
 constexpr char kFindWentPastTheFirst[] = "The search went past the first member and on from the last.";
+constexpr char kListLikePrompt[] = "Enter the name of the new list, made like %s";
+constexpr char kCopyPasswordsQuestion[] = "Copy the POP password of %s to the new list too?";
 constexpr char kDeleteListQuestion[] = "Delete the selected list?";
 constexpr char kEditAddressPrompt[] = "Edit this address";
 
@@ -107,6 +111,13 @@ void Tform_MainForm::ApplyNewListTexts() {
   TakeListFromControls();
   store::ApplyNewListTexts(list_);
   ShowListFields();
+}
+
+void Tform_MainForm::ShowNewListLike(MailingList like, const store::StoredValues& stored) {
+  list_ = std::move(like);
+  ForgetReadMembers({});
+  ShowListFields(stored);
+  ShowMembers();
 }
 
 void Tform_MainForm::LoadList(const std::string& name) {
@@ -202,15 +213,40 @@ void Tform_MainForm::b_AddListClick() {
     dialogs_->ShowMessage(*problem);
     return;
   }
-  store::HistoryEntry history = BeginHistory("Add the list " + *name);
+  AddCheckedList(*name, "Add the list " + *name, [this] { ApplyNewListTexts(); });
+}
+
+// The selected list's values, without its members; its passwords only when the
+// person asks for them, as the console tool's add-list --like --with-passwords.
+void Tform_MainForm::b_AddListLikeClick() {
+  const int selected = lb_Lists->ItemIndex();
+  if (selected < 0) return;
+  const std::string like = lb_Lists->Item(selected);
+  const auto name = dialogs_->InputBox(FillIn(kListLikePrompt, {Quoted(like)}), "");
+  if (!name) return;
+  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items(), ListsDirectory)) {
+    dialogs_->ShowMessage(*problem);
+    return;
+  }
+  MailingList list;
+  store::StoredValues stored;
+  store::ReadListLike(like, list, store::ReadPolicy::Lenient, true, stored);
+  if (store::HoldsPasswords(list) && !dialogs_->Confirm(FillIn(kCopyPasswordsQuestion, {Quoted(like)})))
+    store::DropPasswords(list, stored);
+  AddCheckedList(*name, "Add the list " + *name + " like " + like,
+                 [&] { ShowNewListLike(std::move(list), stored); });
+}
+
+void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill) {
+  store::HistoryEntry history = BeginHistory(std::move(what));
   history.RecordKey(store::SettingsKeyPath());
-  lb_Lists->AddItem(*name);
+  lb_Lists->AddItem(name);
   ResetList();
-  ApplyNewListTexts();
+  fill();
   store::SaveListNames(lb_Lists->Items());
   lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
   // A new list's member file is new: nobody else can have changed it.
-  SaveList(*name, &history);
+  SaveList(name, &history);
   history.Commit();
   ListEditMode = true;
   UpdateControls();

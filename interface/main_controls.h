@@ -43,6 +43,7 @@ struct ListsPage {
   Button* b_AddList = nullptr;
   Button* b_EditList = nullptr;
   Button* b_DeleteList = nullptr;
+  Button* b_AddListLike = nullptr;
   PageControl* pc_List = nullptr;
 };
 

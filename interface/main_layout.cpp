@@ -69,11 +69,13 @@ constexpr MainLayoutRow kMainLayout[] = {
     // Lists: the lists on the left, the pages of the selected list filling the rest.
     {C(tab_Lists), C(pc_Main), "&Lists", "", {}},
     {C(p_Left), C(tab_Lists), "", "", {0, 0, 185, 356}, kRaisedBevel},
-    {C(lb_Lists), C(p_Left), "Lists", "", {4, 4, 177, 312}, 0, Shows(&GlobalSettings::lists), When(SettingsMode)},
-    {C(b_AddList), C(p_Left), "&Add", "Add a list", {4, 322, 55, 25}, 0, {}, When(SettingsMode)},
-    {C(b_EditList), C(p_Left), "&Edit", "Edit a list", {65, 322, 55, 25}, 0, {}, When(SettingsModeWithListSelected)},
-    {C(b_DeleteList), C(p_Left), "&Delete", "Delete a list", {126, 322, 55, 25}, 0, {},
+    {C(lb_Lists), C(p_Left), "Lists", "", {4, 4, 177, 281}, 0, Shows(&GlobalSettings::lists), When(SettingsMode)},
+    {C(b_AddList), C(p_Left), "&Add", "Add a list", {4, 291, 55, 25}, 0, {}, When(SettingsMode)},
+    {C(b_EditList), C(p_Left), "&Edit", "Edit a list", {65, 291, 55, 25}, 0, {}, When(SettingsModeWithListSelected)},
+    {C(b_DeleteList), C(p_Left), "&Delete", "Delete a list", {126, 291, 55, 25}, 0, {},
      When(SettingsModeWithListSelected)},
+    {C(b_AddListLike), C(p_Left), "Add li&ke the selected list...", "Add a list with the values of the selected list",
+     {4, 322, 177, 25}, 0, {}, When(SettingsModeWithListSelected)},
     {C(pc_List), C(tab_Lists), "", "", {185, 0, 401, 356}},
 
     {C(tab_ListProperties), C(pc_List), "&Properties", "", {}},

@@ -88,6 +88,7 @@ void Tform_MainForm::WireEvents() {
   b_AddList->OnClick = [this] { b_AddListClick(); };
   b_EditList->OnClick = [this] { b_EditListClick(); };
   b_DeleteList->OnClick = [this] { b_DeleteListClick(); };
+  b_AddListLike->OnClick = [this] { b_AddListLikeClick(); };
   b_Add->OnClick = [this] { b_AddClick(); };
   b_Edit->OnClick = [this] { b_EditClick(); };
   b_Delete->OnClick = [this] { b_DeleteClick(); };

@@ -96,6 +96,7 @@ class Tform_MainForm : public Form, public MainControls {
   void b_AddListClick();
   void b_EditListClick();
   void b_DeleteListClick();
+  void b_AddListLikeClick();
   void b_AddClick();
   void b_EditClick();
   void b_DeleteClick();
@@ -135,6 +136,9 @@ class Tform_MainForm : public Form, public MainControls {
   void TellOfCutOffChanges();
   // An entry of the history for a change the window is about to make.
   store::HistoryEntry BeginHistory(std::string what);
+  // Add list with a name already checked: stored at once, with the fields `fill`
+  // gives it (after ResetList), then list-edit mode on it.
+  void AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill);
 
   // The two commands that end list-edit mode.
   void Save();
@@ -147,6 +151,9 @@ class Tform_MainForm : public Form, public MainControls {
   // nothing.
   void ResetList();
   void ApplyNewListTexts();
+  // The fields of a new list made like another (store::ReadListLike): `stored` holds
+  // the values it takes as they are stored.
+  void ShowNewListLike(store::MailingList like, const store::StoredValues& stored);
   void LoadList(const std::string& name);
   // The change is recorded in `history` first (the list's key and member file); the
   // benchmark saves without it to show what the history costs.

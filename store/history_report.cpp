@@ -86,15 +86,21 @@ std::string ValueForDisplay(const RegistryValue& value) {
   return text;
 }
 
-std::vector<std::string> RestoreReportLines(const RestorePlan& plan, ReportTense tense, std::string_view forceHint) {
+std::vector<std::string> RestoreReportLines(const RestorePlan& plan, ReportTense tense, std::string_view forceHint,
+                                            ReportSource source) {
   const bool did = tense == ReportTense::Did;
-  const std::string comesBack = did ? "came back" : "would come back";
+  const bool imported = source == ReportSource::ImportFolder;
+  const std::string comesBack = imported ? (did ? "was added" : "would be added")
+                                         : (did ? "came back" : "would come back");
   const std::string goes = did ? "was removed" : "would be removed";
+  const std::string copy = imported ? "the folder's copy" : "its recorded copy";
   std::vector<std::string> lines;
   const std::vector<ChangedSince> changedSince = plan.AllChangedSince();
   if (plan.Empty()) {
-    std::string line = did ? "Nothing changed" : "Restoring it would change nothing";
-    if (plan.way == RestoreWay::AsRecorded)
+    std::string line = did ? "Nothing changed" : imported ? "Importing it would change nothing" : "Restoring it would change nothing";
+    if (imported)
+      line += ": the configuration is as the folder holds it.";
+    else if (plan.way == RestoreWay::AsRecorded)
       line += ": the configuration is as it recorded.";
     else if (changedSince.empty())
       line += ": nothing of the change is left to take back.";
@@ -122,19 +128,22 @@ std::vector<std::string> RestoreReportLines(const RestorePlan& plan, ReportTense
     const MemberFilePlan& step = file.plan;
     if (step.step == MemberFilePlan::Step::None) continue;
     if (file.missingToday) {
-      lines.push_back("  the member file " + Quoted(file.path) +
-                      (did ? " was missing, and came back as recorded" : " is missing today, and would come back as recorded"));
+      if (imported)
+        lines.push_back("  the member file " + Quoted(file.path) + " " + comesBack + ", copied from the folder");
+      else
+        lines.push_back("  the member file " + Quoted(file.path) +
+                        (did ? " was missing, and came back as recorded" : " is missing today, and would come back as recorded"));
       continue;
     }
     if (step.step == MemberFilePlan::Step::SwapRecorded)
-      lines.push_back("  the member file " + Quoted(file.path) +
-                      (did ? " was replaced by its recorded copy" : " would be replaced by its recorded copy"));
+      lines.push_back("  the member file " + Quoted(file.path) + (did ? " was replaced by " : " would be replaced by ") + copy);
     else
       lines.push_back("  the member file " + Quoted(file.path) +
                       (did ? " was rewritten, keeping the members who joined or left since"
                            : " would be rewritten, keeping the members who joined or left since"));
     if (step.entriesUnknown)
-      lines.push_back("    (its members are not told: the recorded copy or today's file is not a list of members)");
+      lines.push_back("    (its members are not told: " + std::string(imported ? "the folder's copy" : "the recorded copy") +
+                      " or today's file is not a list of members)");
     for (const std::string& entry : step.goes) lines.push_back("    - " + entry);
     for (const std::string& entry : step.comesBack) lines.push_back("    + " + entry);
   }

@@ -143,9 +143,36 @@ std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& li
   return replaced;
 }
 
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory) {
-  const StoredValues none;
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr, {none, nullptr});
+void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
+               const StoredValues& unchanged) {
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr, {unchanged, nullptr});
+}
+
+ListRead ReadListLike(const std::string& like, MailingList& list, ReadPolicy policy, bool withPasswords,
+                      StoredValues& stored) {
+  stored.clear();
+  const ListRead read = ReadList(like, list, policy, MembersReading::Skip, &stored);
+  list.membersFile.clear();
+  list.members.Clear();
+  if (!withPasswords) DropPasswords(list, stored);
+  return read;
+}
+
+bool HoldsPasswords(const MailingList& list) {
+  for (const auto& rows : RowGroups<MailingList>())
+    for (const auto& row : rows)
+      if (row.kind == ValueKind::Password && !(list.*std::get<std::string MailingList::*>(row.field)).empty()) return true;
+  return false;
+}
+
+void DropPasswords(MailingList& list, StoredValues& stored) {
+  for (const auto& rows : RowGroups<MailingList>()) {
+    for (const auto& row : rows) {
+      if (row.kind != ValueKind::Password) continue;
+      SetToDefault(row, list);
+      std::erase_if(stored, [&](const RegistryValue& value) { return SameRegistryName(value.name, row.name); });
+    }
+  }
 }
 
 MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,

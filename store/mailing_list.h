@@ -80,7 +80,22 @@ std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& li
 // As SaveList without the change signal and without a decision, for callers that
 // signal once after several changes. A key that cannot be opened throws KeyError
 // instead of writing nothing.
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory);
+void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
+               const StoredValues& unchanged = {});
+
+// Reads the list `like` (ReadList with the policy, without its members) as the start
+// of a new list made like it: every value as the key holds it, but no member file
+// and no members, so that the new list's first save names a new, empty member file;
+// its passwords empty, unless `withPasswords`, which keeps their stored cipher texts.
+// `stored` gets the values as the registry holds them that a save is to write back
+// as they are (SaveList's `unchanged`): the passwords among them only when they are
+// kept.
+ListRead ReadListLike(const std::string& like, MailingList& list, ReadPolicy policy, bool withPasswords,
+                      StoredValues& stored);
+// Whether the list holds a password (one that cannot be deciphered too), and the
+// list without them: its passwords empty, and gone from `stored`.
+bool HoldsPasswords(const MailingList& list);
+void DropPasswords(MailingList& list, StoredValues& stored);
 
 // Replaces the member file of the list through ReplaceMembersFile and writes nothing
 // else of the list: its other values, the stored password among them, stay byte for

@@ -3,17 +3,23 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
 #include "file_swap.h"
 #include "file_system.h"
 #include "member_file.h"
+#include "records.h"
 #include "registry.h"
 #include "text_rules.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
+
+namespace {
+constexpr char kListsKeyName[] = "Lists";
+}  // namespace
 
 static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText == REG_EXPAND_SZ &&
               kTypeBinary == REG_BINARY && kTypeDword == REG_DWORD && kTypeMultiText == REG_MULTI_SZ);
@@ -88,28 +94,6 @@ void DeleteSubKeysNotIn(const RegistrySection& section, const std::vector<Regist
     if (Holds(wanted, subKey)) continue;
     if (!RegistryKey::DeleteTree(path + "\\" + subKey)) throw CannotDeleteKey(path + "\\" + subKey);
   }
-}
-
-// The tree with every key that holds one of its keys: a file may name
-// "Lists\news" without a section of "Lists" itself. Such a key is wanted as well,
-// with no values of its own, and comes before its first sub-key.
-std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection>& sections) {
-  std::set<std::vector<std::string>> held;
-  const auto folded = [](const std::vector<std::string>& path, std::size_t length) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < length; ++i) names.push_back(FoldedRegistryName(path[i]));
-    return names;
-  };
-  for (const RegistrySection& section : sections) held.insert(folded(section.path, section.path.size()));
-  std::vector<RegistrySection> tree;
-  for (const RegistrySection& section : sections) {
-    for (std::size_t length = 1; length < section.path.size(); ++length) {
-      if (held.insert(folded(section.path, length)).second)
-        tree.push_back({std::vector<std::string>(section.path.begin(), section.path.begin() + length), {}});
-    }
-    tree.push_back(section);
-  }
-  return tree;
 }
 
 // Makes the key `root` (names below the product key; none for the product key)
@@ -215,14 +199,63 @@ SettingsText ReadSettingsFile(const std::string& path) {
   }
 }
 
-// The note of the export whose settings file the folder holds; nothing when it has
-// none, or the file is no settings file of this product (an export replaces it).
-std::optional<ExportNote> EarlierExportNote(const std::string& settingsFile) {
+// The settings file of an earlier export the folder holds; nothing when it has none,
+// or the file is no settings file of this product (an export replaces it).
+std::optional<SettingsText> EarlierExport(const std::string& settingsFile) {
   if (!FileExists(settingsFile)) return std::nullopt;
   try {
-    return ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(settingsFile), FoldedRegistryName).note;
+    return ReadSettingsText(SettingsFileRootKey(), ReadFileBytes(settingsFile), FoldedRegistryName);
   } catch (const std::exception&) {
     return std::nullopt;
+  }
+}
+
+// An export replaces an earlier export of the same scope only: the whole configuration
+// never goes over one list's export, nor one list over the whole or another list, so
+// that no export loses a list kept in the folder.
+void RefuseOtherExport(const std::optional<SettingsText>& earlier, const std::optional<std::string>& list,
+                       const std::string& folder) {
+  if (!earlier) return;
+  const std::optional<std::string> earlierList = ExportedListOf(earlier->keys);
+  if (earlierList.has_value() == list.has_value() && (!list || SameRegistryName(*list, *earlierList))) return;
+  const std::string held = earlierList ? "the export of the list " + Quoted(*earlierList) + " alone"
+                                       : std::string("the export of the whole configuration");
+  throw StoreError("The folder " + Quoted(folder) + " holds " + held + "; export " +
+                   (list ? "the list " + Quoted(*list) : std::string("the configuration")) +
+                   " into another folder. Nothing was exported.");
+}
+
+// Removes the member files the earlier export noted in the folder that this export
+// did not write, unless `stillItsOwn` says the lists directory still holds the file
+// (a whole export's copy failed, say): those stay noted. No other file is removed.
+void RemoveEarlierMemberFiles(const std::optional<SettingsText>& earlier, const std::string& folder,
+                              const std::function<bool(const std::string&)>& stillItsOwn, ExportNote& note,
+                              ExportResult& result, Failures& failures) {
+  if (!earlier || !earlier->note) return;
+  const std::string target = AddTrailingBackslash(folder);
+  for (const std::string& name : earlier->note->memberFiles) {
+    if (!IsMemberFileName(name) || Holds(note.memberFiles, name) || !FileExists(target + name)) continue;
+    if (stillItsOwn(name)) {
+      note.memberFiles.push_back(name);
+      continue;
+    }
+    SetFileAttributesA((target + name).c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (DeleteFileA((target + name).c_str())) {
+      result.removedMemberFiles.push_back(name);
+    } else {
+      failures.Add("Cannot remove these member files of an earlier export from \"" + folder + "\"", name);
+      note.memberFiles.push_back(name);
+    }
+  }
+}
+
+void WriteExportedSettings(const std::string& folder, const std::vector<RegistrySection>& tree,
+                           const ExportNote& note, Failures& failures) {
+  try {
+    WriteSettingsFileWhole(AddTrailingBackslash(folder) + SettingsFileName(),
+                           WriteSettingsText(SettingsFileRootKey(), tree, note));
+  } catch (const StoreError& error) {
+    failures.Add(error.what());
   }
 }
 
@@ -232,6 +265,28 @@ bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; 
 
 bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer) {
   return inner.size() >= outer.size() && std::equal(outer.begin(), outer.end(), inner.begin(), SameRegistryName);
+}
+
+// The tree with every key that holds one of its keys: a file may name
+// "Lists\news" without a section of "Lists" itself. Such a key is wanted as well,
+// with no values of its own, and comes before its first sub-key.
+std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection>& sections) {
+  std::set<std::vector<std::string>> held;
+  const auto folded = [](const std::vector<std::string>& path, std::size_t length) {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < length; ++i) names.push_back(FoldedRegistryName(path[i]));
+    return names;
+  };
+  for (const RegistrySection& section : sections) held.insert(folded(section.path, section.path.size()));
+  std::vector<RegistrySection> tree;
+  for (const RegistrySection& section : sections) {
+    for (std::size_t length = 1; length < section.path.size(); ++length) {
+      if (held.insert(folded(section.path, length)).second)
+        tree.push_back({std::vector<std::string>(section.path.begin(), section.path.begin() + length), {}});
+    }
+    tree.push_back(section);
+  }
+  return tree;
 }
 
 std::string SettingsFileName() {
@@ -274,11 +329,10 @@ void ReplaceKeyTrees(const std::vector<KeyTreeState>& states) {
 void ReplaceProductKeyContents(const std::vector<RegistrySection>& sections) { ReplaceKeyTrees({{{}, sections}}); }
 
 ExportResult ExportSettings(const std::string& folder, const std::string& listsDirectory) {
-  if (!ForceDirectories(folder)) return {ExportOutcome::CannotCreateFolder, {}};
-  const std::string target = AddTrailingBackslash(folder);
-  const std::string settingsFile = target + SettingsFileName();
+  if (!ForceDirectories(folder)) return {ExportOutcome::CannotCreateFolder, {}, {}};
   const auto tree = ReadProductKeyTree();
-  const std::optional<ExportNote> earlier = EarlierExportNote(settingsFile);
+  const std::optional<SettingsText> earlier = EarlierExport(AddTrailingBackslash(folder) + SettingsFileName());
+  RefuseOtherExport(earlier, std::nullopt, folder);
 
   Failures failures;
   const std::vector<std::string> current = MemberFilesIn(listsDirectory);
@@ -287,46 +341,83 @@ ExportResult ExportSettings(const std::string& folder, const std::string& listsD
   // Of the earlier export's member files, those the lists directory still holds are
   // its own again (or, where the copy failed, still the earlier one's); the others
   // would bring lists back that are gone.
-  for (const std::string& name : earlier ? earlier->memberFiles : std::vector<std::string>{}) {
-    if (!IsMemberFileName(name) || Holds(note.memberFiles, name) || !FileExists(target + name)) continue;
-    if (Holds(current, name)) {
-      note.memberFiles.push_back(name);
-      continue;
-    }
-    SetFileAttributesA((target + name).c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (DeleteFileA((target + name).c_str())) {
-      result.removedMemberFiles.push_back(name);
-    } else {
-      failures.Add("Cannot remove these member files of an earlier export from \"" + folder + "\"", name);
-      note.memberFiles.push_back(name);
-    }
-  }
-  if (tree) {
-    try {
-      WriteSettingsFileWhole(settingsFile, WriteSettingsText(SettingsFileRootKey(), *tree, note));
-    } catch (const StoreError& error) {
-      failures.Add(error.what());
-    }
-  }
+  result.memberFiles = note.memberFiles;
+  RemoveEarlierMemberFiles(earlier, folder, [&](const std::string& name) { return Holds(current, name); }, note,
+                           result, failures);
+  if (tree) WriteExportedSettings(folder, *tree, note, failures);
   failures.ThrowAny();
   return result;
 }
 
-std::optional<ImportReport> ImportSettings(const std::string& folder, const std::string& listsDirectory) {
+ExportResult ExportList(const std::string& folder, const std::string& name, const std::string& listsDirectory) {
+  const auto tree = ReadKeyTree({kListsKeyName, name});
+  if (!tree) throw StoreError("The list " + Quoted(name) + " has no key in the registry. Nothing was exported.");
+  std::string membersFile;
+  for (const RegistryValue& value : tree->front().values)
+    if (SameRegistryName(value.name, kMembersValueName) && (value.type == kTypeText || value.type == kTypeExpandText))
+      membersFile = value.data.substr(0, value.data.find('\0'));
+  if (!ForceDirectories(folder)) return {ExportOutcome::CannotCreateFolder, {}, {}};
+  const std::optional<SettingsText> earlier = EarlierExport(AddTrailingBackslash(folder) + SettingsFileName());
+  RefuseOtherExport(earlier, name, folder);
+
+  Failures failures;
+  // The member file goes with the list when it is one of the lists directory's, as
+  // a whole export copies them; one kept elsewhere stays named by its path.
+  const std::string directory = AddTrailingBackslash(listsDirectory);
+  const std::size_t separator = LastSeparator(membersFile, "\\", SystemLeadByte);
+  const std::string fileName = separator == std::string::npos ? membersFile : membersFile.substr(separator + 1);
+  const bool inListsDirectory = !membersFile.empty() && membersFile.size() > fileName.size() &&
+                                SameRegistryName(membersFile.substr(0, membersFile.size() - fileName.size()), directory) &&
+                                IsMemberFileName(fileName) && FileExists(membersFile);
+  ExportNote note{directory, {}};
+  if (inListsDirectory) note.memberFiles = CopyMemberFiles({fileName}, listsDirectory, folder, failures);
+  ExportResult result;
+  result.memberFiles = note.memberFiles;
+  RemoveEarlierMemberFiles(earlier, folder, [](const std::string&) { return false; }, note, result, failures);
+  WriteExportedSettings(folder, *tree, note, failures);
+  failures.ThrowAny();
+  return result;
+}
+
+std::optional<std::string> ExportedListOf(const std::vector<RegistrySection>& keys) {
+  if (keys.empty() || keys.front().path.size() != 2 || !SameRegistryName(keys.front().path[0], kListsKeyName))
+    return std::nullopt;
+  const std::vector<std::string> list = keys.front().path;
+  const bool alone = std::all_of(keys.begin(), keys.end(), [&](const RegistrySection& key) { return KeyWithin(key.path, list); });
+  return alone ? std::optional(list[1]) : std::nullopt;
+}
+
+SettingsText ReadFolderSettings(const std::string& folder) {
+  return ReadSettingsFile(AddTrailingBackslash(folder) + SettingsFileName());
+}
+
+std::optional<PreparedImport> PrepareImport(const std::string& folder, const std::string& listsDirectory) {
   const std::string source = AddTrailingBackslash(folder);
   if (!DirectoryExists(source)) return std::nullopt;
-  const std::string settingsFile = source + SettingsFileName();
-  const std::vector<std::string> memberFiles = MemberFilesIn(source);
-  ImportReport report;
-  if (FileExists(settingsFile)) {
-    SettingsText content = ReadSettingsFile(settingsFile);
+  PreparedImport prepared;
+  prepared.memberFiles = MemberFilesIn(source);
+  if (FileExists(source + SettingsFileName())) {
+    prepared.content = ReadFolderSettings(folder);
+    if (const auto list = ExportedListOf(prepared.content->keys))
+      throw StoreError("Cannot import " + Quoted(source + SettingsFileName()) + ": it holds the export of the list " +
+                       Quoted(*list) + " alone, not of the whole configuration. Nothing was changed.");
     const MemberFileTarget target{AddTrailingBackslash(listsDirectory), FoldedRegistryName, SystemLeadByte};
-    report.lists = PointMembersAtCopies(content.keys, content.note, memberFiles, target);
-    ReplaceProductKeyContents(content.keys);
+    prepared.lists = PointMembersAtCopies(prepared.content->keys, prepared.content->note, prepared.memberFiles, target);
+  }
+  return prepared;
+}
+
+std::optional<ImportReport> ImportSettings(const std::string& folder, const std::string& listsDirectory) {
+  const std::optional<PreparedImport> prepared = PrepareImport(folder, listsDirectory);
+  if (!prepared) return std::nullopt;
+  ImportReport report;
+  if (prepared->content) {
+    ReplaceProductKeyContents(prepared->content->keys);
     report.settings = true;
+    report.lists = prepared->lists;
   }
   Failures failures;
-  report.memberFiles = CopyMemberFiles(memberFiles, folder, listsDirectory, failures).size();
+  report.memberFiles = CopyMemberFiles(prepared->memberFiles, folder, listsDirectory, failures).size();
   failures.ThrowAny();
   return report;
 }

@@ -42,6 +42,11 @@ std::optional<std::vector<RegistrySection>> ReadKeyTree(const std::vector<std::s
 // names below the product key, compared as the registry compares names.
 bool KeyWithin(const std::vector<std::string>& inner, const std::vector<std::string>& outer);
 
+// The sections with every key that holds one of them: a file may name "Lists\news"
+// without a section of "Lists" itself. Such a key is wanted as well, with no values
+// of its own, and comes before its first sub-key, as an import makes it.
+std::vector<RegistrySection> WithEveryAncestor(const std::vector<RegistrySection>& sections);
+
 // What one key is to hold: its tree (the sections' paths start with the names), or
 // nothing, when it is to be removed.
 struct KeyTreeState {
@@ -68,6 +73,8 @@ struct ExportResult {
   // Member files an earlier export wrote into the folder that the lists directory
   // no longer holds, removed so that no import brings them back.
   std::vector<std::string> removedMemberFiles;
+  // The member files it copied into the folder, by name.
+  std::vector<std::string> memberFiles;
 };
 
 // Creates the folder with its parents (CannotCreateFolder, with nothing written,
@@ -83,9 +90,41 @@ struct ExportResult {
 // been done.
 [[nodiscard]] ExportResult ExportSettings(const std::string& folder, const std::string& listsDirectory);
 
+// One list's export: the list's key (Lists\<name>, with what is below it) in the
+// settings file, with the note of the lists directory and of its member file, copied
+// beside it when the lists directory holds it (a member file kept elsewhere stays
+// named by its path, as in a whole export). Member files an earlier export of this
+// list wrote and this one does not are removed. A folder that holds an export of the
+// whole configuration or of another list is refused (StoreError, nothing written),
+// as is a whole export into a folder that holds one list's: neither may lose what the
+// folder keeps. The list's key must exist (StoreError otherwise).
+[[nodiscard]] ExportResult ExportList(const std::string& folder, const std::string& name,
+                                      const std::string& listsDirectory);
+
+// The list whose key alone the settings file's keys are (one list's export), as its
+// key line names it; nothing for an export of the whole configuration, which holds
+// the product key itself.
+std::optional<std::string> ExportedListOf(const std::vector<RegistrySection>& keys);
+
+// The settings file of the folder, read and checked whole (StoreError naming the file
+// and the line, as ImportSettings refuses it).
+SettingsText ReadFolderSettings(const std::string& folder);
+
+// An import made ready, nothing written yet: the folder's settings file read and
+// checked, when it has one, with the lists' "Members" pointed at the copies the
+// import makes; and the folder's member files. Nothing when the folder does not
+// exist. Refuses one list's export, which is not the whole configuration.
+struct PreparedImport {
+  std::optional<SettingsText> content;
+  std::vector<std::string> memberFiles;  // by name
+  std::vector<ImportedMembers> lists;
+};
+std::optional<PreparedImport> PrepareImport(const std::string& folder, const std::string& listsDirectory);
+
 // Nothing when the folder does not exist. Otherwise, when the folder holds a
 // settings file, reads and checks all of it (StoreError naming the file and the
-// line, with nothing changed, when it is not a settings file of this product),
+// line, with nothing changed, when it is not a settings file of this product, or
+// holds one list's export),
 // points the lists' "Members" at the copies the import makes (PointMembersAtCopies)
 // and replaces the product key's contents by it; then copies every "*.txt" of the
 // folder into the lists directory, replacing files of the same name and keeping

@@ -13,13 +13,14 @@
 #include "mailing_list.h"
 #include "registry.h"
 #include "registry_fixture.h"
+#include "settings_fixture.h"
 
 namespace tarq::test {
 
-class MembersTest : public ToolTest {
+class MembersTest : public ConfigToolTest {
  protected:
   void SetUp() override {
-    ToolTest::SetUp();
+    ConfigToolTest::SetUp();
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
   }
 

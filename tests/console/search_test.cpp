@@ -214,7 +214,7 @@ TEST_F(SearchTest, RefusedReplacementsChangeNothing) {
        "The new address holds a line break or a NUL byte: a member file holds one address a line"},
       {"NEW the same as OLD", none, {"replace-everywhere", "old@x.org", " old@x.org"}, 2,
        "The old and the new address are the same"},
-      {"one address only", none, {"replace-everywhere", "old@x.org"}, 2, "Too few arguments for replace-everywhere"},
+      {"one address only", none, {"replace-everywhere", "old@x.org"}, 2, "Give OLD and NEW, or --map with the addresses"},
       {"a list without a key", [&] { NameListWithoutKey("ghost"); }, {"replace-everywhere", "old@x.org", "new@x.org"},
        1, "The list \"ghost\" has no key in the registry"},
       {"a NUL byte", [&] { MakeList("sport", std::string("old@x.org\r\n") + '\0' + "\r\n"); },

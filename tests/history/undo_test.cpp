@@ -79,6 +79,46 @@ TEST_F(UndoTest, EachChangeUndoneWithNothingSinceGivesBackTheConfigurationByteFo
   }
 }
 
+// Each batch changes many lists, or a list and "Lists", in one run: it is one entry,
+// which one restore takes back whole, byte for byte.
+TEST_F(UndoTest, EachBatchIsOneEntryThatOneRestoreTakesBackByteForByte) {
+  MakeNews();
+  RunOk({"add-list", "sport", "--like", "news", "--with-passwords"});
+  RunOk({"add-members", "sport", InputFile("Ann@X.org\r\ncarl@old.example\r\ndora@x.org\r\n")});
+  RunOk({"add-members", "news", InputFile("eve@OLD.example\r\n")});
+  const std::string exported = folder.Path() + "\\export-news";
+  RunOk({"export", exported, "--list", "news"});
+  const Snapshot start = TakeSnapshot("batches");
+  const Change batches[] = {
+      {"remove-everywhere --file",
+       [](UndoTest& t) {
+         t.RunOk({"remove-everywhere", "--file", t.InputFile("ann@x.org\r\ndora@x.org\r\nzed@x.org\r\n")});
+       }},
+      {"replace-everywhere --map",
+       [](UndoTest& t) {
+         t.RunOk({"replace-everywhere", "--map", t.InputFile("ann@x.org ann@y.org\r\nbob@x.org,dora@x.org\r\n")});
+       }},
+      {"replace-everywhere --domain", Tool({"replace-everywhere", "--domain", "old.example", "new.example"})},
+      {"add-list --like --with-passwords", Tool({"add-list", "club", "--like", "news", "--with-passwords"})},
+      {"set --all-lists", Tool({"set", "--all-lists", "POP Password", "n3w"})},
+      {"import --list of a new list", Tool({"import", exported, "--list", "news", "--as", "news2"})},
+      {"import --list over another list", Tool({"import", exported, "--list", "news", "--as", "sport"})},
+  };
+  for (const Change& c : batches) {
+    SCOPED_TRACE(c.what);
+    PutBack(start);
+    const Configuration before = Now();
+    const std::size_t entries = Entries().size();
+    c.change(*this);
+    EXPECT_NE(Now(), before);
+    EXPECT_EQ(Entries().size(), entries + 1);
+    tarq::test::ClearChangeSignal();
+    const ToolRun restored = RunOk({"restore", Newest()});
+    EXPECT_EQ(Now(), before) << restored.out;
+    EXPECT_TRUE(tarq::test::ChangeSignalled());
+  }
+}
+
 // A later change elsewhere stays; the report names nothing as changed since.
 struct Later {
   const char* what;

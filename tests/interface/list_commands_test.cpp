@@ -262,6 +262,64 @@ TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   EXPECT_EQ(f.lb_Lists->Count(), 2);
 }
 
+// The selected list's values as they are stored, a new empty member file, and its POP
+// password only when the person asks for it (and only asked when there is one), by
+// mouse and by keyboard.
+TEST_F(ListCommandsTest, AddLikeTakesTheSelectedListsValuesWithoutItsMembersAndItsPasswordOnlyWhenAsked) {
+  const std::string cipher = tarq::store::EncipherPassword("test", "s3cret", 4567890) + '\0';
+  const struct {
+    const char* what;
+    std::string password;           // stored, with its terminating zero
+    std::optional<bool> copyAsked;  // the answer to the question, when it is asked
+    bool byKeyboard;
+  } cases[] = {
+      {"its password copied, by mouse", cipher, true, false},
+      {"its password left out, by keyboard", cipher, false, true},
+      {"no password to ask about", std::string(1, '\0'), std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tarq::test::RemoveTree(appFolder.Path() + "\\Lists");
+    auto& f = StoredNews({{"POP Host", SzData("pop.example.org")}, {"POP Password", c.password},
+                          {"Signature", SzData("a,\"b  c\",,d")}});
+    const std::string newsMembers = *StoredText(ListKeyPath("news"), "Members");
+    WriteFileBytes(newsMembers, "ann@x.org\r\n");
+    const auto newsKey = tarq::test::KeyValues(ListKeyPath("news"));
+    dialogs.calls.clear();
+    dialogs.inputAnswers.push_back("copy");
+    if (c.copyAsked) dialogs.confirmAnswers.push_back(*c.copyAsked);
+    ASSERT_TRUE(f.b_AddListLike->Enabled());
+    if (c.byKeyboard)
+      PressKey('K', {VK_MENU});
+    else
+      tarq::test::ClickCentre(f.b_AddListLike->Handle());
+
+    ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
+    std::vector<std::string> asked{"Enter the name of the new list, made like \"news\""};
+    if (c.copyAsked) asked.push_back("Copy the POP password of \"news\" to the new list too?");
+    ASSERT_EQ(dialogs.calls.size(), asked.size());
+    for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(dialogs.calls[i].text, asked[i]);
+    EXPECT_EQ(f.lb_Lists->Items(), (std::vector<std::string>{"news", "copy"}));
+    EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
+    EXPECT_TRUE(f.ListEditMode);
+    const std::string copyMembers = ListsDirectory() + "copy (0).txt";
+    for (const auto& value : newsKey) {
+      SCOPED_TRACE(value.name);
+      const auto copied = ReadRaw(ListKeyPath("copy"), value.name);
+      ASSERT_TRUE(copied);
+      if (value.name == "Members")
+        EXPECT_EQ(copied->data, SzData(copyMembers));
+      else if (value.name == "POP Password" && c.copyAsked == false)
+        EXPECT_EQ(tarq::store::DecipherPassword(copied->data.substr(0, copied->data.find('\0'))), "");
+      else
+        EXPECT_EQ(copied->data, value.data);
+    }
+    EXPECT_EQ(FileBytes(copyMembers), "");
+    EXPECT_EQ(tarq::test::KeyValues(ListKeyPath("news")), newsKey);
+    EXPECT_EQ(FileBytes(newsMembers), "ann@x.org\r\n");
+  }
+}
+
 // ---- Members and banned entries ----
 
 TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCancelledOrEmptied) {

@@ -806,10 +806,11 @@ TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
       {"pc_Main", 594, 384},       {"p_Bottom", 594, 38},        {"b_OK", 105, 25},           {"b_Help", 105, 25},
       {"b_About", 105, 25},        {"b_Cancel", 105, 25},        {"gb_Options", 281, 346},    {"gb_SMTP", 281, 346},
       {"e_ArchivePath", 239, 21},  {"b_Browse", 25, 25},         {"e_SMTPPort", 81, 21},      {"b_Export", 120, 25},
-      {"b_Import", 120, 25},       {"lb_Lists", 177, 312},       {"b_AddList", 55, 25},       {"b_EditList", 55, 25},
-      {"b_DeleteList", 55, 25},    {"e_POPPort", 139, 21},       {"lb_Members", 314, 312},    {"b_Add", 75, 25},
-      {"b_Edit", 75, 25},          {"b_Delete", 75, 25},         {"m_Signature", 386, 135},   {"m_RegInfo", 386, 132},
-      {"lb_Banned", 494, 347},     {"b_BannedAdd", 75, 25},      {"b_BannedEdit", 75, 25},    {"b_BannedDelete", 75, 25},
+      {"b_Import", 120, 25},       {"lb_Lists", 177, 281},       {"b_AddList", 55, 25},       {"b_EditList", 55, 25},
+      {"b_DeleteList", 55, 25},    {"b_AddListLike", 177, 25},   {"e_POPPort", 139, 21},      {"lb_Members", 314, 312},
+      {"b_Add", 75, 25},           {"b_Edit", 75, 25},           {"b_Delete", 75, 25},        {"m_Signature", 386, 135},
+      {"m_RegInfo", 386, 132},     {"lb_Banned", 494, 347},      {"b_BannedAdd", 75, 25},     {"b_BannedEdit", 75, 25},
+      {"b_BannedDelete", 75, 25},
   };
   for (const auto& c : cases) {
     const Rect bounds = f.Get<Window>(c.name).Bounds();
