@@ -40,7 +40,7 @@ void ForEachShown(Visit visit) {
 
 // A text field's control: a labelled edit, or a memo for a list of texts.
 bool HoldsTypedText(const MainLayoutRow& row) {
-  return row.control.ControlKind() == Kind::LabelledEdit || row.control.ControlKind() == Kind::Memo;
+  return row.control.Is<LabelledEdit>() || row.control.Is<Memo>();
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ constexpr MainLayoutRow kMainLayout[] = {
 
     // The member box shows the members of the shown list itself (their own binding).
     {C(tab_Members), C(pc_List), "M&embers", "", {}},
-    {C(lb_Members), C(tab_Members), "Members", "Members of the list", {2, 4, 314, 312}, kMultiSelect | kManyEntries, {},
+    {C(lb_Members), C(tab_Members), "Members", "Members of the list", {2, 4, 314, 312}, kMultiSelect, {},
      When(ListEditMode)},
     {C(b_Add), C(tab_Members), "&Add", "Add an address to this list", {318, 4, 75, 25}, 0, {},
      When(ListEditMode, MemberButtons)},
@@ -176,8 +176,7 @@ const MainLayoutRow* RowShowing(const FieldBinding& field) {
 }
 
 std::string FieldNameOf(const MainLayoutRow& row) {
-  if (row.control.ControlKind() == Kind::Memo && &row != kMainLayout &&
-      (&row - 1)->control.ControlKind() == Kind::Label)
+  if (row.control.Is<Memo>() && &row != kMainLayout && (&row - 1)->control.Is<Label>())
     return WithoutMnemonic((&row - 1)->caption);
   return WithoutMnemonic(row.caption);
 }

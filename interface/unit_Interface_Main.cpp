@@ -1,7 +1,5 @@
 #include "unit_Interface_Main.h"
 
-#include <shellapi.h>
-
 #include <array>
 #include <stdexcept>
 
@@ -42,16 +40,13 @@ FormArgs MainFormArgs() {
   return args;
 }
 
-void OpenWithShell(const std::string& path) {
-  ShellExecuteA(nullptr, "open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
-
 }  // namespace
 
 Tform_MainForm::Tform_MainForm(MainFormOptions options)
     : Form(MainFormArgs()),
       dialogs_(options.dialogs),
-      openDocument_(options.openDocument ? std::move(options.openDocument) : OpenWithShell),
+      openDocument_(options.openDocument ? std::move(options.openDocument)
+                                         : [](const std::string& path) { ShellOpen(nullptr, path); }),
       applicationDirectoryOption_(std::move(options.applicationDirectory)) {
   if (!dialogs_) {
     ownDialogs_ = std::make_unique<Win32Dialogs>([this] { return Handle(); });

@@ -52,7 +52,7 @@ struct MainFormOptions {
   // it cannot).
   std::optional<std::string> applicationDirectory;
   Dialogs* dialogs = nullptr;        // nullptr: the real Win32 dialogs
-  // Opens a document as the shell's "open" does; nullptr: ShellExecuteA.
+  // Opens a document as the shell's "open" does; nullptr: ShellOpen.
   std::function<void(const std::string& path)> openDocument;
 };
 

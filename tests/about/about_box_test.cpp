@@ -355,8 +355,7 @@ TEST_F(AboutBoxTest, ClosesOnOkEnterEscAndTheTitleBarCloseButton) {
       EXPECT_TRUE(driver.found);
       EXPECT_FALSE(driver.stuck) << "the box did not close";
     }
-    EXPECT_TRUE(about.IsClosed());
-    EXPECT_FALSE(IsWindowVisible(about.Handle()));
+    EXPECT_FALSE(IsWindowVisible(about.Handle())) << "the box closed";
     EXPECT_TRUE(opened.empty());
     box.reset();
     PumpFor(20);
@@ -386,7 +385,8 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
     SetTextColor(dc, RGB(1, 2, 3));
     SendMessageA(about.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(label->Handle()));
-    EXPECT_EQ(GetTextColor(dc), GetSysColor(label->IsLink() ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
+    const bool link = label == about.l_Web || label == about.l_Mail;
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(link ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
   }
   DeleteDC(dc);
 

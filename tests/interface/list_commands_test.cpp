@@ -38,6 +38,7 @@ using tarq::test::ClearChangeSignal;
 using tarq::test::Dword;
 using tarq::test::FileBytes;
 using tarq::test::ClickListEntry;
+using tarq::test::ControlNamed;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
@@ -269,7 +270,7 @@ TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCance
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a", "b", "c", "d", "e", "f"});
     if (!members) f.b_OK->Click();  // the banned page is editable in settings mode only
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
     Select(box, {0, 1, 2, 4, 5});
@@ -296,7 +297,7 @@ TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a"});
     if (!members) f.b_OK->Click();
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& add = members ? *f.b_Add : *f.b_BannedAdd;
     dialogs.calls.clear();
     for (const std::optional<std::string>& answer :
@@ -317,7 +318,7 @@ TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"1", "2", "3", "4", "5"});
     if (!members) f.b_OK->Click();
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& remove = members ? *f.b_Delete : *f.b_BannedDelete;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
@@ -399,7 +400,7 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
     SCOPED_TRACE(c.command);
     auto& f = NewsWithMembers({"a", "b"});
     if (!c.members) f.b_OK->Click();
-    ListBox& box = c.members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = c.members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Select(box, {1});
     const std::string file = ListsDirectory() + "news (0).txt";
     const auto stored = FileBytes(file);
@@ -541,7 +542,7 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
   f.b_Cancel->Click();  // Discard
 
   EXPECT_FALSE(f.ListEditMode);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
   EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
   EXPECT_EQ(f.e_From->Text(), "typed@example.org");
   EXPECT_FALSE(f.e_From->Enabled());
@@ -628,7 +629,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
     const auto before = ReadRaw(ListKeyPath("news"), c.value);
     f.pc_Main->ChangePage(1);
     f.pc_List->ChangePage(c.page);
-    Window& field = f.Get<Window>(c.field);
+    Window& field = ControlNamed<Window>(f, c.field);
     field.EnterByKeyboard();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);  // the new list's text goes
     tarq::test::TypeText(c.typed);

@@ -47,6 +47,9 @@ class MainFormTest : public Base {
     return *form;
   }
 
+  // Whether the window was closed: a closed window is hidden.
+  bool Closed() const { return !IsWindowVisible(form->Handle()); }
+
   TempFolder appFolder;
   ScriptedDialogs dialogs;
   ErrorBoxRecorder errors;

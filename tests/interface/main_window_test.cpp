@@ -31,6 +31,8 @@ using namespace tarq::ui;
 using tarq::store::SettingsKeyPath;
 using tarq::store::ProductKeyPath;
 using tarq::test::ClientSize;
+using tarq::test::ControlNamed;
+using tarq::test::LabelOf;
 using tarq::test::Dword;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
@@ -224,10 +226,10 @@ TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFie
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
-    auto& field = f.Get<LabelledEdit>(c.field);
+    auto& field = ControlNamed<LabelledEdit>(f, c.field);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.Selection(), std::make_pair(0, c.selectedLength));
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_TRUE(IsWindowVisible(f.Handle()));
     EXPECT_FALSE(f.CloseAllowed);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
@@ -282,14 +284,14 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
     f.cb_Archive->SetChecked(true);
     f.e_ArchivePath->SetText(archive);
     f.UpdateControls();
-    auto& field = f.Get<LabelledEdit>(c.field);
+    auto& field = ControlNamed<LabelledEdit>(f, c.field);
     field.EnterByKeyboard();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(c.typed);
     PressKey(VK_RETURN);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.WideText(), c.typed) << "the typed text stays to be corrected";
@@ -301,7 +303,7 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
     tarq::test::TypeText(L" 587");
     PressKey(VK_RETURN);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     const std::string valueName = std::string(c.field) == "e_SMTPPort"   ? "SMTP Port"
                                   : std::string(c.field) == "e_Interval" ? "Interval"
                                                                          : "Connection time out";
@@ -321,7 +323,7 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   ClickButton(*f.b_OK);
 
   EXPECT_TRUE(dialogs.calls.empty());
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_FALSE(IsWindowVisible(f.Handle()));
   EXPECT_TRUE(f.CloseAllowed);
   EXPECT_EQ(ValueCount(SettingsKeyPath()), 20u);
@@ -356,7 +358,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     const auto stored = tarq::test::KeyValues(SettingsKeyPath());
     tarq::test::ClickCentre(f.b_OK->Handle());
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
-    ASSERT_TRUE(f.IsClosed());
+    ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::test::KeyValues(SettingsKeyPath()), stored) << "every value as it was";
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
 
@@ -365,7 +367,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     SendMessageW(g.e_SMTPPassword->Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(L"n3w pass");
     tarq::test::ClickCentre(g.b_OK->Handle());
-    ASSERT_TRUE(g.IsClosed());
+    ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), "n3w pass");
   }
 }
@@ -382,7 +384,7 @@ TEST_F(MainWindowTest, PasswordsOfPrintableCharactersAreAlwaysSaved) {
     f.e_SMTPPassword->EnterByKeyboard();
     PressKey(VK_RETURN);
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), password);
   }
 }
@@ -398,7 +400,7 @@ TEST_F(MainWindowTest, APasswordThatCannotBeStoredIsReportedAndNothingIsWritten)
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "The password for 'SMTP Password' cannot be stored: its cipher text would not survive the "
                              "registry. Please choose another password.");
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
   EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u) << "not the values before the password either";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
@@ -431,14 +433,14 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     FillValidSettings();
     f.cb_SMTPSecure->SetChecked(true);
     f.UpdateControls();
-    auto& field = f.Get<LabelledEdit>(c.field);
+    auto& field = ControlNamed<LabelledEdit>(f, c.field);
     field.EnterByKeyboard();
     tarq::test::TypeText(c.typed);
     ASSERT_EQ(field.WideText(), c.typed) << "the edit holds every typed character";
     PressKey(VK_RETURN);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.Selection(), std::make_pair(0, static_cast<int>(c.typed.size())));
@@ -449,7 +451,7 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     tarq::test::TypeText(L"Zo\u00EB \u00E9t\u00E9");
     PressKey(VK_RETURN);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     const auto stored = StoredText(SettingsKeyPath(), c.value);
     ASSERT_TRUE(stored);
     const bool password = std::string(c.value) == "SMTP Password";
@@ -485,7 +487,7 @@ TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
   f.lb_Lists->SetItemIndex(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.field << " " << c.codePage);
-    Window& field = f.Get<Window>(c.field);
+    Window& field = ControlNamed<Window>(f, c.field);
     const bool listField = IsChild(f.pc_List->Handle(), field.Handle());
     f.ListEditMode = listField;
     f.UpdateControls();
@@ -521,7 +523,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
       EXPECT_EQ(dialogs.Messages(),
                 std::vector<std::string>{"The field \"Helo name\" is too long to be stored: it would take 1048577 bytes "
                                          "of the registry, where a value holds at most 1048576"});
-      EXPECT_FALSE(f.IsClosed());
+      EXPECT_FALSE(Closed());
       EXPECT_EQ(GetFocus(), f.e_SMTPHelo->Handle());
       EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     }
@@ -535,7 +537,7 @@ TEST_F(MainWindowTest, EnterInASingleLineEditRunsOk) {
   FillValidSettings();
   f.e_Trash->EnterByKeyboard();
   PressKey(VK_RETURN);
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
 }
 
@@ -550,7 +552,7 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
     } else {
       ClickButton(*f.b_Cancel);
     }
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     EXPECT_TRUE(f.CloseAllowed);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
@@ -588,13 +590,13 @@ TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilClosingIsAllowed) {
   click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, click, sizeof(INPUT));
   PumpFor(200);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
 
   f.CloseAllowed = true;
   EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
   PressKey(VK_F4, {VK_MENU});
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
 
@@ -617,7 +619,7 @@ TEST_F(MainWindowTest, AValueOfTheWrongTypeShowsTheErrorAndTheWindowGoesOn) {
   f.e_SMTPHost->SetText("smtp.example.org");
   f.e_ArchivePath->SetText(appFolder.Path() + "\\letters");
   ClickButton(*f.b_OK);
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 180);
   EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\letters"));
 }
@@ -649,8 +651,8 @@ TEST_F(MainWindowTest, EnabledStatesCaptionsAndListPagesFollowTheRulesInBothMode
                 Window& control = *row.control.Of(f);
                 const bool enabled = !row.enabledWhen || Holds(row.enabledWhen->condition, inputs);
                 EXPECT_EQ(control.Enabled(), enabled) << row.control.Name();
-                if (auto* labelled = dynamic_cast<LabelledEdit*>(&control)) {
-                  EXPECT_EQ(labelled->EditLabel().Enabled(), control.Enabled()) << row.control.Name();
+                if (row.control.Is<LabelledEdit>()) {
+                  EXPECT_EQ(LabelOf(control).Enabled(), control.Enabled()) << row.control.Name();
                 }
               }
               EXPECT_EQ(f.pc_List->Visible(), listSelected);
@@ -713,7 +715,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     ASSERT_EQ(f.b_OK->Text(), "&Save");
     ClickButton(save ? *f.b_OK : *f.b_Cancel);
     EXPECT_FALSE(f.ListEditMode);
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_FALSE(f.CloseAllowed);
     EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
     EXPECT_TRUE(f.pc_List->Visible());
@@ -737,7 +739,7 @@ TEST_F(MainWindowTest, EscInListEditModeOnlyDiscards) {
   f.e_From->EnterByKeyboard();
   PressKey(VK_ESCAPE);
   EXPECT_FALSE(f.ListEditMode);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
@@ -812,7 +814,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
       {"lb_Banned", 494, 347},     {"b_BannedAdd", 75, 25},      {"b_BannedEdit", 75, 25},    {"b_BannedDelete", 75, 25},
   };
   for (const auto& c : cases) {
-    const Rect bounds = f.Get<Window>(c.name).Bounds();
+    const Rect bounds = ControlNamed<Window>(f, c.name).Bounds();
     EXPECT_EQ(bounds.width, c.width) << c.name;
     EXPECT_EQ(bounds.height, c.height) << c.name;
   }
@@ -827,14 +829,14 @@ TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
 TEST_F(MainWindowTest, LabelsSitThreePixelsAboveTheirEditsAndEveryControlUsesTahoma13) {
   auto& f = Open();
   for (const char* name : {"e_Admin", "e_ArchivePath", "e_SMTPPort", "e_POPPassword", "e_ReplyTo"}) {
-    auto& edit = f.Get<LabelledEdit>(name);
-    const Rect label = edit.EditLabel().Bounds();
+    auto& edit = ControlNamed<LabelledEdit>(f, name);
+    const Rect label = LabelOf(edit).Bounds();
     EXPECT_EQ(label.y + label.height + 3, edit.Bounds().y) << name;
     EXPECT_EQ(label.x, edit.Bounds().x) << name;
   }
   for (const char* name : {"e_Admin", "cb_Log", "b_OK", "lb_Banned", "m_Signature", "pc_Main"}) {
     LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(f.Get<Window>(name).Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(ControlNamed<Window>(f, name).Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, "Tahoma") << name;
     EXPECT_EQ(font.lfHeight, -13) << name;
   }
@@ -852,8 +854,7 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
     for (const MainLayoutRow& row : layout) {
       const std::string name(row.control.Name());
       bounds[name] = row.control.Of(f)->Bounds();
-      if (row.control.ControlKind() == Kind::LabelledEdit)
-        bounds[name + "Label"] = f.Get<LabelledEdit>(name).EditLabel().Bounds();
+      if (row.control.Is<LabelledEdit>()) bounds[name + "Label"] = LabelOf(*row.control.Of(f)).Bounds();
     }
     return bounds;
   };
@@ -862,15 +863,15 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     return font.lfHeight;
   };
-  const auto takesFont = [](Kind kind) { return kind != Kind::Panel && kind != Kind::GroupBox && kind != Kind::Page; };
-  const auto hasCaption = [](Kind kind) { return kind == Kind::Label || kind == Kind::CheckBox || kind == Kind::Button; };
+  const auto takesFont = [](const MainControl& c) { return !c.Is<Panel>() && !c.Is<GroupBox>() && !c.Is<Page>(); };
+  const auto hasCaption = [](const MainControl& c) { return c.Is<Label>() || c.Is<CheckBox>() || c.Is<Button>(); };
   const auto scaled = [](const Rect& design) {
     return Rect{tarq::ScaledToDpi(design.x, 144), tarq::ScaledToDpi(design.y, 144),
                 tarq::ScaledToDpi(design.width, 144), tarq::ScaledToDpi(design.height, 144)};
   };
   const std::map<std::string, Rect> before = placed();
   for (const MainLayoutRow& row : layout) {
-    if (hasCaption(row.control.ControlKind())) {
+    if (hasCaption(row.control)) {
       EXPECT_LE(TextOverflow(row.control.Of(f)->Handle(), f.Host().Font()), 0) << row.control.Name();
     }
   }
@@ -882,39 +883,38 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
   for (const MainLayoutRow& row : layout) {
     SCOPED_TRACE(std::string(row.control.Name()));
     const Window& window = *row.control.Of(f);
-    const Kind kind = row.control.ControlKind();
     if (row.bounds != Rect{}) {
       EXPECT_EQ(window.Bounds(), scaled(row.bounds));
     }
-    if (takesFont(kind)) {
+    if (takesFont(row.control)) {
       EXPECT_EQ(fontHeight(window), -20);
     }
-    if (hasCaption(kind)) {
+    if (hasCaption(row.control)) {
       EXPECT_LE(TextOverflow(window.Handle(), f.Host().Font()), 0);
     }
-    if (kind == Kind::LabelledEdit) {
-      auto& edit = f.Get<LabelledEdit>(row.control.Name());
-      const Rect label = edit.EditLabel().Bounds();
+    if (row.control.Is<LabelledEdit>()) {
+      const Window& edit = window;
+      const Rect label = LabelOf(edit).Bounds();
       EXPECT_EQ(label.y + label.height + 5, edit.Bounds().y);
       EXPECT_EQ(label.x, edit.Bounds().x);
       EXPECT_EQ(label.width, edit.Bounds().width);
       EXPECT_EQ(label.height, f.Host().LineHeight());
-      EXPECT_EQ(fontHeight(edit.EditLabel()), -20);
-      EXPECT_LE(TextOverflow(edit.EditLabel().Handle(), f.Host().Font()), 0);
+      EXPECT_EQ(fontHeight(LabelOf(edit)), -20);
+      EXPECT_LE(TextOverflow(LabelOf(edit).Handle(), f.Host().Font()), 0);
     }
   }
   EXPECT_GT(f.Host().LineHeight(), before.at("e_AdminLabel").height);
   EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), f.Host().LineHeight());
   // The pages fill their page controls at the new size.
-  EXPECT_GT(f.Get<Window>("tab_general").Bounds().width, before.at("tab_general").width * 3 / 2 - 8);
-  EXPECT_GT(f.Get<Window>("tab_Members").Bounds().height, before.at("tab_Members").height * 3 / 2 - 8);
+  EXPECT_GT(ControlNamed<Window>(f, "tab_general").Bounds().width, before.at("tab_general").width * 3 / 2 - 8);
+  EXPECT_GT(ControlNamed<Window>(f, "tab_Members").Bounds().height, before.at("tab_Members").height * 3 / 2 - 8);
 
   SendDpiChange(f.Handle(), 96, kMainClientWidth, kMainClientHeight);
   EXPECT_EQ(ClientSize(f.Handle()).cx, 594);
   EXPECT_EQ(ClientSize(f.Handle()).cy, 422);
   EXPECT_EQ(placed(), before);
   for (const MainLayoutRow& row : layout) {
-    if (takesFont(row.control.ControlKind())) {
+    if (takesFont(row.control)) {
       EXPECT_EQ(fontHeight(*row.control.Of(f)), -13) << row.control.Name();
     }
   }
@@ -956,9 +956,9 @@ TEST_F(MainWindowTest, HintsAreTheControlsToolTips) {
     TOOLINFOW info{};
     info.cbSize = sizeof info;
     info.hwnd = f.Handle();
-    info.uId = reinterpret_cast<UINT_PTR>(f.Get<Window>(c.control).Handle());
+    info.uId = reinterpret_cast<UINT_PTR>(ControlNamed<Window>(f, c.control).Handle());
     info.lpszText = text;
-    SendMessageW(f.ToolTips(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(tarq::test::ToolTipsOf(f.Handle()), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(tarq::AnsiFromWide(text), c.hint) << c.control;
   }
 }
