@@ -436,7 +436,7 @@ class AboutButtonTest : public tarq::test::MainFormTest<> {
   void SetUp() override {
     MainFormTest::SetUp();
     Open();
-    Application::Instance().SetMainForm(form.get());
+    Application::Instance().SetMainForm(&form->Window());
     // Away from the screen's centre, where the box would be without its main window.
     SetWindowPos(form->Handle(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     PumpFor(50);
@@ -444,7 +444,6 @@ class AboutButtonTest : public tarq::test::MainFormTest<> {
 };
 
 TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleasesItAfterwards) {
-  form->b_About->OnClick = [this] { form->b_AboutClick(); };
   const HWND main = form->Handle();
   RECT mainRect{};
   GetWindowRect(main, &mainRect);

@@ -190,7 +190,7 @@ class CountHintTest : public tarq::test::MainFormTest<> {
     form->lb_Members->SetItems({"a@example.org", "b@example.org", "c@example.org"});
     form->b_OK->Click();
     form->lb_Banned->SetItems({"spam@example.org", "junk@example.org"});
-    ASSERT_FALSE(form->ListEditMode);
+    ASSERT_FALSE(form->ListEditMode());
     ParkMouse();
   }
 };
@@ -215,8 +215,8 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box->Name() + (c.listEditMode ? " in list-edit mode" : " in settings mode"));
-    if (c.listEditMode && !f.ListEditMode) f.b_EditList->Click();
-    ASSERT_EQ(f.ListEditMode, c.listEditMode);
+    if (c.listEditMode && !f.ListEditMode()) f.b_EditList->Click();
+    ASSERT_EQ(f.ListEditMode(), c.listEditMode);
     f.pc_Main->SelectPage(c.mainPage);
     f.pc_List->SelectPage(2);
     PumpFor(50);
@@ -226,7 +226,7 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
     ParkMouse();
     MoveMouseToCentre(*c.box);
     EXPECT_EQ(c.box->Hint(), c.counted);
-    EXPECT_EQ(WaitForTip(f, c.counted), c.counted);
+    EXPECT_EQ(WaitForTip(f.Window(), c.counted), c.counted);
     // The count is taken as the mouse enters, not while it stays.
     c.box->AddItem("new@example.org");
     MoveMouseTo(c.box->Handle(), {10, 10});
@@ -234,7 +234,7 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
     ParkMouse();
     MoveMouseToCentre(*c.box);
     EXPECT_EQ(c.box->Hint(), c.countedAgain);
-    EXPECT_EQ(WaitForTip(f, c.countedAgain), c.countedAgain);
+    EXPECT_EQ(WaitForTip(f.Window(), c.countedAgain), c.countedAgain);
     c.box->DeleteItem(c.box->Count() - 1);
   }
   EXPECT_TRUE(errors.texts.empty());
