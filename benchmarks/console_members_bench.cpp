@@ -226,8 +226,8 @@ int main() {
               big.add / small.add, big.sync / small.sync, big.membersJson / small.membersJson, big.find / small.find,
               big.copyFloor / small.copyFloor);
 
-  tarq::store::DeleteListKey(kList);
-  tarq::store::DeleteListKey(kEmptyList);
+  for (const char* list : {kList, kEmptyList})
+    if (tarq::store::DeleteListKey(list) == tarq::store::KeyRemoval::Stays) std::printf("the key of %s stays\n", list);
   if (hadConfiguration) {
     tarq::store::WriteListNames(settings.lists);
   } else {

@@ -261,7 +261,9 @@ int MeasurePeak() {
 void RemoveWork() {
   // The lists, the archive and the configuration history the window made.
   RemoveFolder(WorkFolder());
-  for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
+  for (std::size_t count : kCounts)
+    if (tarq::store::DeleteListKey(ListName(count)) == tarq::store::KeyRemoval::Stays)
+      std::printf("the key of %s stays\n", ListName(count).c_str());
   // "Lists" names no list that is gone: a later run of the console tool reads every list.
   tarq::store::GlobalSettings settings;
   tarq::store::LoadSettings(settings);

@@ -145,8 +145,12 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   std::optional<store::MembersReplaced> replaced;
   store::StoredValues written;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr,
-                               listGiven_.UntouchedValues(), &written);
+    replaced = store::SaveList(name, list_, ListsDirectory,
+                               {.decide = &decide,
+                                .unchangedSince = &membersStamp_,
+                                .backupPath = history ? &backup : nullptr,
+                                .unchanged = listGiven_.UntouchedValues(),
+                                .written = &written});
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;

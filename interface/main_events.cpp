@@ -222,10 +222,13 @@ struct Tform_MainForm::Handlers {
     form.lb_Lists->DeleteItem(selected);
     form.lb_Lists->SetItemIndex(-1);
     store::SaveListNames(form.lb_Lists->Items());
-    store::DeleteListKey(name);
+    const store::KeyRemoval key = store::DeleteListKey(name);
     history.Commit();
     form.UpdateControls();
     store::SignalChange();
+    // The list is gone from "Lists" and from the window all the same.
+    if (key == store::KeyRemoval::Stays)
+      throw store::StoreError(store::ListKeyStays(name) + ". Please delete it by hand, with the Registry Editor.");
   }
 
   static void lb_ListsMouseEnter(Tform_MainForm& form) {

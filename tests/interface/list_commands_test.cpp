@@ -213,6 +213,30 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   EXPECT_TRUE(errors.texts.empty());
 }
 
+// A list whose key cannot be deleted (a key below it that nobody may delete, held by
+// a key of its own) leaves "Lists" and the window all the same, and the window says
+// that its key stays, as the console tool does. With real clicks.
+TEST_F(ListCommandsTest, DeleteListSaysSoWhenTheListsKeyStays) {
+  auto& f = StoredNews({});
+  const std::string locked = ListKeyPath("news") + "\\locked";
+  WriteRaw(locked + "\\inner", "x", REG_SZ, SzData("x"));
+  const tarq::test::KeySecurity readOnly(locked, tarq::test::kReadOnlyForEveryone);
+  ClearChangeSignal();
+  dialogs.confirmAnswers.push_back(true);
+  tarq::test::ClickCentre(f.b_DeleteList->Handle());
+
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"The list \"news\" left \"Lists\", but its key \"HKEY_LOCAL_MACHINE\\" +
+                                                   ListKeyPath("news") +
+                                                   "\" could not be deleted. Please delete it by hand, with the "
+                                                   "Registry Editor."});
+  EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "");
+  EXPECT_TRUE(f.lb_Lists->Items().empty());
+  EXPECT_FALSE(f.pc_List->Visible());
+  EXPECT_TRUE(ChangeSignalled()) << "\"Lists\" changed";
+  EXPECT_TRUE(IsWindowVisible(f.Handle())) << "the window goes on";
+}
+
 TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   const std::string taken = "This name already exists. The list name must be unique";
   const std::string unsafe = tarq::store::kListNameNotStorable;
