@@ -233,7 +233,9 @@ void MeasureBatch(double startup, std::vector<std::string> names) {
   std::printf("  one address, times %zu        %8.1f s    %.0fx the batch\n", kLeavers, single * kLeavers,
               single * kLeavers / batch);
   DeleteFileA(leaversInput.c_str());
-  for (std::size_t i = 0; i < kBatchLists; ++i) tarq::store::DeleteListKey(BatchList(i));
+  for (std::size_t i = 0; i < kBatchLists; ++i)
+    if (tarq::store::DeleteListKey(BatchList(i)) == tarq::store::KeyRemoval::Stays)
+      std::printf("the key of %s stays\n", BatchList(i).c_str());
   names.resize(names.size() - kBatchLists);
   tarq::store::WriteListNames(names);
 }
@@ -270,8 +272,8 @@ int main() {
               big.copyFloor / small.copyFloor);
   MeasureBatch(startup, names);
 
-  tarq::store::DeleteListKey(kList);
-  tarq::store::DeleteListKey(kEmptyList);
+  for (const char* list : {kList, kEmptyList})
+    if (tarq::store::DeleteListKey(list) == tarq::store::KeyRemoval::Stays) std::printf("the key of %s stays\n", list);
   if (hadConfiguration) {
     tarq::store::WriteListNames(settings.lists);
   } else {

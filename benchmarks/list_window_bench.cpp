@@ -32,17 +32,17 @@
 #include "application.h"
 #include "bench_support.h"
 #include "global_settings.h"
-#include "history.h"
 #include "list_box_accessible.h"
 #include "mailing_list.h"
+#include "main_form_probe.h"
 #include "numbered_members.h"
 #include "registry.h"
-#include "unit_Interface_Main.h"
 
 namespace {
 
 using namespace tarq::ui;
 using namespace tarq::bench;
+using tarq::test::MainFormProbe;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRounds = 3;
@@ -81,30 +81,41 @@ class YesDialogs : public Dialogs {
 };
 
 // The main window over the benchmark's folder, on the Members page of the lists.
-std::unique_ptr<Tform_MainForm> OpenWindow(YesDialogs& dialogs) {
+std::unique_ptr<MainFormProbe> OpenWindow(YesDialogs& dialogs) {
   Application::Instance().SetTitle(tarq::kInterfaceTitle);
   MainFormOptions options;
   options.applicationDirectory = WorkFolder();
   options.dialogs = &dialogs;
-  auto form = std::make_unique<Tform_MainForm>(std::move(options));
-  form->Show();
+  auto form = std::make_unique<MainFormProbe>(std::move(options));
+  form->Window().Show();
   form->pc_Main->ChangePage(1);
   form->pc_List->ChangePage(2);
   Application::Instance().ProcessMessages();
   return form;
 }
 
-int IndexOf(const Tform_MainForm& form, const std::string& name) {
+int IndexOf(const MainFormProbe& form, const std::string& name) {
   const auto names = form.lb_Lists->Items();
   return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
-// Select list as the user's click runs it, then the member box painted.
-void SelectList(Tform_MainForm& form, int index) {
-  form.lb_Lists->SetItemIndex(index);
-  form.lb_Lists->OnClick();
+// Select list as the keyboard runs it, then the member box painted.
+void SelectList(MainFormProbe& form, int index) {
+  form.lb_Lists->SelectByKeyboard(index);
   UpdateWindow(form.lb_Members->Handle());
   Application::Instance().ProcessMessages();
+}
+
+// A key pressed in the box with Ctrl held, as the box gets it from the keyboard.
+void PressWithControl(HWND box, WORD key) {
+  std::array<BYTE, 256> keys{};
+  GetKeyboardState(keys.data());
+  const BYTE control = keys[VK_CONTROL];
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys.data());
+  SendMessageA(box, WM_KEYDOWN, key, 1);
+  keys[VK_CONTROL] = control;
+  SetKeyboardState(keys.data());
 }
 
 struct Timing {
@@ -142,12 +153,12 @@ void AskAsAScreenReader(HWND box, long count) {
   object->Release();
 }
 
-Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
+Timing Measure(MainFormProbe& form, YesDialogs& dialogs, std::size_t count) {
   const std::string name = ListName(count);
   const int index = IndexOf(form, name);
   Timing timing;
   SelectList(form, index);
-  const std::string path = form.MembersFile;
+  const std::string path = form.MembersFile();
   const std::string bytes = FileBytes(path);
   const std::string copy = WorkFolder() + "floor copy.txt";
   std::size_t lines = 0;
@@ -156,22 +167,18 @@ Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
   timing.select = BestSeconds([] {}, [&] { SelectList(form, index); });
   timing.writeFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, false); });
   timing.writeFlushFloor = BestSeconds([] {}, [&] { WriteBytes(copy, bytes, true); });
-  form.b_EditListClick();
-  timing.save = BestSeconds([] {}, [&] { form.SaveList(name, nullptr); });
+  form.b_EditList->Click();
+  timing.save = BestSeconds([] {}, [&] { form.SaveList(false); });
   // As the window's Save does it: the list's key and replaced member file go to the
   // configuration history first (the replaced file by the swap itself, not a copy).
-  timing.saveRecorded = BestSeconds([] {}, [&] {
-    tarq::store::HistoryEntry history = form.BeginHistory("Save the list " + name);
-    form.SaveList(name, &history);
-    history.Commit();
-  });
-  form.Discard();
+  timing.saveRecorded = BestSeconds([] {}, [&] { form.SaveList(true); });
+  form.b_Cancel->Click();  // Discard
   DeleteFileA(copy.c_str());
 
   const HWND box = form.lb_Members->Handle();
   // One typed letter that no member begins with, the caret on the first member: the
   // search reads every entry once, the worst a keystroke can cost.
-  form.b_EditListClick();
+  form.b_EditList->Click();
   timing.keystroke = BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); },
                                  [&] { SendMessageA(box, WM_CHAR, 'x', 1); });
   // Ctrl+F with a text only the last member holds, and with a pattern only it
@@ -179,7 +186,7 @@ Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
   const std::string last = form.lb_Members->Item(static_cast<int>(count) - 1);
   const auto find = [&](const std::string& text) {
     dialogs.findText = text;
-    return BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); }, [&] { form.lb_MembersFind(); });
+    return BestSeconds([&] { SendMessageA(box, LB_SETCARETINDEX, 0, FALSE); }, [&] { PressWithControl(box, 'F'); });
   };
   const std::size_t at = last.find('@');
   timing.findText = find(last.substr(0, at + 1));
@@ -190,25 +197,25 @@ Timing Measure(Tform_MainForm& form, YesDialogs& dialogs, std::size_t count) {
   if (form.lb_Members->SelectedIndices() != std::vector<int>{static_cast<int>(count) - 1})
     std::printf("the find did not select the last member\n");
   dialogs.findText.reset();
-  form.Discard();
+  form.b_Cancel->Click();  // Discard
   timing.screenReader = BestSeconds([] {}, [&] { AskAsAScreenReader(box, static_cast<long>(count)); });
 
   timing.deleteHalf = BestSeconds(
       [&] {
         SelectList(form, index);
-        form.b_EditListClick();
+        form.b_EditList->Click();
         SendMessageA(box, WM_SETREDRAW, FALSE, 0);
         for (int i = 0; i < kDeleteSpan; i += 2) SendMessageA(box, LB_SETSEL, TRUE, i);
         SendMessageA(box, WM_SETREDRAW, TRUE, 0);
-        form.lb_MembersClick();
+        form.lb_Members->SetSelectedByPerson(0, true);  // as a Ctrl+click on the first, already selected
       },
       [&] {
-        form.b_DeleteClick();
+        form.b_Delete->Click();
         UpdateWindow(box);
         Application::Instance().ProcessMessages();
       });
   const int left = form.lb_Members->Count();
-  form.Discard();
+  form.b_Cancel->Click();  // Discard
 
   std::printf("%zu members (%zu lines, %.1f MB):\n", count, lines, Megabytes(bytes.size()));
   std::printf("  Select list     %8.1f ms   floor (read + split)   %8.1f ms   ratio %.2f\n", timing.select * 1e3,
@@ -241,7 +248,7 @@ int MeasurePeak() {
   const PROCESS_MEMORY_COUNTERS loaded = MemoryCounters();
 
   WIN32_FILE_ATTRIBUTE_DATA file{};
-  GetFileAttributesExA(form->MembersFile.c_str(), GetFileExInfoStandard, &file);
+  GetFileAttributesExA(form->MembersFile().c_str(), GetFileExInfoStandard, &file);
   const double fileMb = Megabytes((std::uint64_t{file.nFileSizeHigh} << 32) | file.nFileSizeLow);
   const double peakWorkingSet = Megabytes(loaded.PeakWorkingSetSize - baseline.PeakWorkingSetSize);
   const double peakPrivate = Megabytes(loaded.PeakPagefileUsage - baseline.PeakPagefileUsage);
@@ -254,7 +261,9 @@ int MeasurePeak() {
 void RemoveWork() {
   // The lists, the archive and the configuration history the window made.
   RemoveFolder(WorkFolder());
-  for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
+  for (std::size_t count : kCounts)
+    if (tarq::store::DeleteListKey(ListName(count)) == tarq::store::KeyRemoval::Stays)
+      std::printf("the key of %s stays\n", ListName(count).c_str());
   // "Lists" names no list that is gone: a later run of the console tool reads every list.
   tarq::store::GlobalSettings settings;
   tarq::store::LoadSettings(settings);

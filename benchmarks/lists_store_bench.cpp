@@ -118,7 +118,9 @@ Timing Measure(std::size_t count) {
 
 void RemoveWork() {
   RemoveFolder(WorkFolder());
-  for (std::size_t count : kCounts) tarq::store::DeleteListKey(ListName(count));
+  for (std::size_t count : kCounts)
+    if (tarq::store::DeleteListKey(ListName(count)) == tarq::store::KeyRemoval::Stays)
+      std::printf("the key of %s stays\n", ListName(count).c_str());
 }
 
 }  // namespace

@@ -21,9 +21,11 @@ struct CaseFolding {
   static CaseFolding AsciiOnly();
 };
 
-// A-Z to a-z, every other byte as it is: how names that Windows compares in ASCII
-// (device names, file extensions, option words, root key names) compare here.
+// A-Z to a-z (and back), every other byte as it is: how names that Windows compares
+// in ASCII (device names, file extensions, option words, root key names, mnemonic
+// letters) compare here.
 constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 bool EqualAsciiFolded(std::string_view a, std::string_view b);
 std::string AsciiLowered(std::string_view text);
 

@@ -11,4 +11,9 @@ int ScaledToDpi(int designPixels, int dpi) {
   return static_cast<int>(rounded);
 }
 
+Rect ScaledToDpi(const Rect& design, int dpi) {
+  return {ScaledToDpi(design.x, dpi), ScaledToDpi(design.y, dpi), ScaledToDpi(design.width, dpi),
+          ScaledToDpi(design.height, dpi)};
+}
+
 }  // namespace tarq

@@ -1,7 +1,9 @@
 // Sizes of the windows' layouts are pixels of a 96-DPI screen; a window shown on a
-// denser screen scales them by its dots per inch. Windows-free, so it is tested
-// natively too.
+// denser screen scales them by its dots per inch, here and nowhere else. Windows-free,
+// so it is tested natively too.
 #pragma once
+
+#include "rect.h"
 
 namespace tarq {
 
@@ -12,5 +14,8 @@ inline constexpr int kDesignDpi = 96;
 // to the nearest pixel with halves away from zero (as MulDiv rounds): at 96 DPI
 // every length stays as it is, at 144 DPI 21 becomes 32 and -13 becomes -20.
 int ScaledToDpi(int designPixels, int dpi);
+
+// A rectangle of the design screen, each of its four numbers scaled as a length.
+Rect ScaledToDpi(const Rect& design, int dpi);
 
 }  // namespace tarq

@@ -1,5 +1,5 @@
 // The font every window of the programs draws with, and the density of the screen a
-// window shows on, by which its layout is scaled (dpi_scaling.h).
+// window shows on, by which its layout and its font are scaled (dpi_scaling.h).
 #pragma once
 
 #include <windows.h>
@@ -9,12 +9,21 @@
 
 namespace tarq {
 
-// The one face of every window, dialog and label the programs make.
+// The one face of every window, dialog and label the programs make, and the height
+// of its characters in pixels of a 96-DPI screen.
 inline constexpr char kWindowFontFace[] = "Tahoma";
+inline constexpr int kWindowFontPixels = 13;
 
-// The window font with characters `pixels` high on the screen (already scaled).
-inline UniqueFont MakeWindowFont(int pixels, bool bold = false, bool underline = false) {
-  return MakeFont(kWindowFontFace, pixels, bold, underline);
+// How a font of the window face differs from the window font.
+struct WindowFontStyle {
+  int designPixels = kWindowFontPixels;  // character height on a 96-DPI screen
+  bool bold = false;
+  bool underline = false;
+};
+
+// The window face for a screen of the given density.
+inline UniqueFont MakeWindowFont(int dpi, const WindowFontStyle& style = {}) {
+  return MakeFont(kWindowFontFace, ScaledToDpi(style.designPixels, dpi), style.bold, style.underline);
 }
 
 // The dots per inch of the monitor the window shows on; for nullptr, or where the

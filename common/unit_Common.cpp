@@ -1,6 +1,7 @@
 #include "unit_Common.h"
 
 #include <windows.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <array>
@@ -104,6 +105,10 @@ std::string GetSpecialFolder(std::uint8_t index) {
       break;
   }
   return AddTrailingBackslash(path);
+}
+
+void ShellOpen(HWND owner, const std::string& target, const char* parameters, int show) {
+  ShellExecuteA(owner, "open", target.c_str(), parameters, nullptr, show);
 }
 
 std::string GetFileVersionText() {

@@ -479,8 +479,7 @@ int RunSet(const Invocation& invocation, Streams& streams) {
 bool UndoAddList(const std::vector<std::string>& names, const std::string& name, bool keyExisted) {
   try {
     store::WriteListNames(names);
-    if (!keyExisted) store::DeleteListKey(name);
-    return keyExisted || !store::KeyExists(store::ListKeyPath(name));
+    return keyExisted || store::DeleteListKey(name) == store::KeyRemoval::Gone;
   } catch (const std::exception&) {
     return false;
   }
@@ -546,13 +545,8 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   if (store::NamesOneListKey(name)) session.RecordKey(store::ListKeyPath(name));
   store::WriteListNames(names);
   session.Wrote();
-  if (store::NamesOneListKey(name)) {
-    store::DeleteListKey(name);
-    if (store::KeyExists(store::ListKeyPath(name)))
-      throw CommandError("The list " + Quoted(name) + " left \"Lists\", but its key " +
-                         Quoted(store::FullKeyName(store::ListKeyPath(name))) +
-                         " could not be deleted. Run \"" + kToolName + " check\" after deleting it by hand");
-  }
+  if (store::NamesOneListKey(name) && store::DeleteListKey(name) == store::KeyRemoval::Stays)
+    throw CommandError(store::ListKeyStays(name) + ". Run \"" + kToolName + " check\" after deleting it by hand");
   session.Finish();
   streams.out << "Deleted the list " << Quoted(name) << ".";
   if (!membersFile.empty()) streams.out << " Its member file stays: " << membersFile;

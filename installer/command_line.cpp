@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "case_folding.h"
+
 namespace tarq::installer {
 namespace {
 
@@ -72,11 +74,6 @@ bool IsBlankArgument(std::string_view argument) {
   return std::all_of(argument.begin(), argument.end(), IsBlank);
 }
 
-bool IsInstallArgument(std::string_view argument) {
-  std::string upper(argument);
-  std::transform(upper.begin(), upper.end(), upper.begin(),
-                 [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-  return upper == "-INSTALL";
-}
+bool IsInstallArgument(std::string_view argument) { return EqualAsciiFolded(argument, "-INSTALL"); }
 
 }  // namespace tarq::installer

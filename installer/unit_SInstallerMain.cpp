@@ -1,7 +1,5 @@
 #include "unit_SInstallerMain.h"
 
-#include <shellapi.h>
-
 #include <type_traits>
 
 #include "command_line.h"
@@ -23,26 +21,11 @@ constexpr char kWaitText[] = "Wait...";
 // Pixels of a 96-DPI screen, scaled by the density of the screen the window shows on.
 constexpr int kFormWidth = 275;  // client area; the form has no frame
 constexpr int kFormHeight = 47;
-// A window's place in its parent (or on the screen) and its size.
-struct WindowPlacement {
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-};
+constexpr Rect kFormBounds{0, 0, kFormWidth, kFormHeight};
+constexpr Rect kLabelBounds{8, 14, kFormWidth - 16, 16};
 
-constexpr WindowPlacement kFormPlacement{0, 0, kFormWidth, kFormHeight};
-constexpr WindowPlacement kLabelPlacement{8, 14, kFormWidth - 16, 16};
-constexpr int kFontPixels = 13;  // character height
-
-WindowPlacement Scaled(const WindowPlacement& design, int dpi) {
-  return {ScaledToDpi(design.left, dpi), ScaledToDpi(design.top, dpi), ScaledToDpi(design.width, dpi),
-          ScaledToDpi(design.height, dpi)};
-}
-
-void Place(HWND window, const WindowPlacement& placement) {
-  SetWindowPos(window, nullptr, placement.left, placement.top, placement.width, placement.height,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+void Place(HWND window, const Rect& bounds) {
+  SetWindowPos(window, nullptr, bounds.x, bounds.y, bounds.width, bounds.height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 constexpr UINT_PTR kTimerId = 1;
@@ -132,104 +115,72 @@ const char* WindowClass(WNDPROC procedure) {
 
 }  // namespace
 
-Tform_Main::Tform_Main(const char* applicationTitle) {
+// ---- InstallerWindow ----
+
+bool InstallerWindow::Create(DWORD style, const char* title, const Rect& bounds, HWND parent) {
   const char* windowClass = WindowClass(WindowProcedure);
-  if (windowClass == nullptr) return;
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
-  // No size of its own: it exists for its title and task-bar button and as the
-  // owner of the other windows.
-  applicationWindow_ = CreateWindowExA(0, windowClass, applicationTitle,
-                                       WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS,
-                                       GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0,
-                                       nullptr, nullptr, instance, nullptr);
-  if (applicationWindow_ == nullptr) return;
-  // WM_CREATE runs FormCreate before this returns.
-  dpi_ = WindowDpi(nullptr);
-  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
-  CreateWindowExA(0, windowClass, kFormCaption, WS_POPUP | WS_CLIPCHILDREN, 0, 0, form.width, form.height,
-                  applicationWindow_, nullptr, instance, this);
-  if (handle_ != nullptr && WindowDpi(handle_) != dpi_) ScaleTo(WindowDpi(handle_));
+  if (windowClass == nullptr) return false;
+  // WM_NCCREATE gives the object its handle before this returns.
+  CreateWindowExA(0, windowClass, title, style, bounds.x, bounds.y, bounds.width, bounds.height, parent, nullptr,
+                  GetModuleHandleA(nullptr), this);
+  return handle_ != nullptr;
 }
 
-// The windows go before the font they use.
-Tform_Main::~Tform_Main() {
+void InstallerWindow::Destroy() {
   if (handle_ != nullptr) DestroyWindow(handle_);
-  if (applicationWindow_ != nullptr) DestroyWindow(applicationWindow_);
 }
 
-void Tform_Main::Run() {
-  if (applicationWindow_ == nullptr || handle_ == nullptr) return;
-  ShowWindow(applicationWindow_, SW_SHOWNOACTIVATE);
-  ShowWindow(handle_, SW_SHOW);
-  SetForegroundWindow(handle_);
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
+LRESULT InstallerWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(handle_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Tform_Main::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK InstallerWindow::WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
-    auto* created = static_cast<Tform_Main*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    auto* created = static_cast<InstallerWindow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
+    created->handle_ = window;
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    // The form is created first; its panel comes later with the same object.
-    if (created != nullptr && created->handle_ == nullptr) created->handle_ = window;
   }
   // Messages before WM_NCCREATE (WM_GETMINMAXINFO) find no object yet.
-  auto* form = reinterpret_cast<Tform_Main*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (form == nullptr) return DefWindowProcA(window, message, wParam, lParam);
+  auto* self = reinterpret_cast<InstallerWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    if (window == form->handle_) form->handle_ = nullptr;
-    if (window == form->p_Main) form->p_Main = nullptr;
+    self->handle_ = nullptr;
     return DefWindowProcA(window, message, wParam, lParam);
   }
   try {
-    return window == form->handle_ ? form->FormMessage(message, wParam, lParam)
-                                   : form->PanelMessage(window, message, wParam, lParam);
+    return self->HandleMessage(message, wParam, lParam);
   } catch (...) {
     // The installer reports nothing: a failed handler leaves the window as it was.
     return DefWindowProcA(window, message, wParam, lParam);
   }
 }
 
-LRESULT Tform_Main::FormMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_CREATE: FormCreate(); return 0;
-    case WM_SHOWWINDOW:
-      if (wParam) {
-        CentreWindow(handle_, ScreenArea());
-        FormShow();
-      }
-      return 0;
-    case WM_TIMER:
-      if (wParam == kTimerId) tim_TimerTimer();
-      return 0;
-    case WM_DPICHANGED: {
-      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-      SetWindowPos(handle_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-      ScaleTo(LOWORD(wParam));
-      return 0;
-    }
-    case WM_CLOSE:
-      if (!working_) Close();
-      return 0;
-    case WM_DESTROY:
-      if (timerEnabled_) KillTimer(handle_, kTimerId);
-      PostQuitMessage(0);
-      return 0;
-    default: return DefWindowProcA(handle_, message, wParam, lParam);
-  }
+// ---- ApplicationWindow ----
+
+// No size of its own: it exists for its title and task-bar button and as the owner of
+// the other windows.
+ApplicationWindow::ApplicationWindow(const char* title) {
+  Create(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS, title,
+         {GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0, 0}, nullptr);
 }
 
-LRESULT Tform_Main::PanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) {
+// ---- ProgressPanel ----
+
+bool ProgressPanel::Create(HWND form, const Rect& bounds) {
+  return InstallerWindow::Create(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, "", bounds, form);
+}
+
+void ProgressPanel::Place(const Rect& bounds) {
+  if (Handle() != nullptr) installer::Place(Handle(), bounds);
+}
+
+LRESULT ProgressPanel::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_PAINT: {
-      const PaintDc dc(panel);
+      const PaintDc dc(Handle());
       RECT frame;
-      GetClientRect(panel, &frame);
+      GetClientRect(Handle(), &frame);
       DrawEdge(dc.Get(), &frame, BDR_RAISEDOUTER | BDR_SUNKENINNER, BF_RECT);
       return 0;
     }
@@ -239,7 +190,60 @@ LRESULT Tform_Main::PanelMessage(HWND panel, UINT message, WPARAM wParam, LPARAM
       SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     }
-    default: return DefWindowProcA(panel, message, wParam, lParam);
+    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
+  }
+}
+
+// ---- Tform_Main ----
+
+Tform_Main::Tform_Main(const char* applicationTitle) : applicationWindow_(applicationTitle) {
+  if (applicationWindow_.Handle() == nullptr) return;
+  // WM_CREATE runs FormCreate before this returns.
+  dpi_ = WindowDpi(nullptr);
+  if (!Create(WS_POPUP | WS_CLIPCHILDREN, kFormCaption, ScaledToDpi(kFormBounds, dpi_), applicationWindow_.Handle()))
+    return;
+  if (WindowDpi(Handle()) != dpi_) ScaleTo(WindowDpi(Handle()));
+}
+
+void Tform_Main::Run() {
+  if (applicationWindow_.Handle() == nullptr || Handle() == nullptr) return;
+  ShowWindow(applicationWindow_.Handle(), SW_SHOWNOACTIVATE);
+  ShowWindow(Handle(), SW_SHOW);
+  SetForegroundWindow(Handle());
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+LRESULT Tform_Main::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE: FormCreate(); return 0;
+    case WM_SHOWWINDOW:
+      if (wParam) {
+        CentreWindow(Handle(), ScreenArea());
+        FormShow();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimerId) tim_TimerTimer();
+      return 0;
+    case WM_DPICHANGED: {
+      const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+      ScaleTo(LOWORD(wParam));
+      return 0;
+    }
+    case WM_CLOSE:
+      if (!working_) Close();
+      return 0;
+    case WM_DESTROY:
+      if (timerEnabled_) KillTimer(Handle(), kTimerId);
+      PostQuitMessage(0);
+      return 0;
+    default: return InstallerWindow::HandleMessage(message, wParam, lParam);
   }
 }
 
@@ -252,14 +256,11 @@ void Tform_Main::FormCreate() {
   NoArguments = !firstArgument.has_value() || IsBlankArgument(*firstArgument);
   InstallMode = !NoArguments && IsInstallArgument(*firstArgument);
 
-  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
-  const HINSTANCE instance = GetModuleHandleA(nullptr);
-  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
-  p_Main = CreateWindowExA(0, WindowClass(WindowProcedure), "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
-                           form.width, form.height, handle_, nullptr, instance, this);
-  const WindowPlacement label = Scaled(kLabelPlacement, dpi_);
-  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, label.left,
-                           label.top, label.width, label.height, p_Main, nullptr, instance, nullptr);
+  font_ = MakeWindowFont(dpi_);
+  if (!p_Main.Create(Handle(), ScaledToDpi(kFormBounds, dpi_))) return;
+  const Rect label = ScaledToDpi(kLabelBounds, dpi_);
+  l_Main = CreateWindowExA(0, "STATIC", kWaitText, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, label.x, label.y,
+                           label.width, label.height, p_Main.Handle(), nullptr, GetModuleHandleA(nullptr), nullptr);
   if (l_Main != nullptr && font_) SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
@@ -267,24 +268,24 @@ void Tform_Main::ScaleTo(int dpi) {
   dpi_ = dpi;
   // The old font lives until the label draws with the new one.
   const UniqueFont replaced = std::move(font_);
-  font_ = MakeWindowFont(ScaledToDpi(kFontPixels, dpi_));
-  const WindowPlacement form = Scaled(kFormPlacement, dpi_);
-  SetWindowPos(handle_, nullptr, 0, 0, form.width, form.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (p_Main != nullptr) Place(p_Main, form);
+  font_ = MakeWindowFont(dpi_);
+  const Rect form = ScaledToDpi(kFormBounds, dpi_);
+  SetWindowPos(Handle(), nullptr, 0, 0, form.width, form.height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  p_Main.Place(form);
   if (l_Main != nullptr) {
-    Place(l_Main, Scaled(kLabelPlacement, dpi_));
+    Place(l_Main, ScaledToDpi(kLabelBounds, dpi_));
     SendMessageA(l_Main, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
   }
 }
 
 void Tform_Main::FormShow() {
   if (!FirstShow) return;
-  timerEnabled_ = SetTimer(handle_, kTimerId, kTimerInterval, nullptr) != 0;
+  timerEnabled_ = SetTimer(Handle(), kTimerId, kTimerInterval, nullptr) != 0;
   FirstShow = false;
 }
 
 void Tform_Main::tim_TimerTimer() {
-  KillTimer(handle_, kTimerId);
+  KillTimer(Handle(), kTimerId);
   timerEnabled_ = false;
   if (NoArguments) {
     Close();
@@ -325,9 +326,7 @@ void Tform_Main::tim_TimerTimer() {
   }
 }
 
-void Tform_Main::Close() {
-  if (handle_ != nullptr) DestroyWindow(handle_);
-}
+void Tform_Main::Close() { Destroy(); }
 
 void Tform_Main::ShowProgress(const char* text) {
   SetWindowTextA(l_Main, text);
@@ -338,7 +337,7 @@ void Tform_Main::RunServiceProgram(const char* parameters) {
   // The program registers or removes the service on its own; nothing of its outcome
   // comes back, and the wait that follows is all the time it gets.
   const std::string program = ApplicationDirectory + kServiceProgram;
-  ShellExecuteA(applicationWindow_, "open", program.c_str(), parameters, nullptr, SW_HIDE);
+  ShellOpen(applicationWindow_.Handle(), program, parameters, SW_HIDE);
 }
 
 void Tform_Main::StartMailService() {

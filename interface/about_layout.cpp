@@ -7,7 +7,7 @@ int CentredLeft(int outerWidth, int width) { return outerWidth / 2 - width / 2; 
 
 }  // namespace
 
-AboutControlLefts CenterAboutControls(int outerWidth, const AboutControlWidths& widths) {
+AboutControlLefts CentreAboutControls(int outerWidth, const AboutControlWidths& widths) {
   AboutControlLefts lefts;
   lefts.name = CentredLeft(outerWidth, widths.name);
   lefts.version = CentredLeft(outerWidth, widths.version);

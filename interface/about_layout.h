@@ -31,6 +31,6 @@ struct AboutControlLefts {
 // outerWidth is the width of the whole box with its frame, so the controls lie
 // right of the client area's centre by one side of the frame. The second
 // copyright line takes the first one's left, whatever its own width.
-AboutControlLefts CenterAboutControls(int outerWidth, const AboutControlWidths& widths);
+AboutControlLefts CentreAboutControls(int outerWidth, const AboutControlWidths& widths);
 
 }  // namespace tarq::ui

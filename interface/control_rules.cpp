@@ -1,7 +1,5 @@
 #include "control_rules.h"
 
-#include <algorithm>
-
 #include "main_layout.h"
 
 namespace tarq::ui {
@@ -21,16 +19,13 @@ bool Holds(Condition condition, const ControlInputs& in) {
   return false;
 }
 
-ControlStates EvaluateControlStates(const ControlInputs& inputs, std::span<const RuleGroup> groups) {
+ControlStates EvaluateControlStates(const ControlInputs& inputs) {
   ControlStates states;
   states.listPagesVisible = inputs.listSelected;
   states.okCaption = inputs.listEditMode ? "&Save" : "&OK";
   states.cancelCaption = inputs.listEditMode ? "&Discard" : "&Cancel";
   for (const MainLayoutRow& row : MainWindowLayout()) {
-    if (!row.enabledWhen) continue;
-    const ControlRule& rule = *row.enabledWhen;
-    if (!groups.empty() && std::find(groups.begin(), groups.end(), rule.group) == groups.end()) continue;
-    states.enabled.push_back({row.control, Holds(rule.condition, inputs)});
+    if (row.enabledWhen) states.enabled.push_back({row.control, Holds(row.enabledWhen->condition, inputs)});
   }
   return states;
 }

@@ -4,7 +4,6 @@
 // state is kept: the window recomputes everything after every change. Windows-free.
 #pragma once
 
-#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,10 +21,6 @@ struct ControlInputs {
   bool smtpAuthChecked = false; // cb_SMTPSecure
 };
 
-// The operation that applies a rule: UpdateControls applies the Main rules and then
-// the four others, each of which the window can also apply on its own.
-enum class RuleGroup { Main, Archive, MemberButtons, BannedButtons, SmtpAuth };
-
 enum class Condition {
   SettingsMode,
   SettingsModeWithListSelected,
@@ -36,13 +31,12 @@ enum class Condition {
   ListEditModeWithMemberSelection,
 };
 
-// When a control is enabled, and by which operation.
+// When a control is enabled.
 struct ControlRule {
   Condition condition;
-  RuleGroup group = RuleGroup::Main;
 };
 
-constexpr ControlRule When(Condition condition, RuleGroup group = RuleGroup::Main) { return {condition, group}; }
+constexpr ControlRule When(Condition condition) { return {condition}; }
 
 bool Holds(Condition condition, const ControlInputs& inputs);
 
@@ -55,11 +49,10 @@ struct ControlStates {
   bool listPagesVisible = false;
   std::string_view okCaption;
   std::string_view cancelCaption;
-  std::vector<ControlState> enabled;  // one per control with a rule of the requested groups, in layout order
+  std::vector<ControlState> enabled;  // one per control with a rule, in layout order
 };
 
-// The states of the controls whose rules are in the given groups (all groups when
-// empty); a control without a rule is always enabled.
-ControlStates EvaluateControlStates(const ControlInputs& inputs, std::span<const RuleGroup> groups = {});
+// The states of every control with a rule; a control without one is always enabled.
+ControlStates EvaluateControlStates(const ControlInputs& inputs);
 
 }  // namespace tarq::ui

@@ -1,7 +1,5 @@
-// The main window's commands on its three list boxes (the mailing lists, the
-// members of the shown list and the banned addresses), finding a member, and the
-// shown list between the store and the list pages, whose member box draws the
-// list's members.
+// The shown list of the main window between the store and the list pages, whose
+// member box draws the list's members, and finding a member in that box.
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -9,7 +7,6 @@
 
 #include "address_pattern.h"
 #include "ansi_case_folding.h"
-#include "list_names.h"
 #include "member_file.h"
 #include "member_merge.h"
 #include "member_text.h"
@@ -21,17 +18,9 @@ namespace {
 
 using store::MailingList;
 
-constexpr char kListNamePrompt[] = "Enter the list name";
-constexpr char kFindMemberPrompt[] =
-    "Find a member by a part of the address, or by a pattern of the whole address (* stands for any characters, ? "
-    "for one). F3 finds the next one, Shift+F3 the one before.";
 constexpr char kNoMemberFound[] = "No member matches %s.";
 constexpr char kFindWentPastTheLast[] = "The search went past the last member and on from the first.";
 constexpr char kFindWentPastTheFirst[] = "The search went past the first member and on from the last.";
-constexpr char kListLikePrompt[] = "Enter the name of the new list, made like %s";
-constexpr char kCopyPasswordsQuestion[] = "Copy the POP password of %s to the new list too?";
-constexpr char kDeleteListQuestion[] = "Delete the selected list?";
-constexpr char kEditAddressPrompt[] = "Edit this address";
 
 // The member box draws the members straight from the shown list's record, and notes
 // every change made through it: at Save they are what the person changed, to be
@@ -64,8 +53,6 @@ class MemberItems : public ListItems {
   store::MemberList& members_;
   store::MemberEdits& edits_;
 };
-
-std::string CountHint(const char* format, int count) { return FillIn(format, {std::to_string(count)}); }
 
 // A member file that its reading stopped short of its end, as the window refuses it.
 store::StoreError MemberFileNotWhole(const std::string& membersFile, const store::MemberTextStop& stop,
@@ -120,6 +107,22 @@ void Tform_MainForm::ShowNewListLike(MailingList like, const store::StoredValues
   ShowMembers();
 }
 
+void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill) {
+  store::HistoryEntry history = BeginHistory(std::move(what));
+  history.RecordKey(store::SettingsKeyPath());
+  lb_Lists->AddItem(name);
+  ResetList();
+  fill();
+  store::SaveListNames(lb_Lists->Items());
+  lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
+  // A new list's member file is new: nobody else can have changed it.
+  SaveList(name, &history);
+  history.Commit();
+  ListEditMode = true;
+  UpdateControls();
+  store::SignalChange();
+}
+
 void Tform_MainForm::LoadList(const std::string& name) {
   // A value the key lacks leaves what its control holds.
   TakeListFromControls();
@@ -167,8 +170,12 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   std::optional<store::MembersReplaced> replaced;
   store::StoredValues written;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr,
-                               listGiven_.UntouchedValues(), &written);
+    replaced = store::SaveList(name, list_, ListsDirectory,
+                               {.decide = &decide,
+                                .unchangedSince = &membersStamp_,
+                                .backupPath = history ? &backup : nullptr,
+                                .unchanged = listGiven_.UntouchedValues(),
+                                .written = &written});
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;
@@ -184,181 +191,7 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   return store::MergeReport(*merge);
 }
 
-// ---- Lists ----
-
-void Tform_MainForm::lb_ListsClick() {
-  ResetList();
-  if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
-    try {
-      LoadList(lb_Lists->Item(selected));
-    } catch (...) {
-      // A list read only in part must never reach Edit or Save, which would store
-      // the part over the whole. No list stays selected, so the pages hide, Edit
-      // and Delete are disabled, and selecting the list again reads it anew.
-      lb_Lists->SetItemIndex(-1);
-      ResetList();
-      UpdateControls();
-      throw;
-    }
-  }
-  UpdateControls();
-}
-
-void Tform_MainForm::lb_ListsDblClick() { b_EditListClick(); }
-
-void Tform_MainForm::b_AddListClick() {
-  const auto name = dialogs_->InputBox(kListNamePrompt, "");
-  if (!name) return;
-  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items(), ListsDirectory)) {
-    dialogs_->ShowMessage(*problem);
-    return;
-  }
-  AddCheckedList(*name, "Add the list " + *name, [this] { ApplyNewListTexts(); });
-}
-
-// The selected list's values, without its members; its passwords only when the
-// person asks for them, as the console tool's add-list --like --with-passwords.
-void Tform_MainForm::b_AddListLikeClick() {
-  const int selected = lb_Lists->ItemIndex();
-  if (selected < 0) return;
-  const std::string like = lb_Lists->Item(selected);
-  const auto name = dialogs_->InputBox(FillIn(kListLikePrompt, {Quoted(like)}), "");
-  if (!name) return;
-  if (const auto problem = store::ValidateListName(*name, lb_Lists->Items(), ListsDirectory)) {
-    dialogs_->ShowMessage(*problem);
-    return;
-  }
-  MailingList list;
-  store::StoredValues stored;
-  store::ReadListLike(like, list, store::ReadPolicy::Lenient, true, stored);
-  if (store::HoldsPasswords(list) && !dialogs_->Confirm(FillIn(kCopyPasswordsQuestion, {Quoted(like)})))
-    store::DropPasswords(list, stored);
-  AddCheckedList(*name, "Add the list " + *name + " like " + like,
-                 [&] { ShowNewListLike(std::move(list), stored); });
-}
-
-void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill) {
-  store::HistoryEntry history = BeginHistory(std::move(what));
-  history.RecordKey(store::SettingsKeyPath());
-  lb_Lists->AddItem(name);
-  ResetList();
-  fill();
-  store::SaveListNames(lb_Lists->Items());
-  lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
-  // A new list's member file is new: nobody else can have changed it.
-  SaveList(name, &history);
-  history.Commit();
-  ListEditMode = true;
-  UpdateControls();
-  store::SignalChange();
-}
-
-void Tform_MainForm::b_EditListClick() {
-  if (lb_Lists->ItemIndex() < 0) return;
-  ListEditMode = true;
-  UpdateControls();
-  store::SignalChange();
-}
-
-void Tform_MainForm::b_DeleteListClick() {
-  const int selected = lb_Lists->ItemIndex();
-  if (selected < 0) return;
-  if (!dialogs_->Confirm(kDeleteListQuestion)) return;
-  const std::string name = lb_Lists->Item(selected);
-  store::HistoryEntry history = BeginHistory("Delete the list " + name);
-  history.RecordKey(store::SettingsKeyPath());
-  if (store::NamesOneListKey(name)) history.RecordKey(store::ListKeyPath(name));
-  lb_Lists->DeleteItem(selected);
-  lb_Lists->SetItemIndex(-1);
-  store::SaveListNames(lb_Lists->Items());
-  store::DeleteListKey(name);
-  history.Commit();
-  UpdateControls();
-  store::SignalChange();
-}
-
-// ---- Members and banned entries ----
-
-namespace {
-
-// Appends the text as typed, blanks around it kept; true when something was added.
-bool AddEntry(Dialogs& dialogs, ListBox& box, std::string_view prompt) {
-  const auto text = dialogs.InputBox(prompt, "");
-  if (!text || TrimBlanks(*text).empty()) return false;
-  box.AddItem(*text);
-  return true;
-}
-
-// Offers every selected entry for editing, top to bottom. A replaced entry is no
-// longer selected; an empty text or Cancel leaves the entry, blanks replace it.
-void EditEntries(Dialogs& dialogs, ListBox& box) {
-  for (const int index : box.SelectedIndices()) {
-    const auto text = dialogs.InputBox(kEditAddressPrompt, box.Item(index));
-    if (text && !text->empty()) box.SetItem(index, *text);
-  }
-}
-
-}  // namespace
-
-void Tform_MainForm::b_AddClick() {
-  if (!AddEntry(*dialogs_, *lb_Members, "Add an address to the list")) return;
-  UpdateMemberButtons();
-  store::SignalChange();
-}
-
-void Tform_MainForm::b_EditClick() {
-  if (lb_Members->SelectedCount() == 0) return;
-  EditEntries(*dialogs_, *lb_Members);
-  UpdateMemberButtons();
-  store::SignalChange();
-}
-
-void Tform_MainForm::lb_MembersDblClick() { b_EditClick(); }
-
-void Tform_MainForm::b_DeleteClick() {
-  if (lb_Members->SelectedCount() == 0) return;
-  if (!dialogs_->Confirm("Delete the selected members?")) return;
-  lb_Members->DeleteSelected();
-  UpdateMemberButtons();
-  store::SignalChange();
-}
-
-void Tform_MainForm::b_BannedAddClick() {
-  if (!AddEntry(*dialogs_, *lb_Banned, "Add an address or server name to ban")) return;
-  UpdateBannedButtons();
-}
-
-void Tform_MainForm::b_BannedEditClick() {
-  if (lb_Banned->SelectedCount() == 0) return;
-  EditEntries(*dialogs_, *lb_Banned);
-  UpdateBannedButtons();
-}
-
-void Tform_MainForm::lb_BannedDblClick() { b_BannedEditClick(); }
-
-void Tform_MainForm::b_BannedDeleteClick() {
-  if (lb_Banned->SelectedCount() == 0) return;
-  if (!dialogs_->Confirm("Delete the selected addresses?")) return;
-  lb_Banned->DeleteSelected();
-  UpdateBannedButtons();
-}
-
 // ---- Finding a member ----
-
-void Tform_MainForm::lb_MembersFind() {
-  const auto text = dialogs_->InputBox(kFindMemberPrompt, memberSearch_);
-  if (!text || TrimSpacesAndTabs(*text).empty()) return;
-  memberSearch_ = *text;
-  FindMember(SearchDirection::Forward, SearchStart::AtCaret);
-}
-
-void Tform_MainForm::lb_MembersFindNext(bool forward) {
-  if (memberSearch_.empty()) {
-    lb_MembersFind();
-    return;
-  }
-  FindMember(forward ? SearchDirection::Forward : SearchDirection::Backward, SearchStart::BesideCaret);
-}
 
 void Tform_MainForm::FindMember(SearchDirection direction, SearchStart start) {
   const AddressPattern pattern(memberSearch_, AnsiCaseFolding(), AddressPattern::PlainText::AnywhereInAddress);
@@ -372,18 +205,6 @@ void Tform_MainForm::FindMember(SearchDirection direction, SearchStart start) {
   lb_Members->SelectByKeyboard(static_cast<int>(found->index));
   if (found->wrapped)
     dialogs_->ShowMessage(direction == SearchDirection::Forward ? kFindWentPastTheLast : kFindWentPastTheFirst);
-}
-
-// ---- Count hints ----
-
-void Tform_MainForm::lb_ListsMouseEnter() { lb_Lists->SetHint(CountHint("Number of lists: %d", lb_Lists->Count())); }
-
-void Tform_MainForm::lb_MembersMouseEnter() {
-  lb_Members->SetHint(CountHint("Number of members: %d", lb_Members->Count()));
-}
-
-void Tform_MainForm::lb_BannedMouseEnter() {
-  lb_Banned->SetHint(CountHint("Number of banned addresses: %d", lb_Banned->Count()));
 }
 
 }  // namespace tarq::ui

@@ -39,7 +39,7 @@ struct GeneralPage {
 struct ListsPage {
   Page* tab_Lists = nullptr;
   Panel* p_Left = nullptr;
-  ListBox* lb_Lists = nullptr;
+  TextListBox* lb_Lists = nullptr;
   Button* b_AddList = nullptr;
   Button* b_EditList = nullptr;
   Button* b_DeleteList = nullptr;
@@ -65,7 +65,7 @@ struct PopPage {
 
 struct MembersPage {
   Page* tab_Members = nullptr;
-  ListBox* lb_Members = nullptr;
+  VirtualListBox* lb_Members = nullptr;
   Button* b_Add = nullptr;
   Button* b_Edit = nullptr;
   Button* b_Delete = nullptr;
@@ -91,7 +91,7 @@ struct OtherPage {
 
 struct BannedPage {
   Page* tab_Banned = nullptr;
-  ListBox* lb_Banned = nullptr;
+  TextListBox* lb_Banned = nullptr;
   Button* b_BannedAdd = nullptr;
   Button* b_BannedEdit = nullptr;
   Button* b_BannedDelete = nullptr;

@@ -2,7 +2,8 @@
 // each row of the layout that `shows` a field fills its control from the record and
 // takes it back, and the checks of OK and Save go over the same rows, in the order of
 // the pages. A labelled edit shows a text, a number or a password; a check box a
-// flag; a list box or a memo a list of texts (a memo as its lines).
+// flag; a list box or a memo a list of texts (a memo as its lines). The row's member
+// gives the control as its own kind, and the row's field the field as its own type.
 #include <stdexcept>
 #include <type_traits>
 
@@ -38,9 +39,38 @@ void ForEachShown(Visit visit) {
   }
 }
 
-// A text field's control: a labelled edit, or a memo for a list of texts.
-bool HoldsTypedText(const MainLayoutRow& row) {
-  return row.control.ControlKind() == Kind::LabelledEdit || row.control.ControlKind() == Kind::Memo;
+template <typename... Binds>
+struct Overloaded : Binds... {
+  using Binds::operator()...;
+};
+
+// Calls bind(control, field) with the row's control as its own kind and the field as
+// its own member pointer; a row whose control cannot show its field is a fault of
+// the layout table.
+template <typename Record, typename Controls, typename Binding>
+void BindField(const Controls& controls, const Shown<Record>& shown, Binding&& bind) {
+  std::visit(
+      [&](auto field) {
+        shown.row.control.Visit(controls, [&](auto& control) {
+          if constexpr (std::is_invocable_v<Binding&, decltype(control), decltype(field)>)
+            bind(control, field);
+          else
+            throw std::logic_error("Layout: " + std::string(shown.row.control.Name()) + " cannot show its field");
+        });
+      },
+      shown.field);
+}
+
+// How a message names a field: by the caption of its label or page.
+std::string FieldSubject(std::string_view fieldName) { return "The field \"" + std::string(fieldName) + "\""; }
+
+// A stored password this program cannot decipher shows as an empty field that says
+// why.
+void ShowStoredPassword(LabelledEdit& edit, const MainLayoutRow& row, const std::string& deciphered) {
+  const bool unreadable = IsDecryptError(deciphered);
+  edit.SetText(unreadable ? std::string() : deciphered);
+  edit.SetCueBanner(unreadable ? kUnreadablePasswordCue : L"");
+  edit.SetHint(unreadable ? kUnreadablePasswordHint : std::string(row.hint));
 }
 
 }  // namespace
@@ -56,89 +86,70 @@ const GivenFields& Tform_MainForm::GivenOf<store::MailingList>() const { return 
 
 template <typename Record>
 void Tform_MainForm::ShowRecord(const Record& record, const store::StoredValues& stored) {
+  using Items = std::vector<std::string> Record::*;
   ForEachShown<Record>([&](const Shown<Record>& shown) {
-    Window& control = *shown.row.control.Of(*this);
-    if (const auto* text = std::get_if<std::string Record::*>(&shown.field)) {
-      if (shown.value.kind == store::ValueKind::Password) {
-        ShowStoredPassword(shown.row, record.**text);
-        GivenOf<Record>().Give(control, shown.value.name, stored);
-      } else {
-        control.SetText(record.**text);
-      }
-    } else if (const auto* flag = std::get_if<bool Record::*>(&shown.field)) {
-      dynamic_cast<CheckBox&>(control).SetChecked(record.**flag);
-    } else {
-      const auto& items = record.*std::get<std::vector<std::string> Record::*>(shown.field);
-      if (auto* memo = dynamic_cast<Memo*>(&control)) {
-        memo->SetLines(items);
-        GivenOf<Record>().Give(*memo, shown.value.name, stored);
-      } else {
-        dynamic_cast<ListBox&>(control).SetItems(items);
-      }
-    }
+    BindField(static_cast<const MainControls&>(*this), shown,
+         Overloaded{
+             [&](LabelledEdit& edit, std::string Record::*text) {
+               if (shown.value.kind != store::ValueKind::Password) {
+                 edit.SetText(record.*text);
+                 return;
+               }
+               ShowStoredPassword(edit, shown.row, record.*text);
+               GivenOf<Record>().Give(edit, shown.value.name, stored);
+             },
+             [&](CheckBox& box, bool Record::*flag) { box.SetChecked(record.*flag); },
+             [&](Memo& memo, Items items) {
+               memo.SetLines(record.*items);
+               GivenOf<Record>().Give(memo, shown.value.name, stored);
+             },
+             [&](TextListBox& box, Items items) { box.SetItems(record.*items); },
+         });
   });
 }
 
 template <typename Record>
 void Tform_MainForm::TakeRecord(Record& record) const {
+  using Items = std::vector<std::string> Record::*;
   ForEachShown<Record>([&](const Shown<Record>& shown) {
-    const Window& control = *shown.row.control.Of(*this);
-    if (const auto* text = std::get_if<std::string Record::*>(&shown.field)) {
-      record.**text = control.Text();
-    } else if (const auto* flag = std::get_if<bool Record::*>(&shown.field)) {
-      record.**flag = dynamic_cast<const CheckBox&>(control).Checked();
-    } else {
-      auto& items = record.*std::get<std::vector<std::string> Record::*>(shown.field);
-      if (const auto* memo = dynamic_cast<const Memo*>(&control)) {
-        // A changed memo's lines as it displays them: a line wider than the memo is
-        // several. One that nobody changed keeps the entries it was given.
-        if (!GivenOf<Record>().Untouched(*memo)) items = memo->Lines();
-      } else {
-        items = dynamic_cast<const ListBox&>(control).Items();
-      }
-    }
+    BindField(static_cast<const MainControls&>(*this), shown,
+         Overloaded{
+             [&](const LabelledEdit& edit, std::string Record::*text) { record.*text = edit.Text(); },
+             [&](const CheckBox& box, bool Record::*flag) { record.*flag = box.Checked(); },
+             // A changed memo's lines as it displays them: a line wider than the memo
+             // is several. One that nobody changed keeps the entries it was given.
+             [&](const Memo& memo, Items items) {
+               if (!GivenOf<Record>().Untouched(memo)) record.*items = memo.Lines();
+             },
+             [&](const TextListBox& box, Items items) { record.*items = box.Items(); },
+         });
   });
-}
-
-void Tform_MainForm::ShowStoredPassword(const MainLayoutRow& row, const std::string& deciphered) {
-  auto& edit = dynamic_cast<LabelledEdit&>(*row.control.Of(*this));
-  const bool unreadable = IsDecryptError(deciphered);
-  edit.SetText(unreadable ? std::string() : deciphered);
-  edit.SetCueBanner(unreadable ? kUnreadablePasswordCue : L"");
-  edit.SetHint(unreadable ? kUnreadablePasswordHint : std::string(row.hint));
 }
 
 // What nobody changed is stored as it was: nothing of it is converted.
 template <typename Record>
-std::optional<FieldProblem> Tform_MainForm::UnmappableText(unsigned codePage) const {
+std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::UnmappableText() const {
   std::optional<FieldProblem> problem;
   ForEachShown<Record>([&](const Shown<Record>& shown) {
-    if (problem || !HoldsTypedText(shown.row)) return;
-    Window& control = *shown.row.control.Of(*this);
+    if (problem || !(shown.row.control.template Is<LabelledEdit>() || shown.row.control.template Is<Memo>())) return;
+    const Window& control = *shown.row.control.Of(*this);
     if (GivenOf<Record>().Untouched(control)) return;
     const ShownText form = shown.value.kind == store::ValueKind::Password ? ShownText::Hidden : ShownText::AsTyped;
-    if (auto refusal = UnmappableTextRefusal(FieldSubject(FieldNameOf(shown.row)), control.WideText(), codePage, form))
-      problem = FieldProblem{&control, std::move(*refusal)};
+    if (auto refusal =
+            UnmappableTextRefusal(FieldSubject(FieldNameOf(shown.row)), control.WideText(), codePage_, form))
+      problem = FieldProblem{&shown.row, std::move(*refusal)};
   });
   return problem;
 }
 
-std::optional<FieldProblem> Tform_MainForm::UnmappableSettingsText(unsigned codePage) const {
-  return UnmappableText<store::GlobalSettings>(codePage);
-}
-
-std::optional<FieldProblem> Tform_MainForm::UnmappableListText(unsigned codePage) const {
-  return UnmappableText<store::MailingList>(codePage);
-}
-
 template <typename Record>
-std::optional<FieldProblem> Tform_MainForm::NumberProblem() const {
+std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem() const {
   std::optional<FieldProblem> problem;
   ForEachShown<Record>([&](const Shown<Record>& shown) {
     if (problem || shown.value.kind != store::ValueKind::Integer) return;
-    Window& control = *shown.row.control.Of(*this);
+    const Window& control = *shown.row.control.Of(*this);
     if (auto message = store::TypedValueProblem(shown.value, FieldSubject(FieldNameOf(shown.row)), control.Text()))
-      problem = FieldProblem{&control, std::move(*message)};
+      problem = FieldProblem{&shown.row, std::move(*message)};
   });
   return problem;
 }
@@ -146,16 +157,15 @@ std::optional<FieldProblem> Tform_MainForm::NumberProblem() const {
 // A memo is stored as the comma text of its displayed lines, which may take more
 // bytes than its text.
 template <typename Record>
-std::optional<FieldProblem> Tform_MainForm::TooLongValue(const Record& record,
-                                                         const store::StoredValues& unchanged) const {
+std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::TooLongValue(const Record& record,
+                                                                         const store::StoredValues& unchanged) const {
   for (const auto& rows : store::RowGroups<Record>()) {
     const auto tooLong = store::FirstTooLongValue(rows, record, unchanged);
     if (!tooLong) continue;
     const MainLayoutRow* row = RowShowing(tooLong->row->field);
     // A value no control shows is refused by the save itself.
     if (!row) return std::nullopt;
-    return FieldProblem{row->control.Of(*this),
-                        store::TooLongValueMessage(FieldSubject(FieldNameOf(*row)), tooLong->bytes)};
+    return FieldProblem{row, store::TooLongValueMessage(FieldSubject(FieldNameOf(*row)), tooLong->bytes)};
   }
   return std::nullopt;
 }
@@ -168,23 +178,28 @@ Window& Tform_MainForm::ControlShowing(const FieldBinding& field) const {
 
 void Tform_MainForm::ShowFieldProblem(const FieldProblem& problem) {
   dialogs_->ShowMessage(problem.message);
-  for (HWND window = GetParent(problem.field->Handle()); window; window = GetParent(window)) {
-    if (auto* page = dynamic_cast<Page*>(Window::FromHandle(window))) page->Select();
-  }
-  problem.field->Focus();
-  if (auto* edit = dynamic_cast<Edit*>(problem.field)) edit->SelectAll();
-  if (auto* memo = dynamic_cast<Memo*>(problem.field)) memo->SelectAll();
+  // The pages that hold the field, outermost last, each shown in its page control.
+  for (const MainLayoutRow* around = LayoutRowOf(problem.row->parent); around; around = LayoutRowOf(around->parent))
+    around->control.Visit(*this, [](auto& parent) {
+      if constexpr (std::is_same_v<std::remove_cvref_t<decltype(parent)>, Page>) parent.Select();
+    });
+  problem.row->control.Visit(*this, [](auto& field) {
+    field.Focus();
+    if constexpr (requires { field.SelectAll(); }) field.SelectAll();
+  });
 }
 
 template void Tform_MainForm::ShowRecord(const store::GlobalSettings&, const store::StoredValues&);
 template void Tform_MainForm::ShowRecord(const store::MailingList&, const store::StoredValues&);
 template void Tform_MainForm::TakeRecord(store::GlobalSettings&) const;
 template void Tform_MainForm::TakeRecord(store::MailingList&) const;
-template std::optional<FieldProblem> Tform_MainForm::NumberProblem<store::GlobalSettings>() const;
-template std::optional<FieldProblem> Tform_MainForm::NumberProblem<store::MailingList>() const;
-template std::optional<FieldProblem> Tform_MainForm::TooLongValue(const store::GlobalSettings&,
-                                                                  const store::StoredValues&) const;
-template std::optional<FieldProblem> Tform_MainForm::TooLongValue(const store::MailingList&,
-                                                                  const store::StoredValues&) const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::UnmappableText<store::GlobalSettings>() const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::UnmappableText<store::MailingList>() const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem<store::GlobalSettings>() const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem<store::MailingList>() const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::TooLongValue(const store::GlobalSettings&,
+                                                                                  const store::StoredValues&) const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::TooLongValue(const store::MailingList&,
+                                                                                  const store::StoredValues&) const;
 
 }  // namespace tarq::ui

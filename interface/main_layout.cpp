@@ -6,7 +6,6 @@ namespace tarq::ui {
 namespace {
 
 using enum Condition;
-using enum RuleGroup;
 using store::GlobalSettings;
 using store::MailingList;
 
@@ -31,8 +30,8 @@ constexpr MainLayoutRow kMainLayout[] = {
     {C(cb_Archive), C(gb_Options), "Archive letters", "Save all the incomming letters", {8, 130, 264, 17}, 0,
      Shows(&GlobalSettings::archiveLetters), When(SettingsMode)},
     {C(e_ArchivePath), C(gb_Options), "Archive path", "Directory used to save the incomming letters", {8, 170, 239, 21},
-     0, Shows(&GlobalSettings::archivePath), When(SettingsModeWithArchive, Archive)},
-    {C(b_Browse), C(gb_Options), "...", "Browse", {247, 168, 25, 25}, 0, {}, When(SettingsModeWithArchive, Archive)},
+     0, Shows(&GlobalSettings::archivePath), When(SettingsModeWithArchive)},
+    {C(b_Browse), C(gb_Options), "...", "Browse", {247, 168, 25, 25}, 0, {}, When(SettingsModeWithArchive)},
     {C(e_ConnectionTimeOut), C(gb_Options), "Timeout", "Timeout for TCP/IP connections (in seconds)", {8, 218, 128, 21},
      0, Shows(&GlobalSettings::connectionTimeOut), When(SettingsMode)},
     {C(e_Interval), C(gb_Options), "Interval", "Interval in seconds between two list checkings", {144, 218, 128, 21}, 0,
@@ -50,11 +49,11 @@ constexpr MainLayoutRow kMainLayout[] = {
     {C(e_SMTPPort), C(gb_SMTP), "Port", "Port used for the SMTP connection  (std=25)", {8, 86, 81, 21}, 0,
      Shows(&GlobalSettings::smtpPort), When(SettingsMode)},
     {C(cb_SMTPSecure), C(gb_SMTP), "Authentication", "Check if the SMTP server needs authentication",
-     {104, 88, 168, 17}, 0, Shows(&GlobalSettings::smtpAuthentication), When(SettingsMode, SmtpAuth)},
+     {104, 88, 168, 17}, 0, Shows(&GlobalSettings::smtpAuthentication), When(SettingsMode)},
     {C(e_SMTPID), C(gb_SMTP), "User name", "User name for authentication", {8, 134, 264, 21}, 0,
-     Shows(&GlobalSettings::smtpId), When(SettingsModeWithSmtpAuth, SmtpAuth)},
+     Shows(&GlobalSettings::smtpId), When(SettingsModeWithSmtpAuth)},
     {C(e_SMTPPassword), C(gb_SMTP), "Password", "Password for authentication", {8, 182, 264, 21}, kPassword,
-     Shows(&GlobalSettings::smtpPassword), When(SettingsModeWithSmtpAuth, SmtpAuth)},
+     Shows(&GlobalSettings::smtpPassword), When(SettingsModeWithSmtpAuth)},
     {C(e_SMTPAgent), C(gb_SMTP), "Mailer agent", "Identifies the program that sends the messages", {8, 230, 264, 21}, 0,
      Shows(&GlobalSettings::smtpMailerAgent), When(SettingsMode)},
     {C(e_SMTPHelo), C(gb_SMTP), "Helo name", "Identity name of the client for SMTP connections", {8, 278, 264, 21}, 0,
@@ -102,14 +101,14 @@ constexpr MainLayoutRow kMainLayout[] = {
 
     // The member box shows the members of the shown list itself (their own binding).
     {C(tab_Members), C(pc_List), "M&embers", "", {}},
-    {C(lb_Members), C(tab_Members), "Members", "Members of the list", {2, 4, 314, 312}, kMultiSelect | kManyEntries, {},
+    {C(lb_Members), C(tab_Members), "Members", "Members of the list", {2, 4, 314, 312}, kMultiSelect, {},
      When(ListEditMode)},
     {C(b_Add), C(tab_Members), "&Add", "Add an address to this list", {318, 4, 75, 25}, 0, {},
-     When(ListEditMode, MemberButtons)},
+     When(ListEditMode)},
     {C(b_Edit), C(tab_Members), "&Edit", "Edit the selected address", {318, 36, 75, 25}, 0, {},
-     When(ListEditModeWithMemberSelection, MemberButtons)},
+     When(ListEditModeWithMemberSelection)},
     {C(b_Delete), C(tab_Members), "&Delete", "Delete the selected addresses", {318, 68, 75, 25}, 0, {},
-     When(ListEditModeWithMemberSelection, MemberButtons)},
+     When(ListEditModeWithMemberSelection)},
 
     {C(tab_ListMessages), C(pc_List), "&Messages", "", {}},
     {C(e_JoinSubject), C(tab_ListMessages), "Joining message's subject",
@@ -147,9 +146,9 @@ constexpr MainLayoutRow kMainLayout[] = {
      When(SettingsMode)},
     {C(b_BannedAdd), C(tab_Banned), "&Add", "", {506, 4, 75, 25}, 0, {}, When(SettingsMode)},
     {C(b_BannedEdit), C(tab_Banned), "&Edit", "", {506, 36, 75, 25}, 0, {},
-     When(SettingsModeWithBannedSelection, BannedButtons)},
+     When(SettingsModeWithBannedSelection)},
     {C(b_BannedDelete), C(tab_Banned), "&Delete", "", {506, 68, 75, 25}, 0, {},
-     When(SettingsModeWithBannedSelection, BannedButtons)},
+     When(SettingsModeWithBannedSelection)},
 
     // The bottom row of buttons.
     {C(p_Bottom), {}, "", "", {0, 384, 594, 38}},
@@ -178,8 +177,7 @@ const MainLayoutRow* RowShowing(const FieldBinding& field) {
 }
 
 std::string FieldNameOf(const MainLayoutRow& row) {
-  if (row.control.ControlKind() == Kind::Memo && &row != kMainLayout &&
-      (&row - 1)->control.ControlKind() == Kind::Label)
+  if (row.control.Is<Memo>() && &row != kMainLayout && (&row - 1)->control.Is<Label>())
     return WithoutMnemonic((&row - 1)->caption);
   return WithoutMnemonic(row.caption);
 }

@@ -6,26 +6,9 @@
 #include "member_file.h"
 #include "registry.h"
 #include "settings_file.h"
-#include "unit_Common.h"
 #include "unit_Interface_Main.h"
 
 namespace tarq::ui {
-namespace {
-
-constexpr char kTransferPrompt[] = "Directory where you want to store your settings";
-constexpr std::uint8_t kDocumentsFolder = 2;
-
-}  // namespace
-
-void Tform_MainForm::b_ExportClick() {
-  if (const auto folder = dialogs_->BrowseForFolder(kTransferPrompt, GetSpecialFolder(kDocumentsFolder)))
-    ExportSettings(*folder);
-}
-
-void Tform_MainForm::b_ImportClick() {
-  if (const auto folder = dialogs_->BrowseForFolder(kTransferPrompt, GetSpecialFolder(kDocumentsFolder)))
-    ImportSettings(*folder);
-}
 
 void Tform_MainForm::ExportSettings(const std::string& folder) {
   if (store::ExportSettings(folder, ListsDirectory).outcome == store::ExportOutcome::CannotCreateFolder)
@@ -33,13 +16,6 @@ void Tform_MainForm::ExportSettings(const std::string& folder) {
 }
 
 void Tform_MainForm::ImportSettings(const std::string& folder) {
-  // The window shows what the registry holds afterwards, also when a member file
-  // could not be copied after the settings were replaced.
-  const auto reload = [this] {
-    ResetSettings();
-    LoadSettings();
-    UpdateControls();
-  };
   // The whole configuration and every member file the import replaces; a folder that
   // does not exist imports nothing.
   std::optional<store::HistoryEntry> history;
@@ -54,10 +30,12 @@ void Tform_MainForm::ImportSettings(const std::string& folder) {
     report = store::ImportSettings(folder, ListsDirectory);
     if (history) history->Commit();
   } catch (...) {
-    reload();
+    // The window shows what the registry holds afterwards, also when a member file
+    // could not be copied after the settings were replaced.
+    Reload();
     throw;
   }
-  reload();
+  Reload();
   if (!report) return;
   // What the import did, and which lists it could not give their member files.
   std::string message = store::ImportSummary(*report, folder);

@@ -1,7 +1,5 @@
 #include "unit_Interface_About.h"
 
-#include <shellapi.h>
-
 #include <memory>
 
 #include "about_layout.h"
@@ -34,24 +32,20 @@ FormArgs AboutFormArgs() {
 #define C(member) TARQ_CONTROL(AboutControls, member)
 
 // Each row gives a label its top, its design caption and its font; the box then
-// fills in the texts, and every control is placed across by CenterAboutControls.
+// fills in the texts, and every control is placed across by CentreAboutControls.
 // OK comes first in the Tab order, before the two links, so that it has the focus
 // when the box opens: Enter closes the box then.
 constexpr LayoutRow<AboutControls> kAboutLayout[] = {
     {.control = C(b_OK), .caption = "&OK", .bounds = {0, 191, 75, 25}, .flags = kDefaultButton | kCancelButton},
-    {.control = C(l_Name), .caption = "Program name", .bounds = {0, 8, 0, 0}, .flags = kBold, .fontHeight = -27},
-    {.control = C(l_Version), .caption = "Version: ", .bounds = {0, 47, 0, 0}, .flags = kBold, .fontHeight = -17},
-    {.control = C(l_Copyright), .caption = "Copyright", .bounds = {0, 75, 0, 0}, .fontHeight = -17},
-    {.control = C(l_Copyright2), .caption = "All rights reserved", .bounds = {0, 103, 0, 0}, .fontHeight = -17},
-    {.control = C(l_Web), .caption = "Web", .bounds = {0, 130, 0, 0}, .flags = kLink, .fontHeight = -17},
-    {.control = C(l_Mail), .caption = "Mail", .bounds = {0, 158, 0, 0}, .flags = kLink, .fontHeight = -17},
+    {.control = C(l_Name), .caption = "Program name", .bounds = {0, 8, 0, 0}, .flags = kBold, .fontHeight = 27},
+    {.control = C(l_Version), .caption = "Version: ", .bounds = {0, 47, 0, 0}, .flags = kBold, .fontHeight = 17},
+    {.control = C(l_Copyright), .caption = "Copyright", .bounds = {0, 75, 0, 0}, .fontHeight = 17},
+    {.control = C(l_Copyright2), .caption = "All rights reserved", .bounds = {0, 103, 0, 0}, .fontHeight = 17},
+    {.control = C(l_Web), .caption = "Web", .bounds = {0, 130, 0, 0}, .flags = kLink, .fontHeight = 17},
+    {.control = C(l_Mail), .caption = "Mail", .bounds = {0, 158, 0, 0}, .flags = kLink, .fontHeight = 17},
 };
 
 #undef C
-
-void ShellOpen(HWND owner, const std::string& target) {
-  ShellExecuteA(owner, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
 
 }  // namespace
 
@@ -87,7 +81,7 @@ void Tform_About::FormCreate() {
 void Tform_About::FormShow() {
   if (FirstShow) {
     FillLabels();
-    CenterControls();
+    CentreControls();
     FirstShow = false;
   }
 }
@@ -106,10 +100,10 @@ void Tform_About::FillLabels() {
   l_Mail->SetCaption(kAboutMailAddress);
 }
 
-void Tform_About::CenterControls() {
+void Tform_About::CentreControls() {
   const AboutControlWidths widths{l_Name->Bounds().width, l_Version->Bounds().width, l_Copyright->Bounds().width,
                                   l_Web->Bounds().width,  l_Mail->Bounds().width,    b_OK->Bounds().width};
-  const AboutControlLefts lefts = CenterAboutControls(Bounds().width, widths);
+  const AboutControlLefts lefts = CentreAboutControls(Bounds().width, widths);
   const auto moveTo = [](Window& control, int left) {
     Rect bounds = control.Bounds();
     bounds.x = left;
@@ -133,7 +127,7 @@ void Tform_About::CentreOverMainWindow() {
 }
 
 void Tform_About::DpiChanged() {
-  if (!FirstShow) CenterControls();
+  if (!FirstShow) CentreControls();
 }
 
 }  // namespace tarq::ui

@@ -33,7 +33,7 @@ struct AboutControls {
 
 struct AboutOptions {
   // Hands a target to the shell's "open" with no parameters and the normal show
-  // state; nullptr: ShellExecuteA.
+  // state; nullptr: ShellOpen.
   std::function<void(const std::string& target)> openWithShell;
 };
 
@@ -51,7 +51,7 @@ class Tform_About : public Form, public AboutControls {
   void l_MailClick();
 
   void FillLabels();
-  void CenterControls();
+  void CentreControls();
 
  protected:
   void DpiChanged() override;

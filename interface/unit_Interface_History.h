@@ -20,7 +20,7 @@ inline constexpr char kHistoryCaption[] = "Configuration history";
 
 struct HistoryControls {
   Label* l_Entries = nullptr;
-  ListBox* lb_Entries = nullptr;
+  TextListBox* lb_Entries = nullptr;
   Label* l_Details = nullptr;
   Memo* m_Details = nullptr;
   Button* b_Restore = nullptr;

@@ -2,7 +2,9 @@
 // mode, Help and Browse, the control states of the two modes, and the commands on
 // lists, members and banned addresses. The window binds its controls to a
 // GlobalSettings record and to the MailingList of the list it shows; loading,
-// checking and saving are the store's.
+// checking and saving are the store's. What it shows others is what a window does
+// (Form); its controls, the handlers of their events and everything they work on are
+// its own.
 #pragma once
 
 #include <functional>
@@ -24,21 +26,16 @@
 #include "main_layout.h"
 #include "member_merge.h"
 
+namespace tarq::test {
+class MainFormProbe;
+}
+
 namespace tarq::ui {
 
 // Why the window does not start when the system cannot tell its folder.
 inline constexpr char kNoApplicationDirectory[] =
     "Vardel Quorin cannot tell the folder it was started from (its path may be longer than 259 characters), so "
     "it cannot find its Lists folder of member files. Please start it from a folder with a shorter path.";
-
-// A field whose text cannot be stored as typed, and the message that says why.
-struct FieldProblem {
-  Window* field;
-  std::string message;
-};
-
-// How a message names a field: by the caption of its label or page.
-inline std::string FieldSubject(std::string_view fieldName) { return "The field \"" + std::string(fieldName) + "\""; }
 
 // A stored password that this program cannot decipher shows as an empty field with
 // this cue banner in it and this hint.
@@ -52,112 +49,63 @@ struct MainFormOptions {
   // it cannot).
   std::optional<std::string> applicationDirectory;
   Dialogs* dialogs = nullptr;        // nullptr: the real Win32 dialogs
-  // Opens a document as the shell's "open" does; nullptr: ShellExecuteA.
+  // Opens a document as the shell's "open" does; nullptr: ShellOpen.
   std::function<void(const std::string& path)> openDocument;
+  // The code page OK and Save check every typed text against before they store
+  // anything: the system's ANSI code page, or another for a test.
+  unsigned codePage = CP_ACP;
 };
 
 // The window's controls are its MainControls, made and filled in from the layout
-// table (main_layout.h), which also binds each to the field of the record it shows.
-class Tform_MainForm : public Form, public MainControls {
+// table (main_layout.h), which also binds each to the field of the record it shows;
+// the handlers of their events are connected to them by the table of events
+// (main_events.cpp).
+class Tform_MainForm : public Form, private MainControls {
  public:
   explicit Tform_MainForm(MainFormOptions options = {});
   ~Tform_MainForm() override;
 
-  bool ListEditMode = false;
-  bool FirstShow = true;
-  // The close guard lets the window close only once this is set: by OK after the
-  // settings were saved and by Cancel in settings mode, right before their close.
-  bool CloseAllowed = false;
-  std::string ApplicationDirectory;
-  std::string ArchiveDirectory;
-  std::string ListsDirectory;
-  std::string HistoryDirectory;
-  std::string MembersFile;
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-  // Handlers.
+ private:
+  // What tests reach beyond a person's mouse and keyboard
+  // (tests/interface/main_form_probe.h).
+  friend class test::MainFormProbe;
+  // The handlers of the window's events, each named by its control and event, and
+  // the table that connects them (main_events.cpp); ConnectEvents applies the table.
+  struct Handlers;
+  void ConnectEvents();
+
+  // A field whose text cannot be stored as typed: the row of its control, and the
+  // message that says why.
+  struct FieldProblem {
+    const MainLayoutRow* row;
+    std::string message;
+  };
+
   void FormCreate();
-  void FormShow();
-  void FormCloseQuery(bool& canClose);
-  void b_OKClick();
-  void b_CancelClick();
-  void b_HelpClick();
-  void b_BrowseClick();
-  void cb_ArchiveClick();
-  void cb_SMTPSecureClick();
-  void lb_ListsClick();
-  void lb_MembersClick();
-  void lb_BannedClick();
-  void b_AboutClick();
-  void b_ExportClick();
-  void b_ImportClick();
-
-  // The commands on lists, members and banned addresses.
-  void lb_ListsDblClick();
-  void b_AddListClick();
-  void b_EditListClick();
-  void b_DeleteListClick();
-  void b_AddListLikeClick();
-  void b_AddClick();
-  void b_EditClick();
-  void b_DeleteClick();
-  void lb_MembersDblClick();
-  void b_BannedAddClick();
-  void b_BannedEditClick();
-  void b_BannedDeleteClick();
-  void lb_BannedDblClick();
-  void lb_ListsMouseEnter();
-  void lb_MembersMouseEnter();
-  void lb_BannedMouseEnter();
-  // Finding a member in the member box: Ctrl+F asks for a text in the find box and
-  // finds it from the caret on; F3 and Shift+F3 find it again after and before the
-  // caret (F3 before any text asks for one).
-  void lb_MembersFind();
-  void lb_MembersFindNext(bool forward);
-
-  // Control states.
-  void UpdateControls();
-  void UpdateArchiveControls();
-  void UpdateMemberButtons();
-  void UpdateBannedButtons();
-  void UpdateSmtpAuthControls();
-
-  // Copy the whole configuration into a folder and back (their buttons stay hidden);
-  // the import then tells in a message what it did, and which lists it could not
-  // give their member files.
-  void ExportSettings(const std::string& folder);
-  void ImportSettings(const std::string& folder);
-
-  // "Configuration history..." of the system menu: the history's entries, one of
-  // which can be restored; the window then shows the configuration anew.
-  void ConfigurationHistory();
   // At the first show: a change that was cut off midway is told of, once; the window
   // offers to restore the configuration as it was before it (showing what that
   // changes) unless later changes were made since.
   void TellOfCutOffChanges();
+  // "Configuration history..." of the system menu: the history's entries, one of
+  // which can be restored; the window then shows the configuration anew.
+  void ConfigurationHistory();
   // An entry of the history for a change the window is about to make.
   store::HistoryEntry BeginHistory(std::string what);
-  // Add list with a name already checked: stored at once, with the fields `fill`
-  // gives it (after ResetList), then list-edit mode on it.
-  void AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill);
+  // The configuration as the registry holds it now, shown anew: after a restore or
+  // an import.
+  void Reload();
+
+  // Every control's enabled state, the two bottom buttons' captions and whether the
+  // list pages show, from the mode, the selections and the two check boxes.
+  void UpdateControls();
+  ControlInputs RuleInputs() const;
 
   // The two commands that end list-edit mode.
   void Save();
   void Discard();
-
-  // The shown list between the store and the controls (the list pages, the member
-  // box and MembersFile). LoadList shows what it read also when it fails. SaveList
-  // merges the member box into a member file that the service changed meanwhile and
-  // then shows the merged list; it gives what the person is to be told of that, or
-  // nothing.
-  void ResetList();
-  void ApplyNewListTexts();
-  // The fields of a new list made like another (store::ReadListLike): `stored` holds
-  // the values it takes as they are stored.
-  void ShowNewListLike(store::MailingList like, const store::StoredValues& stored);
-  void LoadList(const std::string& name);
-  // The change is recorded in `history` first (the list's key and member file); the
-  // benchmark saves without it to show what the history costs.
-  std::string SaveList(const std::string& name, store::HistoryEntry* history);
 
   // The global settings between the store and the controls.
   void ResetSettings();
@@ -166,21 +114,39 @@ class Tform_MainForm : public Form, public MainControls {
   // `stored`: the values as they were read, kept for the fields nobody changes.
   void ShowSettings(const store::GlobalSettings& settings, const store::StoredValues& stored = {});
 
-  // What OK and Save refuse before they store anything: the first field of the
-  // settings or of the list, in the order of the pages, whose typed text holds a
-  // character the code page cannot carry exactly (the system's ANSI code page, or
-  // another for a test).
-  std::optional<FieldProblem> UnmappableSettingsText(unsigned codePage = CP_ACP) const;
-  std::optional<FieldProblem> UnmappableListText(unsigned codePage = CP_ACP) const;
+  // The shown list between the store and the controls (the list pages, the member
+  // box and MembersFile). The members live in the record and the member box draws
+  // them from there; every other field lives in its control and is taken into the
+  // record before a save. LoadList shows what it read also when it fails. SaveList
+  // merges the member box into a member file that the service changed meanwhile and
+  // then shows the merged list; it gives what the person is to be told of that, or
+  // nothing. The change is recorded in `history` first (the list's key and member
+  // file); the benchmark saves without it to show what the history costs.
+  void ResetList();
+  void ApplyNewListTexts();
+  // The fields of a new list made like another (store::ReadListLike): `stored` holds
+  // the values it takes as they are stored.
+  void ShowNewListLike(store::MailingList like, const store::StoredValues& stored);
+  // Add list with a name already checked: stored at once, with the fields `fill`
+  // gives it (after ResetList), then list-edit mode on it.
+  void AddCheckedList(const std::string& name, std::string what, const std::function<void()>& fill);
+  void LoadList(const std::string& name);
+  std::string SaveList(const std::string& name, store::HistoryEntry* history);
+  void BindMemberBox();
+  void TakeListFromControls();
+  void ShowListFields(const store::StoredValues& stored = {});
+  void ShowMembers();
+  // The member file as it was read or last written, and no edits since.
+  void ForgetReadMembers(const store::MemberFileStamp& stamp);
+  // Selects the next member the find box's text finds, round the end of the list,
+  // and says so when the search went round or found none.
+  void FindMember(SearchDirection direction, SearchStart start);
 
- protected:
-  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  void WireEvents();
-  ControlInputs RuleInputs() const;
-  void ApplyRules(RuleGroup group);
-  void ApplyStates(const ControlStates& states);
+  // Copy the whole configuration into a folder and back (their buttons stay hidden);
+  // the import then tells in a message what it did, and which lists it could not
+  // give their member files.
+  void ExportSettings(const std::string& folder);
+  void ImportSettings(const std::string& folder);
 
   // The one binding of the controls to the fields of a record (GlobalSettings or
   // MailingList), as the layout's rows give it, in the order of the rows.
@@ -194,17 +160,15 @@ class Tform_MainForm : public Form, public MainControls {
   GivenFields& GivenOf();
   template <typename Record>
   const GivenFields& GivenOf() const;
-  // A stored password this program cannot decipher shows as an empty field that
-  // says why.
-  void ShowStoredPassword(const MainLayoutRow& row, const std::string& deciphered);
 
-  // What OK and Save refuse, besides a character the code page lacks: a numeric
-  // field whose typed text is not stored as meant (digits with other characters
-  // around them, or a number the configuration check calls an error: a port outside
-  // 1-65535; a text without a digit stores the field's default), and a value too long
-  // for the registry.
+  // What OK and Save refuse before they store anything, in the order of the pages: a
+  // typed text with a character the code page cannot carry exactly; a numeric field
+  // whose typed text is not stored as meant (digits with other characters around
+  // them, or a number the configuration check calls an error: a port outside
+  // 1-65535; a text without a digit stores the field's default); and a value too
+  // long for the registry.
   template <typename Record>
-  std::optional<FieldProblem> UnmappableText(unsigned codePage) const;
+  std::optional<FieldProblem> UnmappableText() const;
   template <typename Record>
   std::optional<FieldProblem> NumberProblem() const;
   template <typename Record>
@@ -214,18 +178,16 @@ class Tform_MainForm : public Form, public MainControls {
   // Shows the message, then the pages that hold the field, and enters the field.
   void ShowFieldProblem(const FieldProblem& problem);
 
-  // The shown list between the store and the controls. The members live in the
-  // record and the member box draws them from there; every other field lives in
-  // its control and is taken into the record before a save.
-  void BindMemberBox();
-  void TakeListFromControls();
-  void ShowListFields(const store::StoredValues& stored = {});
-  void ShowMembers();
-  // The member file as it was read or last written, and no edits since.
-  void ForgetReadMembers(const store::MemberFileStamp& stamp);
-  // Selects the next member the find box's text finds, round the end of the list,
-  // and says so when the search went round or found none.
-  void FindMember(SearchDirection direction, SearchStart start);
+  bool ListEditMode = false;
+  bool FirstShow = true;
+  // The close guard lets the window close only once this is set: by OK after the
+  // settings were saved and by Cancel in settings mode, right before their close.
+  bool CloseAllowed = false;
+  std::string ApplicationDirectory;
+  std::string ArchiveDirectory;
+  std::string ListsDirectory;
+  std::string HistoryDirectory;
+  std::string MembersFile;
 
   store::MailingList list_;
   GivenFields settingsGiven_;  // the SMTP password
@@ -238,6 +200,7 @@ class Tform_MainForm : public Form, public MainControls {
   Dialogs* dialogs_;
   std::function<void(const std::string&)> openDocument_;
   std::optional<std::string> applicationDirectoryOption_;
+  unsigned codePage_;
 };
 
 // The main window of the running program.

@@ -92,31 +92,22 @@ void NameMembersFile(RegistryKey& key, const std::string& name, MailingList& lis
   key.WriteText(kMembersValueName, list.membersFile);
 }
 
-// Which values SaveList writes back as they were stored, and where it puts what it
-// wrote.
-struct ValuesWriting {
-  const StoredValues& unchanged;
-  StoredValues* written;
-};
-
 // Every value is encoded before the first is written, so a password that cannot be
 // stored leaves the key as it was.
 MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingList& list,
-                            const std::string& listsDirectory, const MembersDecision* decide,
-                            const MemberFileStamp* unchangedSince, const std::string* backupPath,
-                            const ValuesWriting& values) {
-  const auto before = EncodeValues(ListRowsBeforeMembers(), list, values.unchanged);
-  const auto after = EncodeValues(ListRowsAfterMembers(), list, values.unchanged);
+                            const std::string& listsDirectory, const SaveListArgs& args) {
+  const auto before = EncodeValues(ListRowsBeforeMembers(), list, args.unchanged);
+  const auto after = EncodeValues(ListRowsAfterMembers(), list, args.unchanged);
   WriteEncoded(key, before);
   NameMembersFile(key, name, list, listsDirectory);
   const MembersReplaced replaced =
-      decide ? ReplaceMembersFile(list.membersFile, *decide, unchangedSince, backupPath)
-             : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false, {}};
+      args.decide ? ReplaceMembersFile(list.membersFile, *args.decide, args.unchangedSince, args.backupPath)
+                  : MembersReplaced{true, WriteMembersFile(list.membersFile, list.members), false, {}};
   WriteEncoded(key, after);
-  if (values.written) {
-    values.written->clear();
+  if (args.written) {
+    args.written->clear();
     for (const auto* encoded : {&before, &after})
-      for (const EncodedValue& value : *encoded) values.written->push_back(AsStored(value));
+      for (const EncodedValue& value : *encoded) args.written->push_back(AsStored(value));
   }
   return replaced;
 }
@@ -124,28 +115,24 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
 // Writes the list into its key; nothing when the key could not be opened.
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
                                          const std::string& listsDirectory, WhenRefused whenRefused,
-                                         const MembersDecision* decide, const MemberFileStamp* unchangedSince,
-                                         const std::string* backupPath, const ValuesWriting& values) {
+                                         const SaveListArgs& args) {
   auto key = OpenForWriting(ListKeyOf(name), whenRefused);
   if (!key) return std::nullopt;
-  return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, backupPath, values);
+  return WriteListTo(*key, name, list, listsDirectory, args);
 }
 
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const MembersDecision* decide,
-                                        const MemberFileStamp* unchangedSince, const std::string* backupPath,
-                                        const StoredValues& unchanged, StoredValues* written) {
-  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince, backupPath,
-                            {unchanged, written});
+                                        const std::string& listsDirectory, const SaveListArgs& args) {
+  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, args);
   if (replaced) SignalChange();
   return replaced;
 }
 
 void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
                const StoredValues& unchanged) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr, {unchanged, nullptr});
+  StoreList(name, list, listsDirectory, WhenRefused::Throw, {.unchanged = unchanged});
 }
 
 ListRead ReadListLike(const std::string& like, MailingList& list, ReadPolicy policy, bool withPasswords,
@@ -197,8 +184,16 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
   return replaced;
 }
 
-void DeleteListKey(const std::string& name) {
-  RegistryKey::DeleteTree(ListKeyOf(name));
+KeyRemoval DeleteListKey(const std::string& name) {
+  const std::string path = ListKeyOf(name);
+  if (RegistryKey::DeleteTree(path)) return KeyRemoval::Gone;
+  // Nothing was deleted: there was no key, or it stays.
+  return RegistryKey::TryOpen(path, KEY_READ).Status() == KeyStatus::Missing ? KeyRemoval::Gone : KeyRemoval::Stays;
+}
+
+std::string ListKeyStays(const std::string& name) {
+  return "The list " + Quoted(name) + " left \"Lists\", but its key " + Quoted(FullKeyName(ListKeyPath(name))) +
+         " could not be deleted";
 }
 
 bool SameListName(std::string_view a, std::string_view b) { return SameRegistryName(a, b); }

@@ -58,24 +58,30 @@ ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy,
 // that is missing or will not open leaves the fields.
 MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
 
+// What a save of a list does beside writing the record, each left out by default.
+struct SaveListArgs {
+  // The member file is replaced through ReplaceMembersFile, which hands `decide` the
+  // file as it is at that moment (not parsed when it is still as `unchangedSince`
+  // says), so that a caller can merge into what another program wrote meanwhile;
+  // without it, by the record's members.
+  const MembersDecision* decide = nullptr;
+  const MemberFileStamp* unchangedSince = nullptr;
+  // The member file replaced goes there (ReplaceMembersFile).
+  const std::string* backupPath = nullptr;
+  // A value among these is written back as it is here instead of from its field.
+  StoredValues unchanged;
+  // Receives every value of the table as it was written.
+  StoredValues* written = nullptr;
+};
+
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
 // (after "Members", before the values that follow it), then writes the change
 // signal. A refused write or a member file that cannot be written throws StoreError
 // and writes no signal; the values before it stay written. A key that cannot be
-// opened writes nothing (and gives nothing back).
-// With `decide`, the member file is replaced through ReplaceMembersFile, which hands
-// `decide` the file as it is at that moment (not parsed when it is still as
-// `unchangedSince` says), so that a caller can merge into what another program wrote
-// meanwhile; without it, by the record's members. Gives how the file was left.
-// With `backupPath`, the member file replaced goes there (ReplaceMembersFile). A
-// value among `unchanged` is written back as it is there instead of from its field;
-// `written`, when given, receives every value of the table as it was written.
+// opened writes nothing (and gives nothing back). Gives how the file was left.
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const MembersDecision* decide = nullptr,
-                                        const MemberFileStamp* unchangedSince = nullptr,
-                                        const std::string* backupPath = nullptr, const StoredValues& unchanged = {},
-                                        StoredValues* written = nullptr);
+                                        const std::string& listsDirectory, const SaveListArgs& args = {});
 
 // As SaveList without the change signal and without a decision, for callers that
 // signal once after several changes. A key that cannot be opened throws KeyError
@@ -105,12 +111,20 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
                                    const MembersDecision& decide, const MemberFileStamp* unchangedSince = nullptr,
                                    const std::string* backupPath = nullptr);
 
-// Removes Lists\<name> with everything below it, if it exists. The member file, the
-// list names and the change signal are left alone.
+// Whether a key that was to be deleted is gone (deleted, or there was none), or stays
+// because a part of it could not be deleted (a sub-key whose security forbids it).
+enum class KeyRemoval { Gone, Stays };
+
+// Removes Lists\<name> with everything below it, if it exists, and tells whether it
+// is gone. The member file, the list names and the change signal are left alone.
 //
 // The three operations above throw StoreError for a name that is empty or holds a
 // backslash: it would name the lists key itself or a key below another list.
-void DeleteListKey(const std::string& name);
+[[nodiscard]] KeyRemoval DeleteListKey(const std::string& name);
+
+// What the window and the console tool say of a deleted list whose key stays: the
+// list left "Lists", its key is still there.
+std::string ListKeyStays(const std::string& name);
 
 // True when the registry takes the two names for one key: equal once every letter
 // is upper-cased, whatever its alphabet.

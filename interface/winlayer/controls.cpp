@@ -72,7 +72,7 @@ FittedLabel::~FittedLabel() {
 
 void FittedLabel::UseFont() {
   UniqueFont replaced = std::move(font_);
-  font_ = MakeWindowFont(-Host().Scaled(fontHeight_), bold_, link_);
+  font_ = MakeWindowFont(Host().Dpi(), {fontHeight_, bold_, link_});
   if (font_) SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
 }
 
@@ -244,76 +244,26 @@ Button::Button(const ButtonArgs& args) : Clickable(args, args.isDefault ? BS_DEF
   if (args.isCancel) Host().SetCancelButton(this);
 }
 
-// ---- ListBox ----
-
-namespace {
-
-// The code page, and so its letter case, stays the same while the program runs.
-const CaseFolding& SystemCaseFolding() {
-  static const CaseFolding folding = AnsiCaseFolding();
-  return folding;
+bool Button::PressByEnter() {
+  Click();
+  return true;
 }
 
-}  // namespace
+// ---- ListBox ----
 
-ListBox::ListBox(const ListBoxArgs& args)
+ListBox::ListBox(const ListBoxArgs& args, DWORD dataStyle)
     : Control(args),
       label_(args.caption.empty() ? nullptr : LabelBefore(args, false)),
-      extended_(args.selection == Selection::Extended),
-      ownItems_(args.ownItems) {
-  DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+      extended_(args.selection == Selection::Extended) {
+  DWORD style = WS_TABSTOP | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | dataStyle;
   if (extended_) style |= LBS_EXTENDEDSEL;
-  if (ownItems_) {
-    // Typed characters come to the owner as WM_CHARTOITEM only with
-    // LBS_WANTKEYBOARDINPUT, which also sends it WM_VKEYTOITEM for every key (the
-    // default answer, -1, leaves those to the box).
-    style |= LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT;
-    ownedItems_ = std::make_unique<VectorItems>();
-    items_ = ownedItems_.get();
-  }
   CreateHandle("LISTBOX", style, WS_EX_CLIENTEDGE, WithoutCaption(args));
-  if (ownItems_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
 }
 
 ListBox::~ListBox() {
   // A screen reader may hold the object longer than the box lives.
   DestroyHandle();
   if (accessible_) accessible_->Disconnect();
-}
-
-void ListBox::Rescale() {
-  Control::Rescale();
-  if (ownItems_ && hwnd_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
-}
-
-void ListBox::ShowItemsOf(ListItems& items) {
-  if (!ownItems_) throw std::logic_error(Name() + " keeps its entries itself");
-  items_ = &items;
-  ownedItems_.reset();
-  ItemsReplaced();
-}
-
-void ListBox::ItemsReplaced() {
-  if (!ownItems_) return;
-  typeAhead_.Reset();
-  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
-  SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
-  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
-}
-
-void ListBox::SetItems(std::vector<std::string> items) {
-  if (ownItems_) {
-    items_->Assign(std::move(items));
-    ItemsReplaced();
-    return;
-  }
-  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
-  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
-  for (const std::string& item : items) SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
 std::vector<std::string> ListBox::Items() const {
@@ -324,82 +274,8 @@ std::vector<std::string> ListBox::Items() const {
   return items;
 }
 
-int ListBox::Count() const {
-  if (ownItems_) return static_cast<int>(items_->Count());
-  return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0));
-}
-
-std::string ListBox::Item(int index) const {
+void ListBox::RequireEntry(int index) const {
   if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
-  if (ownItems_) return std::string(items_->At(static_cast<std::size_t>(index)));
-  const auto length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  std::string text(static_cast<std::size_t>(std::max<LRESULT>(0, length)) + 1, '\0');
-  const auto copied = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
-  return text;
-}
-
-void ListBox::AddItem(std::string item) {
-  if (ownItems_) {
-    items_->Append(item);
-    SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
-  } else {
-    SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  }
-}
-
-void ListBox::SetItem(int index, std::string item) {
-  if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
-  // As with any replacement of an entry, the new entry is not selected.
-  if (ownItems_) {
-    items_->Replace(static_cast<std::size_t>(index), item);
-    SetSelected(index, false);
-    RECT itemRect{};
-    SendMessageA(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&itemRect));
-    InvalidateRect(hwnd_, &itemRect, TRUE);
-  } else {
-    const int focused = static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
-    SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-    SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.c_str()));
-    if (extended_ && focused >= 0) SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(focused), FALSE);
-  }
-}
-
-void ListBox::DeleteItem(int index) {
-  if (index < 0 || index >= Count()) throw std::out_of_range("No entry " + std::to_string(index) + " in " + Name());
-  if (ownItems_) items_->Erase({static_cast<std::size_t>(index)});
-  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
-}
-
-void ListBox::DeleteSelected() {
-  const std::vector<int> selected = SelectedIndices();
-  if (selected.empty()) return;
-  if (!ownItems_) {
-    for (auto index = selected.rbegin(); index != selected.rend(); ++index)
-      SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(*index), 0);
-    TellSelection();
-    TellCaret();
-    return;
-  }
-  // One pass over the container and one new count, instead of a deletion an entry.
-  // The selection is cleared while the box still counts every entry: a box that
-  // shrinks keeps the flags of the entries it drops, and would show them selected
-  // when it grows again.
-  const auto top = SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0);
-  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
-  if (extended_)
-    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
-  else
-    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-  std::vector<std::size_t> doomed(selected.begin(), selected.end());
-  items_->Erase(doomed);
-  const auto count = static_cast<LRESULT>(items_->Count());
-  SendMessageA(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
-  if (count > 0) SendMessageA(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::min(top, count - 1)), 0);
-  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
-  TellSelection();
-  TellCaret();
 }
 
 int ListBox::ItemIndex() const {
@@ -435,7 +311,6 @@ std::vector<int> ListBox::SelectedIndices() const {
   return indices;
 }
 
-
 void ListBox::SetSelected(int index, bool selected) {
   if (extended_) {
     SendMessageA(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
@@ -459,6 +334,20 @@ void ListBox::SetSelectedByPerson(int index, bool selected) {
   if (!extended_) throw std::logic_error(Name() + " holds one selected entry at the most");
   SendMessageA(hwnd_, LB_SETSEL, selected ? TRUE : FALSE, static_cast<LPARAM>(index));
   SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+  TellSelection();
+  TellCaret();
+  if (OnClick) OnClick();
+}
+
+void ListBox::SelectByKeyboard(int index) {
+  if (extended_) {
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+    SendMessageA(hwnd_, LB_SETSEL, TRUE, index);
+    SendMessageA(hwnd_, LB_SETANCHORINDEX, static_cast<WPARAM>(index), 0);
+    SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
+  } else {
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
+  }
   TellSelection();
   TellCaret();
   if (OnClick) OnClick();
@@ -575,8 +464,145 @@ std::optional<LRESULT> ListBox::Intercept(UINT message, WPARAM wParam, LPARAM lP
   return Control::Intercept(message, wParam, lParam);
 }
 
-bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
-  if (!ownItems_) return false;
+// ---- TextListBox ----
+
+TextListBox::TextListBox(const ListBoxArgs& args) : ListBox(args, 0) {}
+
+void TextListBox::SetItems(std::vector<std::string> items) {
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  for (const std::string& item : items) SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+int TextListBox::Count() const { return static_cast<int>(SendMessageA(hwnd_, LB_GETCOUNT, 0, 0)); }
+
+std::string TextListBox::Item(int index) const {
+  RequireEntry(index);
+  const auto length = SendMessageA(hwnd_, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  std::string text(static_cast<std::size_t>(std::max<LRESULT>(0, length)) + 1, '\0');
+  const auto copied = SendMessageA(hwnd_, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(copied < 0 ? 0 : copied));
+  return text;
+}
+
+void TextListBox::AddItem(std::string item) {
+  SendMessageA(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+}
+
+void TextListBox::SetItem(int index, std::string item) {
+  RequireEntry(index);
+  const int focused = static_cast<int>(SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0));
+  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+  SendMessageA(hwnd_, LB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.c_str()));
+  if (MultiSelect() && focused >= 0) SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(focused), FALSE);
+}
+
+void TextListBox::DeleteItem(int index) {
+  RequireEntry(index);
+  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+void TextListBox::DeleteSelected() {
+  const std::vector<int> selected = SelectedIndices();
+  if (selected.empty()) return;
+  for (auto index = selected.rbegin(); index != selected.rend(); ++index)
+    SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(*index), 0);
+  TellSelection();
+  TellCaret();
+}
+
+// ---- VirtualListBox ----
+
+// Typed characters come to the owner as WM_CHARTOITEM only with
+// LBS_WANTKEYBOARDINPUT, which also sends it WM_VKEYTOITEM for every key (the default
+// answer, -1, leaves those to the box).
+VirtualListBox::VirtualListBox(const ListBoxArgs& args)
+    : ListBox(args, LBS_NODATA | LBS_OWNERDRAWFIXED | LBS_WANTKEYBOARDINPUT),
+      ownedItems_(std::make_unique<VectorItems>()),
+      items_(ownedItems_.get()),
+      folding_(AnsiCaseFolding()) {
+  SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
+}
+
+void VirtualListBox::Rescale() {
+  Control::Rescale();
+  if (hwnd_) SendMessageA(hwnd_, LB_SETITEMHEIGHT, 0, Host().LineHeight());
+}
+
+void VirtualListBox::ShowItemsOf(ListItems& items) {
+  items_ = &items;
+  ownedItems_.reset();
+  ItemsReplaced();
+}
+
+void VirtualListBox::ItemsReplaced() {
+  typeAhead_.Reset();
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
+  SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+}
+
+void VirtualListBox::SetItems(std::vector<std::string> items) {
+  items_->Assign(std::move(items));
+  ItemsReplaced();
+}
+
+int VirtualListBox::Count() const { return static_cast<int>(items_->Count()); }
+
+std::string VirtualListBox::Item(int index) const {
+  RequireEntry(index);
+  return std::string(items_->At(static_cast<std::size_t>(index)));
+}
+
+void VirtualListBox::AddItem(std::string item) {
+  items_->Append(item);
+  SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
+}
+
+void VirtualListBox::SetItem(int index, std::string item) {
+  RequireEntry(index);
+  items_->Replace(static_cast<std::size_t>(index), item);
+  SetSelected(index, false);
+  RECT itemRect{};
+  SendMessageA(hwnd_, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&itemRect));
+  InvalidateRect(hwnd_, &itemRect, TRUE);
+}
+
+void VirtualListBox::DeleteItem(int index) {
+  RequireEntry(index);
+  items_->Erase({static_cast<std::size_t>(index)});
+  SendMessageA(hwnd_, LB_DELETESTRING, static_cast<WPARAM>(index), 0);
+}
+
+// One pass over the container and one new count, instead of a deletion an entry.
+// The selection is cleared while the box still counts every entry: a box that
+// shrinks keeps the flags of the entries it drops, and would show them selected
+// when it grows again.
+void VirtualListBox::DeleteSelected() {
+  const std::vector<int> selected = SelectedIndices();
+  if (selected.empty()) return;
+  const auto top = SendMessageA(hwnd_, LB_GETTOPINDEX, 0, 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (MultiSelect())
+    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
+  else
+    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+  std::vector<std::size_t> doomed(selected.begin(), selected.end());
+  items_->Erase(doomed);
+  const auto count = static_cast<LRESULT>(items_->Count());
+  SendMessageA(hwnd_, LB_SETCOUNT, static_cast<WPARAM>(count), 0);
+  if (count > 0) SendMessageA(hwnd_, LB_SETTOPINDEX, static_cast<WPARAM>(std::min(top, count - 1)), 0);
+  SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(hwnd_, nullptr, TRUE);
+  TellSelection();
+  TellCaret();
+}
+
+bool VirtualListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   HDC dc = item.hDC;
   RECT area = item.rcItem;
   if (item.itemID != static_cast<UINT>(-1) && item.itemID < items_->Count()) {
@@ -595,37 +621,22 @@ bool ListBox::OnDrawItem(const DRAWITEMSTRUCT& item) {
   return true;
 }
 
-LRESULT ListBox::OnCharToItem(WORD character) {
+LRESULT VirtualListBox::OnCharToItem(WORD character) {
   // Control characters (Enter, Esc, Backspace, Ctrl with a letter) search nothing.
-  if (!ownItems_ || character < ' ' || character == 0x7F) return -1;
+  if (character < ' ' || character == 0x7F) return -1;
   // A double-byte character may come whole, its lead byte in the high byte.
   std::string typed;
   if (character > 0xFF) typed.push_back(static_cast<char>(character >> 8));
   typed.push_back(static_cast<char>(character & 0xFF));
-  const CaseFolding& folding = SystemCaseFolding();
-  typeAhead_.Type(typed, static_cast<std::uint32_t>(GetMessageTime()), folding);
+  typeAhead_.Type(typed, static_cast<std::uint32_t>(GetMessageTime()), folding_);
   // The caret the message carries is cut to 16 bits: the box tells it whole.
   const auto caret = SendMessageA(hwnd_, LB_GETCARETINDEX, 0, 0);
   const auto found = FindTypeAheadMatch(*items_, caret >= 0 ? std::optional(static_cast<std::size_t>(caret)) : std::nullopt,
-                                        typeAhead_.Prefix(), typeAhead_.RepeatedLetter(), folding);
+                                        typeAhead_.Prefix(), typeAhead_.RepeatedLetter(), folding_);
   // Given the index, an extended-selection box would select from its anchor to the
   // entry, or nothing when it has no anchor (Wine): the move is done here instead.
   if (found) SelectByKeyboard(static_cast<int>(*found));
   return -2;
-}
-
-void ListBox::SelectByKeyboard(int index) {
-  if (extended_) {
-    SendMessageA(hwnd_, LB_SETSEL, FALSE, -1);
-    SendMessageA(hwnd_, LB_SETSEL, TRUE, index);
-    SendMessageA(hwnd_, LB_SETANCHORINDEX, static_cast<WPARAM>(index), 0);
-    SendMessageA(hwnd_, LB_SETCARETINDEX, static_cast<WPARAM>(index), FALSE);
-  } else {
-    SendMessageA(hwnd_, LB_SETCURSEL, static_cast<WPARAM>(index), 0);
-  }
-  TellSelection();
-  TellCaret();
-  if (OnClick) OnClick();
 }
 
 // ---- Memo ----
@@ -786,6 +797,11 @@ void PageControl::SelectPage(int index) {
 void PageControl::ChangePage(int index) {
   SelectPage(index);
   if (OnChange) OnChange();
+}
+
+bool PageControl::TurnPage(bool forward) {
+  SelectNextPage(forward);
+  return true;
 }
 
 void PageControl::SelectNextPage(bool forward) {

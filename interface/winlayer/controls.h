@@ -12,9 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "case_folding.h"
 #include "list_box_accessible.h"
 #include "list_items.h"
 #include "resource_owners.h"
+#include "screen.h"
 #include "type_ahead.h"
 #include "window.h"
 
@@ -29,7 +31,7 @@ class Label : public Control {
 // in the system's hyperlink colour and underlined, shows the hand pointer and reports
 // clicks; the Tab key stops at it, and Enter or Space then opens it as a click does.
 struct FittedLabelArgs : ControlArgs {
-  int fontHeight = -13;  // character height in pixels of a 96-DPI screen
+  int fontHeight = kWindowFontPixels;  // character height in pixels of a 96-DPI screen
   bool bold = false;
   bool link = false;
 };
@@ -41,7 +43,6 @@ class FittedLabel : public Control {
 
   // Sets the text and sizes the label to it.
   void SetCaption(const std::string& text);
-  bool IsLink() const { return link_; }
   std::function<void()> OnClick;
 
   void OnCommand(WORD code) override;
@@ -101,7 +102,6 @@ class LabelledEdit : public Edit {
   void SetEnabled(bool enabled) override;
   void Rescale() override;
   void SetVisible(bool visible) override;
-  Label& EditLabel() { return *label_; }
   bool AcceptsMnemonic(char letter) const override;
   void ActivateMnemonic() override { EnterByKeyboard(); }
 
@@ -148,44 +148,39 @@ struct ButtonArgs : ControlArgs {
 class Button : public Clickable {
  public:
   explicit Button(const ButtonArgs& args);
+  bool PressByEnter() override;
 };
 
 enum class Selection { Single, Extended };
 
 struct ListBoxArgs : ControlArgs {
   Selection selection = Selection::Single;
-  // The entries are kept by the program and the box only draws them (a no-data
-  // owner-drawn box): fit for a million entries. Such a box cannot search its
-  // entries for typed letters itself, so the wrapper does (type_ahead.h).
-  bool ownItems = false;
 };
 
-// A list box with a caption has a label of its own, never shown, made just before it
-// so that it comes before it in the z-order, as a labelled edit's label does: a
-// screen reader names the box by it. The box answers screen readers itself
-// (list_box_accessible.h), and tells them when its caret or selection moves.
-// Ctrl+F, F3 and Shift+F3 in the box are its window's to find entries with.
+// What the two kinds of list box share: the selection and the caret, the keyboard,
+// the events, and what screen readers get. A list box with a caption has a label of
+// its own, never shown, made just before it so that it comes before it in the
+// z-order, as a labelled edit's label does: a screen reader names the box by it. The
+// box answers screen readers itself (list_box_accessible.h), and tells them when its
+// caret or selection moves. Ctrl+F, F3 and Shift+F3 in the box are its window's to
+// find entries with. Where its entries live is the kind's own: TextListBox or
+// VirtualListBox.
 class ListBox : public Control {
  public:
-  explicit ListBox(const ListBoxArgs& args);
   ~ListBox() override;
 
   // Replaces every entry; no entry is selected afterwards.
-  void SetItems(std::vector<std::string> items);
+  virtual void SetItems(std::vector<std::string> items) = 0;
   std::vector<std::string> Items() const;
-  int Count() const;
-  std::string Item(int index) const;
-  void AddItem(std::string item);
-  void SetItem(int index, std::string item);
-  void DeleteItem(int index);
+  virtual int Count() const = 0;
+  // Throws std::out_of_range for an index that names no entry, as the other calls do.
+  virtual std::string Item(int index) const = 0;
+  virtual void AddItem(std::string item) = 0;
+  // The new entry is not selected, as with any replacement of an entry.
+  virtual void SetItem(int index, std::string item) = 0;
+  virtual void DeleteItem(int index) = 0;
   // Removes every selected entry; none is selected afterwards.
-  void DeleteSelected();
-
-  // A box that only draws its entries: shows the program's container from now on
-  // instead of its own (the container must outlive the box), and tells the box that
-  // the container was refilled behind its back.
-  void ShowItemsOf(ListItems& items);
-  void ItemsReplaced();
+  virtual void DeleteSelected() = 0;
 
   // The selected entry of a single-selection box, the focused entry of an extended
   // one; -1 when none.
@@ -224,32 +219,76 @@ class ListBox : public Control {
   std::function<void(bool forward)> OnFindNext;
 
   bool IsTabStop() const override { return true; }
-  void Rescale() override;
   void OnCommand(WORD code) override;
-  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
-  LRESULT OnCharToItem(WORD character) override;
 
  protected:
+  // dataStyle: the styles of the kind's own way of keeping its entries.
+  ListBox(const ListBoxArgs& args, DWORD dataStyle);
   std::optional<LRESULT> Intercept(UINT message, WPARAM wParam, LPARAM lParam) override;
-
- private:
-  // True when the key was one of the find keys and went to their handler.
-  bool FindKey(WPARAM key);
+  void RequireEntry(int index) const;
   // Tells screen readers (NotifyWinEvent) that the caret moved, while the box has
   // the focus, and that the selection changed.
   void TellCaret();
   void TellSelection();
+
+ private:
+  // True when the key was one of the find keys and went to their handler.
+  bool FindKey(WPARAM key);
   LRESULT AnswerAccessibilityRequest(WPARAM flags);
 
   std::unique_ptr<Label> label_;
   bool extended_;
-  bool ownItems_;
-  // Only when the box keeps no data itself: its own container, or the program's.
-  std::unique_ptr<ListItems> ownedItems_;
-  ListItems* items_ = nullptr;
-  TypeAhead typeAhead_;
   UniqueComReference<ListBoxAccessible> accessible_;  // made when a screen reader first asks
   int toldCaret_ = -1;  // the caret screen readers were last told of while the box had the focus
+};
+
+// The system's list box, which holds the texts of its entries itself and searches
+// them for typed letters: for a few hundred entries at the most, as every call that
+// changes one repaints the box.
+class TextListBox final : public ListBox {
+ public:
+  explicit TextListBox(const ListBoxArgs& args);
+
+  void SetItems(std::vector<std::string> items) override;
+  int Count() const override;
+  std::string Item(int index) const override;
+  void AddItem(std::string item) override;
+  void SetItem(int index, std::string item) override;
+  void DeleteItem(int index) override;
+  void DeleteSelected() override;
+};
+
+// A list box whose entries the program keeps and the box only draws (a no-data
+// owner-drawn box): fit for a million entries. The system cannot search such a box
+// for typed letters, so it does so itself (type_ahead.h).
+class VirtualListBox final : public ListBox {
+ public:
+  explicit VirtualListBox(const ListBoxArgs& args);
+
+  // Shows the program's container from now on instead of the box's own (the
+  // container must outlive the box), and tells the box that the container was
+  // refilled behind its back.
+  void ShowItemsOf(ListItems& items);
+  void ItemsReplaced();
+
+  void SetItems(std::vector<std::string> items) override;
+  int Count() const override;
+  std::string Item(int index) const override;
+  void AddItem(std::string item) override;
+  void SetItem(int index, std::string item) override;
+  void DeleteItem(int index) override;
+  void DeleteSelected() override;
+
+  void Rescale() override;
+  bool OnDrawItem(const DRAWITEMSTRUCT& item) override;
+  LRESULT OnCharToItem(WORD character) override;
+
+ private:
+  std::unique_ptr<ListItems> ownedItems_;  // until the program shows its own
+  ListItems* items_;
+  TypeAhead typeAhead_;
+  // The code page, and so its letter case, stays the same while the program runs.
+  const CaseFolding folding_;
 };
 
 // A multi-line edit that wraps at its width, with a vertical scroll bar; Enter
@@ -343,6 +382,7 @@ class PageControl : public Control {
   std::function<void()> OnChange;
 
   bool IsTabStop() const override { return true; }
+  bool TurnPage(bool forward) override;
   void Rescale() override;
   LRESULT OnNotify(const NMHDR& header) override;
 

@@ -12,6 +12,7 @@
 #include "resource_owners.h"
 #include "screen.h"
 #include "window_centring.h"
+#include "window.h"
 #include "windows_text.h"
 
 namespace tarq::ui {
@@ -86,17 +87,24 @@ std::optional<std::string> TakeTypedText(HWND dialog, const InputBoxState& state
   return AnsiFromWideWithoutBestFit(typed, state.codePage).text;
 }
 
-// Places the controls in pixels, sizes of a 96-DPI screen scaled to the owner's: the
+// The input box's sizes, in pixels of a 96-DPI screen.
+constexpr int kInputBoxClientWidth = 340;
+constexpr int kInputBoxMargin = 10;
+constexpr int kInputBoxButtonWidth = 75;
+constexpr int kInputBoxButtonHeight = 25;
+constexpr int kInputBoxEditHeight = 21;
+
+// Places the controls in pixels, the sizes above scaled to the owner's screen: the
 // prompt wrapped over the width, the edit under it and the two buttons at the bottom
 // right; the box is centred on the screen.
 void LayOutInputBox(HWND dialog, InputBoxState& state) {
   const auto scaled = [&](int designPixels) { return ScaledToDpi(designPixels, state.dpi); };
-  const int kClientWidth = scaled(340);
-  const int kMargin = scaled(10);
-  const int kButtonWidth = scaled(75);
-  const int kButtonHeight = scaled(25);
-  const int kEditHeight = scaled(21);
-  RECT promptArea{0, 0, kClientWidth - 2 * kMargin, 0};
+  const int clientWidth = scaled(kInputBoxClientWidth);
+  const int margin = scaled(kInputBoxMargin);
+  const int buttonWidth = scaled(kInputBoxButtonWidth);
+  const int buttonHeight = scaled(kInputBoxButtonHeight);
+  const int editHeight = scaled(kInputBoxEditHeight);
+  RECT promptArea{0, 0, clientWidth - 2 * margin, 0};
   {
     const WindowDc dc(dialog);
     const SelectedObject font(dc.Get(), state.font);
@@ -105,27 +113,27 @@ void LayOutInputBox(HWND dialog, InputBoxState& state) {
   }
 
   const int promptHeight = std::max<int>(promptArea.bottom, 1);
-  const int editTop = kMargin + promptHeight + scaled(6);
-  const int buttonTop = editTop + kEditHeight + scaled(12);
-  const int clientHeight = buttonTop + kButtonHeight + kMargin;
+  const int editTop = margin + promptHeight + scaled(6);
+  const int buttonTop = editTop + editHeight + scaled(12);
+  const int clientHeight = buttonTop + buttonHeight + margin;
   const auto place = [&](int id, int x, int y, int width, int height) {
     HWND item = GetDlgItem(dialog, id);
     SendMessageA(item, WM_SETFONT, reinterpret_cast<WPARAM>(state.font), FALSE);
     SetWindowPos(item, nullptr, x, y, width, height, SWP_NOZORDER);
   };
-  place(kPromptId, kMargin, kMargin, kClientWidth - 2 * kMargin, promptHeight);
-  place(kEditId, kMargin, editTop, kClientWidth - 2 * kMargin, kEditHeight);
-  place(IDOK, kClientWidth - kMargin - 2 * kButtonWidth - scaled(8), buttonTop, kButtonWidth, kButtonHeight);
-  place(IDCANCEL, kClientWidth - kMargin - kButtonWidth, buttonTop, kButtonWidth, kButtonHeight);
+  place(kPromptId, margin, margin, clientWidth - 2 * margin, promptHeight);
+  place(kEditId, margin, editTop, clientWidth - 2 * margin, editHeight);
+  place(IDOK, clientWidth - margin - 2 * buttonWidth - scaled(8), buttonTop, buttonWidth, buttonHeight);
+  place(IDCANCEL, clientWidth - margin - buttonWidth, buttonTop, buttonWidth, buttonHeight);
 
-  RECT outer{0, 0, kClientWidth, clientHeight};
+  RECT outer{0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&outer, static_cast<DWORD>(GetWindowLongA(dialog, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(dialog, GWL_EXSTYLE)));
   SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
   CentreWindow(dialog, ScreenArea());
 }
 
-INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR InputBoxMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG: {
       auto& state = *reinterpret_cast<InputBoxState*>(lParam);
@@ -159,10 +167,17 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
   return FALSE;
 }
 
+// As every procedure of the layer, the dialog's and the folder browser's show an
+// exception in the error box instead of letting it cross the system's frames.
+INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallGuarded([&] { return static_cast<LRESULT>(InputBoxMessage(dialog, message, wParam, lParam)); });
+}
+
 int CALLBACK BrowseProcedure(HWND browser, UINT message, LPARAM, LPARAM initialFolder) {
-  if (message == BFFM_INITIALIZED && initialFolder)
-    SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, initialFolder);
-  return 0;
+  return static_cast<int>(CallGuarded([&] {
+    if (message == BFFM_INITIALIZED && initialFolder) SendMessageA(browser, BFFM_SETSELECTIONA, TRUE, initialFolder);
+    return LRESULT{0};
+  }));
 }
 
 }  // namespace
@@ -179,7 +194,7 @@ std::optional<std::string> Win32Dialogs::InputBox(std::string_view prompt, std::
   dialog.AddItem(WS_TABSTOP | BS_PUSHBUTTON, IDCANCEL, 0x0080, "Cancel");
 
   const int dpi = WindowDpi(Owner());
-  const UniqueFont font = MakeWindowFont(ScaledToDpi(13, dpi));
+  const UniqueFont font = MakeWindowFont(dpi);
   // The limit is for typing: a longer start text (an entry of a hand-edited member
   // file, say) is shown whole and comes back whole when it is not edited.
   InputBoxState state{std::string(prompt), std::string(initialText), font.get(), dpi,

@@ -34,17 +34,19 @@ struct DisabledWindows {
 };
 
 BOOL CALLBACK DisableOtherWindow(HWND window, LPARAM data) {
-  auto& state = *reinterpret_cast<DisabledWindows*>(data);
-  if (window != state.modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
-    EnableWindow(window, FALSE);
-    state.windows.push_back(window);
-  }
-  return TRUE;
+  return static_cast<BOOL>(CallGuarded([&] {
+    auto& state = *reinterpret_cast<DisabledWindows*>(data);
+    if (window != state.modal && IsWindowVisible(window) && IsWindowEnabled(window)) {
+      state.windows.push_back(window);
+      EnableWindow(window, FALSE);
+    }
+    return LRESULT{TRUE};
+  }));
 }
 
 }  // namespace
 
-Form::Form(const FormArgs& args) : HostWindow(args.name), designFontHeight_(args.fontHeight) {
+Form::Form(const FormArgs& args) : HostWindow(args.name) {
   // Until the window exists, the density of the screen it will most likely open on.
   UseDpi(WindowDpi(nullptr));
 
@@ -146,14 +148,12 @@ int Form::ShowModal() {
 
 int Form::Scaled(int designPixels) const { return ScaledToDpi(designPixels, dpi_); }
 
-Rect Form::Scaled(const Rect& design) const {
-  return {Scaled(design.x), Scaled(design.y), Scaled(design.width), Scaled(design.height)};
-}
+Rect Form::Scaled(const Rect& design) const { return ScaledToDpi(design, dpi_); }
 
 UniqueFont Form::UseDpi(int dpi) {
   dpi_ = dpi;
   UniqueFont replaced = std::move(font_);
-  font_ = MakeWindowFont(-Scaled(designFontHeight_));
+  font_ = MakeWindowFont(dpi_);
   const WindowDc screen(nullptr);
   const SelectedObject font(screen.Get(), font_.get());
   TEXTMETRICA metrics{};
@@ -262,10 +262,7 @@ bool Form::HandleKeyDown(UINT key, Window* focused) {
     case VK_RETURN: {
       if (focused && focused->WantsKey(VK_RETURN)) return false;
       // Enter presses the focused button, otherwise the default button.
-      if (auto* button = dynamic_cast<Button*>(focused)) {
-        button->Click();
-        return true;
-      }
+      if (focused && focused->PressByEnter()) return true;
       if (!defaultButton_) return false;
       if (defaultButton_->Reachable()) defaultButton_->Click();
       return true;
@@ -317,22 +314,16 @@ bool Form::HandleMnemonic(char letter) {
 
 void Form::SwitchPage(bool forward) {
   // The innermost page control around the focus, else the first one that shows.
-  PageControl* pages = nullptr;
-  for (HWND window = GetFocus(); window && window != hwnd_ && !pages; window = GetParent(window))
-    pages = dynamic_cast<PageControl*>(FromHandle(window));
-  if (!pages) {
-    for (Window* window : members_) {
-      auto* candidate = dynamic_cast<PageControl*>(window);
-      if (candidate && candidate->Reachable()) {
-        pages = candidate;
-        break;
-      }
-    }
+  Window* turned = nullptr;
+  for (HWND window = GetFocus(); window && window != hwnd_ && !turned; window = GetParent(window)) {
+    Window* around = FromHandle(window);
+    if (around && around->TurnPage(forward)) turned = around;
   }
-  if (!pages) return;
-  pages->SelectNextPage(forward);
+  for (auto member = members_.begin(); !turned && member != members_.end(); ++member)
+    if ((*member)->Reachable() && (*member)->TurnPage(forward)) turned = *member;
+  if (!turned) return;
   const HWND focus = GetFocus();
-  if (!focus || !IsWindowVisible(focus)) pages->Focus();
+  if (!focus || !IsWindowVisible(focus)) turned->Focus();
 }
 
 // ---- Members ----
@@ -341,7 +332,19 @@ void Form::Register(Window& window) {
   if (&window != this) members_.push_back(&window);
 }
 
-void Form::Unregister(Window& window) { std::erase(members_, &window); }
+void Form::Unregister(Window& window) {
+  std::erase(members_, &window);
+  std::erase_if(tools_, [&](const Tool& tool) {
+    if (tool.window != &window) return false;
+    // The tooltip window knows the tool by its handle, also once the window is gone.
+    TOOLINFOA info{};
+    info.cbSize = sizeof info;
+    info.hwnd = hwnd_;
+    info.uId = reinterpret_cast<UINT_PTR>(tool.handle);
+    if (toolTips_) SendMessageA(toolTips_, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    return true;
+  });
+}
 
 Window* Form::Find(std::string_view name) const {
   for (Window* window : members_) {
@@ -350,21 +353,21 @@ Window* Form::Find(std::string_view name) const {
   return nullptr;
 }
 
-void Form::SetToolTip(HWND tool, const std::string& text) {
-  if (!toolTips_) return;
+void Form::SetToolTip(Window& tool, const std::string& text) {
+  if (!toolTips_ || !tool.Handle()) return;
   TOOLINFOA info{};
   info.cbSize = sizeof info;
   info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   info.hwnd = hwnd_;
-  info.uId = reinterpret_cast<UINT_PTR>(tool);
+  info.uId = reinterpret_cast<UINT_PTR>(tool.Handle());
   info.lpszText = const_cast<char*>(text.c_str());
-  if (std::find(tools_.begin(), tools_.end(), tool) != tools_.end()) {
+  if (std::any_of(tools_.begin(), tools_.end(), [&](const Tool& known) { return known.window == &tool; })) {
     SendMessageA(toolTips_, TTM_UPDATETIPTEXTA, 0, reinterpret_cast<LPARAM>(&info));
   } else {
     SendMessageA(toolTips_, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
-    tools_.push_back(tool);
+    tools_.push_back({&tool, tool.Handle()});
   }
-  disabledHints_->HintChanged(tool, text);
+  disabledHints_->HintChanged(tool.Handle(), text);
 }
 
 }  // namespace tarq::ui

@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,18 +25,18 @@ class PageControl;
 
 enum class FormBorder {
   Dialog,      // fixed frame, caption with a close button
-  ToolWindow,  // fixed frame, small caption, no system menu and no caption buttons, own task-bar button
+  ToolWindow,  // fixed frame, small caption, own task-bar button; a system menu only with FormArgs::systemMenu
 };
 
 // Sizes, as every size of the layer's Args, are pixels of a 96-DPI screen: the form
-// scales them, and the bounds of its controls, by the density of its screen when it
-// makes its windows and again when the density changes (WM_DPICHANGED).
+// scales them, the bounds of its controls and the window font (screen.h) by the
+// density of its screen when it makes its windows and again when the density changes
+// (WM_DPICHANGED).
 struct FormArgs {
   std::string name = "form";
   std::string caption;
   int clientWidth = 400;
   int clientHeight = 300;
-  int fontHeight = -13;  // character height of the window font (screen.h)
   FormBorder border = FormBorder::Dialog;
   // A window class of the form's own, by which other programs find it; empty: the
   // class every window of the layer shares.
@@ -66,7 +65,6 @@ class Form : public HostWindow, private WindowHost {
   // Asks OnCloseQuery; when allowed the window hides and counts as closed (the
   // application's main window then ends the message loop).
   void Close();
-  bool IsClosed() const { return closed_; }
   // Shows the window with the other windows of the thread disabled and runs a
   // message loop until it is closed; returns the result EndModal gave, 0 without
   // one. A quit message ends the loop and stays queued for the outer one.
@@ -76,7 +74,7 @@ class Form : public HostWindow, private WindowHost {
 
   // The dots per inch of the screen the form shows on, and a size of the layout (in
   // pixels of a 96-DPI screen) in pixels of that screen.
-  int Dpi() const { return dpi_; }
+  int Dpi() const override { return dpi_; }
   int Scaled(int designPixels) const override;
   Rect Scaled(const Rect& design) const override;
 
@@ -84,17 +82,12 @@ class Form : public HostWindow, private WindowHost {
   // control takes the focus itself, so that Tab goes on working.
   void KeepKeyboardFocus();
 
-  // The windows of the form by name.
+  // The window of the form by that name; nullptr when it has none.
   Window* Find(std::string_view name) const;
-  template <typename Kind>
-  Kind& Get(std::string_view name) const;
 
   // Creates a window the form then owns.
   template <typename Kind, typename Args>
   Kind& Create(const Args& args);
-
-  // The tooltip window that shows the controls' hints.
-  HWND ToolTips() const { return toolTips_; }
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -108,7 +101,8 @@ class Form : public HostWindow, private WindowHost {
   int LineHeight() const override { return lineHeight_; }
   void Register(Window& window) override;
   void Unregister(Window& window) override;
-  void SetToolTip(HWND tool, const std::string& text) override;
+  int NewControlId() override { return nextControlId_++; }
+  void SetToolTip(Window& tool, const std::string& text) override;
   DisabledControlHints& DisabledHints() override { return *disabledHints_; }
   void SetDefaultButton(Button* button) override { defaultButton_ = button; }
   void SetCancelButton(Button* button) override { cancelButton_ = button; }
@@ -129,12 +123,17 @@ class Form : public HostWindow, private WindowHost {
   void SwitchPage(bool forward);
   Window* FocusedMember() const;
 
-  int designFontHeight_;
   int dpi_ = kDesignDpi;
   UniqueFont font_;
   int lineHeight_ = 16;
+  int nextControlId_ = 1000;
   HWND toolTips_ = nullptr;
-  std::vector<HWND> tools_;
+  // The windows that have a hint, and the handle their tool was added under.
+  struct Tool {
+    const Window* window;
+    HWND handle;
+  };
+  std::vector<Tool> tools_;
   std::unique_ptr<DisabledControlHints> disabledHints_;
   bool shownOnce_ = false;
   bool closed_ = false;
@@ -145,13 +144,6 @@ class Form : public HostWindow, private WindowHost {
   std::vector<Window*> members_;
   std::vector<std::unique_ptr<Window>> owned_;
 };
-
-template <typename Kind>
-Kind& Form::Get(std::string_view name) const {
-  auto* kind = dynamic_cast<Kind*>(Find(name));
-  if (!kind) throw std::logic_error("The form has no control " + std::string(name) + " of that kind");
-  return *kind;
-}
 
 template <typename Kind, typename Args>
 Kind& Form::Create(const Args& args) {

@@ -1,5 +1,7 @@
 #include "layout_rules.h"
 
+#include "case_folding.h"
+
 namespace tarq::ui {
 
 int LabelTop(int editTop, int labelHeight, int spacing) { return editTop - labelHeight - spacing; }
@@ -12,7 +14,7 @@ std::optional<char> Mnemonic(std::string_view caption) {
       ++i;
       continue;
     }
-    return (next >= 'a' && next <= 'z') ? static_cast<char>(next - 'a' + 'A') : next;
+    return AsciiUpper(next);
   }
   return std::nullopt;
 }

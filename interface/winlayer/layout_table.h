@@ -1,8 +1,8 @@
 // What a window's layout table is made of, Windows-free: the kinds of control, the
 // properties a row may give them, and the typed handle by which a row names the
 // member of the window's controls struct that holds its control. A row names its
-// control once, as TARQ_CONTROL(Controls, member); the control's kind follows from
-// the member's type, its name from the member's name.
+// control once, as TARQ_CONTROL(Controls, member); the control's kind is the type of
+// the member, its name the member's name.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,9 @@
 
 namespace tarq::ui {
 
+// The layer's rectangles are the layout's (rect.h).
+using tarq::Rect;
+
 class Window;
 class Panel;
 class GroupBox;
@@ -24,30 +27,15 @@ class FittedLabel;
 class LabelledEdit;
 class CheckBox;
 class Button;
-class ListBox;
+class TextListBox;
+class VirtualListBox;
 class Memo;
-
-// In the order of ControlMember's alternatives.
-enum class Kind {
-  Panel,
-  GroupBox,
-  PageControl,
-  Page,
-  Label,
-  FittedLabel,
-  LabelledEdit,
-  CheckBox,
-  Button,
-  ListBox,
-  Memo,
-};
 
 // Properties that shape behaviour, combined with |.
 enum LayoutFlag : unsigned {
   kHidden = 1u << 0,
   kPassword = 1u << 1,       // edits: every character shows as "*"
   kMultiSelect = 1u << 2,    // list boxes: several entries with Shift and Ctrl
-  kManyEntries = 1u << 3,    // list boxes: entries kept by the program, box only draws them
   kDefaultButton = 1u << 4,  // Enter presses it
   kCancelButton = 1u << 5,   // Esc presses it
   kRaisedBevel = 1u << 6,    // panels
@@ -58,9 +46,23 @@ enum LayoutFlag : unsigned {
 
 // The member of Controls (a struct of control pointers, or one derived from such
 // structs) that holds one control, with the control's name; or none, which as a
-// row's parent stands for the form itself.
+// row's parent stands for the form itself. The kinds a layout makes are the
+// alternatives of its member: one list, which the layout's creation follows.
 template <typename Controls>
 class ControlMember {
+  template <typename... Kinds>
+  using OneOf = std::variant<std::monostate, Kinds* Controls::*...>;
+  using Member = OneOf<Panel, GroupBox, PageControl, Page, Label, FittedLabel, LabelledEdit, CheckBox, Button,
+                       TextListBox, VirtualListBox, Memo>;
+
+  // The kind of control a member holds.
+  template <typename MemberPointer>
+  struct KindOf;
+  template <typename Kind>
+  struct KindOf<Kind* Controls::*> {
+    using type = Kind;
+  };
+
  public:
   constexpr ControlMember() = default;
   template <typename Control, typename Owner>
@@ -68,37 +70,50 @@ class ControlMember {
       : member_(static_cast<Control* Controls::*>(member)), name_(name) {}
 
   constexpr explicit operator bool() const { return member_.index() != 0; }
-  constexpr Kind ControlKind() const { return static_cast<Kind>(member_.index() - 1); }
+  // Whether the member holds a control of the kind.
+  template <typename Kind>
+  constexpr bool Is() const {
+    return std::holds_alternative<Kind* Controls::*>(member_);
+  }
   constexpr std::string_view Name() const { return name_; }
   constexpr bool operator==(const ControlMember& other) const { return member_ == other.member_; }
 
+  // The Windows side, where the control classes are complete:
   // The control the member holds in `controls`, as a Window; nullptr before it is
-  // made. (For the Windows side, where the control classes are complete.)
+  // made.
   Window* Of(const Controls& controls) const {
+    return Visit(controls, [](auto& control) -> Window* { return &control; });
+  }
+  // Calls visit(control) with the control the member holds, as its own kind, and
+  // gives what it gives; nothing is called for a member not yet made, or none.
+  template <typename Visitor>
+  auto Visit(const Controls& controls, Visitor&& visit) const {
+    using Result = decltype(visit(std::declval<Panel&>()));
     return std::visit(
-        [&](auto member) -> Window* {
-          if constexpr (std::is_same_v<decltype(member), std::monostate>)
-            return nullptr;
-          else
-            return controls.*member;
+        [&](auto member) -> Result {
+          if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+            return Result();
+          } else {
+            auto* control = controls.*member;
+            return control ? visit(*control) : Result();
+          }
         },
         member_);
   }
-  // Puts the control, made for this row's kind, into the member.
-  void Set(Controls& controls, Window& control) const {
+  // Puts into the member the control make(std::type_identity<Kind>{}) gives, Kind
+  // being the member's kind.
+  template <typename Make>
+  void Set(Controls& controls, Make&& make) const {
     std::visit(
         [&](auto member) {
           if constexpr (!std::is_same_v<decltype(member), std::monostate>)
-            controls.*member = &static_cast<std::remove_reference_t<decltype(*(controls.*member))>&>(control);
+            controls.*member = &make(std::type_identity<typename KindOf<decltype(member)>::type>{});
         },
         member_);
   }
 
  private:
-  std::variant<std::monostate, Panel* Controls::*, GroupBox* Controls::*, PageControl* Controls::*, Page* Controls::*,
-               Label* Controls::*, FittedLabel* Controls::*, LabelledEdit* Controls::*, CheckBox* Controls::*,
-               Button* Controls::*, ListBox* Controls::*, Memo* Controls::*>
-      member_;
+  Member member_;
   std::string_view name_;
 };
 

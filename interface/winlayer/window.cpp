@@ -293,9 +293,8 @@ Control::~Control() {
 
 void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, const ControlArgs& args,
                            Characters characters) {
-  static int nextId = 1000;
   style |= WS_CHILD | (args.visible ? WS_VISIBLE : 0);
-  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(nextId++));
+  const auto id = reinterpret_cast<HMENU>(static_cast<INT_PTR>(host_.NewControlId()));
   if (args.bounds != Rect{}) designBounds_ = args.bounds;
   const Rect bounds = host_.Scaled(args.bounds);
   if (characters == Characters::Unicode)
@@ -310,7 +309,7 @@ void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, co
   SetPropA(hwnd_, kControlProperty, this);
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font()), FALSE);
   host_.Register(*this);
-  if (!hint_.empty()) host_.SetToolTip(hwnd_, hint_);
+  if (!hint_.empty()) host_.SetToolTip(*this, hint_);
 }
 
 void Control::Rescale() {
@@ -322,7 +321,7 @@ void Control::Rescale() {
 
 void Control::SetHint(std::string hint) {
   hint_ = std::move(hint);
-  if (hwnd_) host_.SetToolTip(hwnd_, hint_);
+  if (hwnd_) host_.SetToolTip(*this, hint_);
 }
 
 void Control::MouseEntered() {

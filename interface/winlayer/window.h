@@ -30,6 +30,9 @@
 
 namespace tarq::ui {
 
+// The layer's rectangles are the layout's (rect.h).
+using tarq::Rect;
+
 class Button;
 class DisabledControlHints;
 class Window;
@@ -41,14 +44,19 @@ class WindowHost {
   // The font of every control, and the height of one line of it.
   virtual HFONT Font() const = 0;
   virtual int LineHeight() const = 0;
-  // A size of the layout (in pixels of a 96-DPI screen) in pixels of the host's screen.
+  // The dots per inch of the host's screen, and a size of the layout (in pixels of a
+  // 96-DPI screen) in pixels of that screen.
+  virtual int Dpi() const = 0;
   virtual int Scaled(int designPixels) const = 0;
   virtual Rect Scaled(const Rect& design) const = 0;
-  // Every window of the host, in creation order, which is the Tab order.
+  // Every window of the host, in creation order, which is the Tab order. A window
+  // that goes takes its hint with it.
   virtual void Register(Window& window) = 0;
   virtual void Unregister(Window& window) = 0;
+  // The identifier of a new child control, one the host has given no other.
+  virtual int NewControlId() = 0;
   // The hint a control shows when the mouse rests on it.
-  virtual void SetToolTip(HWND tool, const std::string& text) = 0;
+  virtual void SetToolTip(Window& tool, const std::string& text) = 0;
   virtual DisabledControlHints& DisabledHints() = 0;
   // The buttons Enter and Esc press.
   virtual void SetDefaultButton(Button* button) = 0;
@@ -108,6 +116,13 @@ class Window {
   virtual bool HoldsMnemonicFocus() const { return Focused(); }
   // Buttons and check boxes also answer their letter typed without Alt.
   virtual bool TakesPlainMnemonics() const { return false; }
+
+  // Enter while the window has the focus: a push button takes it as its press (true);
+  // every other window leaves it to the form's default button.
+  virtual bool PressByEnter() { return false; }
+  // Ctrl+Tab, Ctrl+PgDn and their reverse: a page control turns to its next page or
+  // the one before (true); every other window has no pages to turn.
+  virtual bool TurnPage(bool /*forward*/) { return false; }
 
   // The colour of a static control's text, when it is not the system's.
   virtual std::optional<COLORREF> TextColour() const { return std::nullopt; }

@@ -355,8 +355,7 @@ TEST_F(AboutBoxTest, ClosesOnOkEnterEscAndTheTitleBarCloseButton) {
       EXPECT_TRUE(driver.found);
       EXPECT_FALSE(driver.stuck) << "the box did not close";
     }
-    EXPECT_TRUE(about.IsClosed());
-    EXPECT_FALSE(IsWindowVisible(about.Handle()));
+    EXPECT_FALSE(IsWindowVisible(about.Handle())) << "the box closed";
     EXPECT_TRUE(opened.empty());
     box.reset();
     PumpFor(20);
@@ -386,7 +385,8 @@ TEST_F(AboutBoxTest, LinksShowTheHandAndOpenTheWebAddressAndAMailtoLink) {
     SetTextColor(dc, RGB(1, 2, 3));
     SendMessageA(about.Handle(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
                  reinterpret_cast<LPARAM>(label->Handle()));
-    EXPECT_EQ(GetTextColor(dc), GetSysColor(label->IsLink() ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
+    const bool link = label == about.l_Web || label == about.l_Mail;
+    EXPECT_EQ(GetTextColor(dc), GetSysColor(link ? COLOR_HOTLIGHT : COLOR_BTNTEXT));
   }
   DeleteDC(dc);
 
@@ -436,7 +436,7 @@ class AboutButtonTest : public tarq::test::MainFormTest<> {
   void SetUp() override {
     MainFormTest::SetUp();
     Open();
-    Application::Instance().SetMainForm(form.get());
+    Application::Instance().SetMainForm(&form->Window());
     // Away from the screen's centre, where the box would be without its main window.
     SetWindowPos(form->Handle(), nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     PumpFor(50);
@@ -444,7 +444,6 @@ class AboutButtonTest : public tarq::test::MainFormTest<> {
 };
 
 TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleasesItAfterwards) {
-  form->b_About->OnClick = [this] { form->b_AboutClick(); };
   const HWND main = form->Handle();
   RECT mainRect{};
   GetWindowRect(main, &mainRect);

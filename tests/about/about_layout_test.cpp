@@ -8,7 +8,7 @@ namespace {
 
 using tarq::ui::AboutControlLefts;
 using tarq::ui::AboutControlWidths;
-using tarq::ui::CenterAboutControls;
+using tarq::ui::CentreAboutControls;
 
 TEST(AboutLayout, EachControlIsCentredOnTheOuterWidthWithBothHalvesTruncated) {
   struct Case {
@@ -28,7 +28,7 @@ TEST(AboutLayout, EachControlIsCentredOnTheOuterWidthWithBothHalvesTruncated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(CenterAboutControls(c.outerWidth, c.widths), c.lefts);
+    EXPECT_EQ(CentreAboutControls(c.outerWidth, c.widths), c.lefts);
   }
 }
 
@@ -37,7 +37,7 @@ TEST(AboutLayout, TheSecondCopyrightLineStartsWhereTheFirstStartsWhateverItsLeng
     SCOPED_TRACE(copyrightWidth);
     AboutControlWidths widths;
     widths.copyright = copyrightWidth;
-    const AboutControlLefts lefts = CenterAboutControls(400, widths);
+    const AboutControlLefts lefts = CentreAboutControls(400, widths);
     EXPECT_EQ(lefts.copyright2, lefts.copyright);
     EXPECT_EQ(lefts.copyright, 200 - copyrightWidth / 2);
   }

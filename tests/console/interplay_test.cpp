@@ -12,7 +12,6 @@
 #include "main_form_fixture.h"
 #include "member_file.h"
 #include "settings_fixture.h"
-#include "unit_Interface_Main.h"
 #include "window_test_support.h"
 
 namespace {
@@ -49,19 +48,18 @@ TEST_F(InterplayTest, TheWindowShowsWhatTheToolStored) {
 
   auto& f = Open();
   ASSERT_TRUE(errors.texts.empty());
-  EXPECT_EQ(f.ListsDirectory, ListsDirectory());
+  EXPECT_EQ(f.ListsDirectory(), ListsDirectory());
   EXPECT_EQ(f.e_SMTPPort->Text(), "2525");
   EXPECT_TRUE(f.cb_SMTPSecure->Checked());
   EXPECT_EQ(f.lb_Banned->Items(), Lines{"spam.example"});
   EXPECT_EQ(f.lb_Lists->Items(), Lines{"news"});
 
-  f.lb_Lists->SetItemIndex(0);
-  f.lb_Lists->OnClick();
+  f.lb_Lists->SelectByKeyboard(0);
   ASSERT_TRUE(errors.texts.empty());
   EXPECT_EQ(f.e_POPHost->Text(), "pop.example.org");
   EXPECT_EQ(f.e_POPPassword->Text(), "s3cret");
   EXPECT_EQ(f.m_Signature->Lines(), (Lines{"Regards", "The team"}));
-  EXPECT_EQ(f.MembersFile, membersFile);
+  EXPECT_EQ(f.MembersFile(), membersFile);
   EXPECT_EQ(f.lb_Members->Items(), (Lines{"a@example.org", " b@example.org "}));
 }
 
@@ -74,7 +72,7 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   f.e_SMTPPassword->SetText("pw 1");
   dialogs.inputAnswers.push_back("sports");
   f.b_AddList->Click();
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   f.e_POPHost->SetText("pop.sports.example");
   f.cb_MD5->SetChecked(true);
   dialogs.inputAnswers.push_back("fan@example.org");
@@ -82,7 +80,7 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   dialogs.inputAnswers.push_back("coach@example.org");
   f.b_Add->Click();
   f.b_OK->Click();  // Save the list
-  ASSERT_FALSE(f.ListEditMode);
+  ASSERT_FALSE(f.ListEditMode());
   f.b_OK->Click();  // OK: the settings
   ASSERT_TRUE(errors.texts.empty());
   ASSERT_TRUE(dialogs.Messages().empty());
@@ -105,8 +103,7 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   tarq::test::PumpFor(20);
   RunOk({"set", "--list", "sports", "POP Port", "995"});
   auto& g = Open();
-  g.lb_Lists->SetItemIndex(0);
-  g.lb_Lists->OnClick();
+  g.lb_Lists->SelectByKeyboard(0);
   ASSERT_TRUE(errors.texts.empty());
   EXPECT_EQ(g.e_POPPort->Text(), "995");
   EXPECT_TRUE(g.cb_MD5->Checked());
@@ -137,10 +134,10 @@ TEST_F(InterplayTest, AListTheToolStoredComesBackByteForByteThroughASaveWithoutC
   f.pc_List->ChangePage(4);  // the memos, wrapped
   ASSERT_GT(f.m_Signature->Lines().size(), 2u);
   ClickCentre(f.b_EditList->Handle());
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   ClickCentre(f.b_OK->Handle());  // Save
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
-  ASSERT_FALSE(f.ListEditMode);
+  ASSERT_FALSE(f.ListEditMode());
   EXPECT_EQ(tarq::test::KeyValues(key), stored) << "every value as it was";
 }
 
@@ -151,9 +148,9 @@ TEST_F(InterplayTest, AddListStoresTheNewListTextsAsTheWindowsAddList) {
   f.pc_Main->ChangePage(1);
   dialogs.inputAnswers.push_back("window");
   ClickCentre(f.b_AddList->Handle());
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   ClickCentre(f.b_OK->Handle());  // Save
-  ASSERT_FALSE(f.ListEditMode);
+  ASSERT_FALSE(f.ListEditMode());
   const Lines shown = f.m_RegInfo->Lines();
   form.reset();
   tarq::test::PumpFor(20);

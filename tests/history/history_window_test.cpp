@@ -36,7 +36,7 @@ class HistoryWindowTest : public tarq::test::MainFormTest<tarq::test::HistoryTes
   // For the steps of the tables, which are written outside the class.
   using MainFormTest::dialogs;
 
-  void SelectNews(tarq::ui::Tform_MainForm& f) {
+  void SelectNews(tarq::test::MainFormProbe& f) {
     f.pc_Main->SelectPage(1);
     tarq::test::PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
@@ -63,7 +63,7 @@ class HistoryWindowTest : public tarq::test::MainFormTest<tarq::test::HistoryTes
     int entries = 0;
     std::string report;  // what restoring the selected entry would do
   };
-  DialogSeen RestoreFromTheHistoryDialog(tarq::ui::Tform_MainForm& f, int index,
+  DialogSeen RestoreFromTheHistoryDialog(tarq::test::MainFormProbe& f, int index,
                                          std::function<void()> beforeRestore = {}) {
     static DialogSeen seen;
     static int wanted;
@@ -93,17 +93,8 @@ class HistoryWindowTest : public tarq::test::MainFormTest<tarq::test::HistoryTes
     static std::function<void()> driver;
     driver = drive;
     const UINT_PTR timer = SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR, DWORD) { driver(); });
-    f.Focus();
-    std::vector<INPUT> keys;
-    for (const auto& [key, up] : {std::pair<WORD, bool>{VK_MENU, false}, {VK_SPACE, false}, {VK_SPACE, true},
-                                  {VK_MENU, true}, {'H', false}, {'H', true}}) {
-      INPUT input{};
-      input.type = INPUT_KEYBOARD;
-      input.ki.wVk = key;
-      input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-      keys.push_back(input);
-    }
-    SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
+    f.Window().Focus();
+    tarq::test::SendSystemMenuChoice('H');
     tarq::test::PumpUntil([&] { return seen.opened && !FindWindowA(nullptr, tarq::ui::kHistoryCaption); }, 15000);
     KillTimer(nullptr, timer);
     return seen;
@@ -114,7 +105,7 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
   MakeNews();
   struct Case {
     const char* what;
-    std::function<void(HistoryWindowTest&, tarq::ui::Tform_MainForm&)> change;
+    std::function<void(HistoryWindowTest&, tarq::test::MainFormProbe&)> change;
     std::string entry;
     std::vector<RecordedKey> keys;
   };
@@ -122,13 +113,13 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
   RunOk({"export", exported});
   const Case cases[] = {
       {"OK",
-       [](HistoryWindowTest&, tarq::ui::Tform_MainForm& f) {
+       [](HistoryWindowTest&, tarq::test::MainFormProbe& f) {
          f.e_SMTPHost->SetText("smtp.changed.example");
          ClickCentre(f.b_OK->Handle());
        },
        "Save the settings", {{SettingsKeyPath(), true}}},
       {"Add list",
-       [](HistoryWindowTest& t, tarq::ui::Tform_MainForm& f) {
+       [](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          f.pc_Main->SelectPage(1);
          tarq::test::PumpFor(50);
          t.dialogs.inputAnswers.push_back("sports");
@@ -137,14 +128,14 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
        },
        "Add the list sports", {{SettingsKeyPath(), true}, {ListKeyPath("sports"), false}}},
       {"Delete list",
-       [](HistoryWindowTest& t, tarq::ui::Tform_MainForm& f) {
+       [](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.SelectNews(f);
          t.dialogs.confirmAnswers.push_back(true);
          ClickCentre(f.b_DeleteList->Handle());
        },
        "Delete the list news", {{SettingsKeyPath(), true}, {ListKeyPath("news"), true}}},
       {"Save",
-       [](HistoryWindowTest& t, tarq::ui::Tform_MainForm& f) {
+       [](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.SelectNews(f);
          ClickCentre(f.b_EditList->Handle());
          f.e_POPHost->SetText("pop.changed.example");
@@ -154,7 +145,10 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
        },
        "Save the list news", {{ListKeyPath("news"), true}}},
       {"Import",
-       [exported](HistoryWindowTest&, tarq::ui::Tform_MainForm& f) { f.ImportSettings(exported); },
+       [exported](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
+         t.dialogs.browseAnswers.push_back(exported);
+         f.b_Import->Click();  // the hidden button, as its press would
+       },
        "Import the settings from " + exported, {{tarq::store::ProductKeyPath(), true}}},
   };
   for (const Case& c : cases) {
@@ -195,7 +189,7 @@ TEST_F(HistoryWindowTest, ASaveTheWindowRefusesLeavesNoEntry) {
     ClickCentre(f.b_OK->Handle());
   }
   ASSERT_EQ(errors.texts.size(), 1u);
-  EXPECT_TRUE(f.ListEditMode) << "the edit stays";
+  EXPECT_TRUE(f.ListEditMode()) << "the edit stays";
   EXPECT_EQ(Entries().size(), entriesBefore);
 }
 
@@ -209,7 +203,7 @@ TEST_F(HistoryWindowTest, TheHistoryDialogShowsWhatARestoreWouldChangeAndItsRest
   dialogs.inputAnswers.push_back("carl@x.org");
   f.b_Add->Click();  // on the members page, which is not shown
   ClickCentre(f.b_OK->Handle());
-  ASSERT_FALSE(f.ListEditMode);
+  ASSERT_FALSE(f.ListEditMode());
   const Configuration saved = Now();
   ASSERT_NE(saved, before);
   const auto entries = Entries();

@@ -12,7 +12,6 @@ namespace {
 
 using tarq::ui::ControlInputs;
 using tarq::ui::EvaluateControlStates;
-using tarq::ui::RuleGroup;
 
 std::map<std::string, bool> EnabledByName(const ControlInputs& inputs) {
   std::map<std::string, bool> enabled;
@@ -124,22 +123,21 @@ TEST(ControlRules, ControlsWithoutRulesAreAlwaysEnabled) {
     EXPECT_FALSE(enabled.contains(name)) << name;
 }
 
-TEST(ControlRules, EachUpdateOperationSetsExactlyItsControls) {
-  const struct {
-    RuleGroup group;
+// The one update sets every control that has a rule, each once, in layout order: a
+// click on a check box or a selection in a list box applies them all.
+TEST(ControlRules, TheUpdateSetsExactlyTheControlsWithARuleOnceEachInLayoutOrder) {
+  std::vector<std::string> withRules;
+  for (const auto& row : tarq::ui::MainWindowLayout())
+    if (row.enabledWhen) withRules.emplace_back(row.control.Name());
+  ASSERT_GT(withRules.size(), 40u);
+  for (const auto& inputs : {ControlInputs{}, ControlInputs{.listEditMode = true, .listSelected = true}}) {
     std::vector<std::string> controls;
-  } cases[] = {
-      {RuleGroup::Archive, {"e_ArchivePath", "b_Browse"}},
-      {RuleGroup::MemberButtons, {"b_Add", "b_Edit", "b_Delete"}},
-      {RuleGroup::BannedButtons, {"b_BannedEdit", "b_BannedDelete"}},
-      {RuleGroup::SmtpAuth, {"cb_SMTPSecure", "e_SMTPID", "e_SMTPPassword"}},
-  };
-  for (const auto& c : cases) {
-    const std::array groups{c.group};
-    std::vector<std::string> controls;
-    for (const auto& state : EvaluateControlStates({}, groups).enabled) controls.emplace_back(state.control.Name());
-    EXPECT_EQ(controls, c.controls);
+    for (const auto& state : EvaluateControlStates(inputs).enabled) controls.emplace_back(state.control.Name());
+    EXPECT_EQ(controls, withRules);
   }
+  for (const char* name : {"e_ArchivePath", "b_Browse", "b_Add", "b_Edit", "b_Delete", "b_BannedEdit",
+                           "b_BannedDelete", "cb_SMTPSecure", "e_SMTPID", "e_SMTPPassword"})
+    EXPECT_NE(std::find(withRules.begin(), withRules.end(), name), withRules.end()) << name;
 }
 
 TEST(ControlRules, EveryControlIsOneRowOfTheLayout) {

@@ -56,7 +56,7 @@ void ParkMouse() {
 
 // The text of the tooltip while it shows.
 std::optional<std::string> ShownTip(const Form& form) {
-  const HWND tips = form.ToolTips();
+  const HWND tips = tarq::test::ToolTipsOf(form.Handle());
   if (!IsWindowVisible(tips)) return std::nullopt;
   wchar_t text[512] = {};
   TOOLINFOW info{};
@@ -91,14 +91,14 @@ class DisabledControlTest : public ::testing::Test {
     args.clientWidth = 420;
     args.clientHeight = 300;
     form = std::make_unique<Form>(args);
-    Watch(form->Create<ListBox>(Place<ListBoxArgs>(*form, "lb_OnForm", {10, 10, 120, 100})), false);
+    Watch(form->Create<TextListBox>(Place<ListBoxArgs>(*form, "lb_OnForm", {10, 10, 120, 100})), false);
     auto& panel = form->Create<Panel>(Place<PanelArgs>(*form, "p_Panel", {150, 10, 250, 130}));
     Watch(form->Create<Edit>(Place<EditArgs>(panel, "e_InPanel", {10, 10, 150, 21})), false);
     Watch(form->Create<Button>(Place<ButtonArgs>(panel, "b_Neighbour", {10, 31, 100, 25})), true);
     auto& offPanel = form->Create<Panel>(Place<PanelArgs>(*form, "p_Off", {150, 150, 250, 100}));
     Watch(form->Create<Button>(Place<ButtonArgs>(offPanel, "b_InOffPanel", {10, 10, 100, 25})), true);
     offPanel.SetEnabled(false);
-    auto& hidden = form->Create<ListBox>(Place<ListBoxArgs>(*form, "lb_Hidden", {10, 150, 120, 100}));
+    auto& hidden = form->Create<TextListBox>(Place<ListBoxArgs>(*form, "lb_Hidden", {10, 150, 120, 100}));
     Watch(hidden, false);
     hidden.SetVisible(false);
     form->Show();
@@ -129,7 +129,7 @@ class DisabledControlTest : public ::testing::Test {
 TEST_F(DisabledControlTest, TheMouseOverADisabledControlRaisesItsEnterOncePerEntryAndShowsItsHint) {
   for (const char* name : {"lb_OnForm", "e_InPanel", "b_InOffPanel"}) {
     SCOPED_TRACE(name);
-    auto& control = form->Get<Control>(name);
+    auto& control = tarq::test::ControlNamed<Control>(*form, name);
     ASSERT_FALSE(control.Reachable());
     MoveMouseToBackground();
     MoveMouseToCentre(control);
@@ -140,7 +140,7 @@ TEST_F(DisabledControlTest, TheMouseOverADisabledControlRaisesItsEnterOncePerEnt
     MoveMouseTo(control.Handle(), centre);
     EXPECT_EQ(enters[name], 1);
     MoveMouseToBackground();
-    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(form->ToolTips()); }, kTipTimeoutMs));
+    EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(tarq::test::ToolTipsOf(form->Handle())); }, kTipTimeoutMs));
     MoveMouseToCentre(control);
     EXPECT_EQ(enters[name], 2);
     EXPECT_EQ(WaitForTip(*form, std::string(name) + " entered 2"), std::string(name) + " entered 2");
@@ -149,8 +149,8 @@ TEST_F(DisabledControlTest, TheMouseOverADisabledControlRaisesItsEnterOncePerEnt
 }
 
 TEST_F(DisabledControlTest, LeavingForAnEnabledNeighbourEndsTheEntryAndTheNeighbourKeepsItsOwnHint) {
-  auto& disabled = form->Get<Control>("e_InPanel");
-  auto& neighbour = form->Get<Control>("b_Neighbour");
+  auto& disabled = tarq::test::ControlNamed<Control>(*form, "e_InPanel");
+  auto& neighbour = tarq::test::ControlNamed<Control>(*form, "b_Neighbour");
   MoveMouseToCentre(disabled);
   EXPECT_EQ(WaitForTip(*form, "e_InPanel entered 1"), "e_InPanel entered 1");
   MoveMouseToCentre(neighbour);
@@ -162,7 +162,7 @@ TEST_F(DisabledControlTest, LeavingForAnEnabledNeighbourEndsTheEntryAndTheNeighb
 }
 
 TEST_F(DisabledControlTest, AHintChangedWhileItsTooltipShowsIsShownChanged) {
-  auto& control = form->Get<Control>("lb_OnForm");
+  auto& control = tarq::test::ControlNamed<Control>(*form, "lb_OnForm");
   MoveMouseToCentre(control);
   EXPECT_EQ(WaitForTip(*form, "lb_OnForm entered 1"), "lb_OnForm entered 1");
   control.SetHint("changed");
@@ -170,7 +170,7 @@ TEST_F(DisabledControlTest, AHintChangedWhileItsTooltipShowsIsShownChanged) {
 }
 
 TEST_F(DisabledControlTest, AHiddenDisabledControlNeitherEntersNorShowsItsHint) {
-  MoveMouseToCentre(form->Get<Control>("lb_Hidden"));
+  MoveMouseToCentre(tarq::test::ControlNamed<Control>(*form, "lb_Hidden"));
   PumpFor(1500);
   EXPECT_EQ(enters["lb_Hidden"], 0);
   EXPECT_EQ(ShownTip(*form), std::nullopt);
@@ -190,7 +190,7 @@ class CountHintTest : public tarq::test::MainFormTest<> {
     form->lb_Members->SetItems({"a@example.org", "b@example.org", "c@example.org"});
     form->b_OK->Click();
     form->lb_Banned->SetItems({"spam@example.org", "junk@example.org"});
-    ASSERT_FALSE(form->ListEditMode);
+    ASSERT_FALSE(form->ListEditMode());
     ParkMouse();
   }
 };
@@ -215,8 +215,8 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box->Name() + (c.listEditMode ? " in list-edit mode" : " in settings mode"));
-    if (c.listEditMode && !f.ListEditMode) f.b_EditList->Click();
-    ASSERT_EQ(f.ListEditMode, c.listEditMode);
+    if (c.listEditMode && !f.ListEditMode()) f.b_EditList->Click();
+    ASSERT_EQ(f.ListEditMode(), c.listEditMode);
     f.pc_Main->SelectPage(c.mainPage);
     f.pc_List->SelectPage(2);
     PumpFor(50);
@@ -226,7 +226,7 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
     ParkMouse();
     MoveMouseToCentre(*c.box);
     EXPECT_EQ(c.box->Hint(), c.counted);
-    EXPECT_EQ(WaitForTip(f, c.counted), c.counted);
+    EXPECT_EQ(WaitForTip(f.Window(), c.counted), c.counted);
     // The count is taken as the mouse enters, not while it stays.
     c.box->AddItem("new@example.org");
     MoveMouseTo(c.box->Handle(), {10, 10});
@@ -234,7 +234,7 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
     ParkMouse();
     MoveMouseToCentre(*c.box);
     EXPECT_EQ(c.box->Hint(), c.countedAgain);
-    EXPECT_EQ(WaitForTip(f, c.countedAgain), c.countedAgain);
+    EXPECT_EQ(WaitForTip(f.Window(), c.countedAgain), c.countedAgain);
     c.box->DeleteItem(c.box->Count() - 1);
   }
   EXPECT_TRUE(errors.texts.empty());

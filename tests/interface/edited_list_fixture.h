@@ -20,7 +20,7 @@ class EditedListTest : public MainFormTest<> {
 
   // The list "big" with these members, in list-edit mode, with the real dialogs or
   // the scripted ones.
-  ui::Tform_MainForm& EditedList(const store::MemberList& members, ui::Dialogs* useDialogs = nullptr) {
+  test::MainFormProbe& EditedList(const store::MemberList& members, ui::Dialogs* useDialogs = nullptr) {
     const std::string file = ListsDirectory() + "big (0).txt";
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
     WriteFileBytes(file, MemberFileBytes(members));
@@ -31,7 +31,7 @@ class EditedListTest : public MainFormTest<> {
     PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
     ClickCentre(f.b_EditList->Handle());
-    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_TRUE(f.ListEditMode());
     f.pc_List->ChangePage(2);
     PumpFor(50);
     f.lb_Members->Focus();

@@ -59,7 +59,7 @@ class HeldMemberFileTest : public tarq::test::MainFormTest<> {
   }
 
   // Opens the window on its Lists page and makes it the active window.
-  Tform_MainForm& OpenOnLists() {
+  tarq::test::MainFormProbe& OpenOnLists() {
     auto& f = Open();
     f.pc_Main->SelectPage(1);
     tarq::test::PumpFor(50);
@@ -73,7 +73,7 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
   auto& f = OpenOnLists();
   ClickListEntry(f.lb_Lists->Handle(), 0);
   ClickCentre(f.b_EditList->Handle());
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   dialogs.inputAnswers.push_back("bob@example.org");
   f.b_Add->Click();
   f.pc_List->SelectPage(0);
@@ -90,7 +90,7 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
   ASSERT_EQ(errors.texts.size(), 2u);
   for (const std::string& text : errors.texts) EXPECT_TRUE(StartsWith(text, "Cannot open file \"" + file)) << text;
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
-  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_TRUE(f.ListEditMode());
   EXPECT_EQ(f.b_OK->Text(), "&Save");
   EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
   EXPECT_EQ(f.e_From->Text(), "changed@example.org");
@@ -100,7 +100,7 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
   f.e_From->Focus();
   PressKey(VK_RETURN);
   EXPECT_EQ(errors.texts.size(), 2u);
-  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(FileBytes(file), "ann@example.org\r\nbob@example.org\r\n");
 }
 
@@ -128,10 +128,10 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
     EXPECT_EQ(f.lb_Members->Count(), 0);
 
     ClickCentre(f.b_EditList->Handle());
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
     EXPECT_GE(errors.texts.size(), 2u);
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
     EXPECT_EQ(f.b_OK->Text(), "&OK") << "no Save to press";
   }
@@ -146,10 +146,10 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
   EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"b1@example.org", "b2@example.org"}));
   EXPECT_EQ(f.e_From->Text(), "beta@example.org");
   ClickCentre(f.b_EditList->Handle());
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   f.lb_Members->Focus();
   PressKey(VK_RETURN);
-  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(FileBytes(file), storedMembers);
 }
 
@@ -208,7 +208,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelected
     const std::size_t refusals = errors.texts.size();
     EXPECT_GE(refusals, 2u) << "refused at each selection";
     for (const std::string& text : errors.texts) EXPECT_EQ(text, refusal);
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(f.b_OK->Text(), "&OK") << "no Save to press";
     EXPECT_EQ(FileBytes(file), c.bytes);
     EXPECT_EQ(KeyValues(ListKeyPath("beta")), storedKey);
@@ -232,7 +232,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAnd
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
     ClickCentre(f.b_EditList->Handle());
-    ASSERT_TRUE(f.ListEditMode);
+    ASSERT_TRUE(f.ListEditMode());
     dialogs.inputAnswers.push_back("new@example.org");
     f.pc_List->SelectPage(2);
     ClickCentre(f.b_Add->Handle());
@@ -243,7 +243,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAnd
     EXPECT_EQ(errors.texts, std::vector<std::string>{"The member file \"" + file + "\" " + c.problem +
                                                      ". The member file was not written; " + c.remedy + " first."});
     EXPECT_EQ(FileBytes(file), c.bytes);
-    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_TRUE(f.ListEditMode());
     EXPECT_EQ(f.lb_Members->Items(),
               (std::vector<std::string>{"b1@example.org", "b2@example.org", "new@example.org"}));
 
@@ -251,7 +251,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAnd
     WriteFileBytes(file, "b1@example.org\r\nb2@example.org\r\n");
     ClickCentre(f.b_OK->Handle());
     EXPECT_EQ(errors.texts.size(), 1u);
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(FileBytes(file), "b1@example.org\r\nb2@example.org\r\nnew@example.org\r\n");
   }
 }
@@ -285,7 +285,7 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
     ClickCentre(f.b_EditList->Handle());
-    ASSERT_TRUE(f.ListEditMode);
+    ASSERT_TRUE(f.ListEditMode());
     dialogs.inputAnswers.push_back("c@example.org");
     f.pc_List->SelectPage(2);
     ClickCentre(f.b_Add->Handle());
@@ -301,7 +301,7 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
       ClickCentre(f.b_OK->Handle());
     }
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(FileBytes(file), c.file);
     // The box shows what was stored.
     std::string shown;
@@ -354,7 +354,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
     tarq::test::PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
     ClickCentre(f.b_EditList->Handle());
-    ASSERT_TRUE(f.ListEditMode);
+    ASSERT_TRUE(f.ListEditMode());
     f.pc_List->SelectPage(2);
 
     // Edit...: the address typed over the selected one, and Enter.
@@ -393,7 +393,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
       ASSERT_TRUE(driver.found);
     }
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(FileBytes(file), c.file);
     std::string shown;
     for (const std::string& member : f.lb_Members->Items()) shown += member + "\r\n";

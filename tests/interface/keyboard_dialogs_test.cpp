@@ -37,7 +37,7 @@ TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
   for (const char* name : {"news", "support"}) {
     dialogs.inputAnswers.push_back(name);
     f.b_AddList->Click();
-    f.Discard();
+    f.b_Cancel->Click();  // Discard
   }
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   dialogs.confirmAnswers.push_back(false);
@@ -66,7 +66,9 @@ TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
     for (int waited = 0; IsWindowVisible(history) && waited < 5000; waited += 10) Sleep(10);
     seen.closed = !IsWindowVisible(history);
   });
-  f.ConfigurationHistory();
+  f.Window().Focus();
+  tarq::test::SendSystemMenuChoice('H');
+  tarq::test::PumpUntil([&] { return seen.closed; }, 15000);
   keys.join();
   EXPECT_TRUE(seen.listFocused);
   EXPECT_EQ(seen.selected, 0);

@@ -296,8 +296,8 @@ class ListBoxTest : public LayerTest, public ::testing::WithParamInterface<bool>
   ListBox& MakeBox(Selection selection) {
     auto args = Place<ListBoxArgs>(*form, "lb_Box", {220, 30, 180, 200});
     args.selection = selection;
-    args.ownItems = GetParam();
-    ListBox& created = form->Create<ListBox>(args);
+    ListBox& created = GetParam() ? static_cast<ListBox&>(form->Create<VirtualListBox>(args))
+                                  : static_cast<ListBox&>(form->Create<TextListBox>(args));
     created.OnClick = [this] { ++clicks; };
     created.OnDblClick = [this] { ++doubleClicks; };
     created.OnMouseEnter = [this] { ++enters; };
@@ -380,8 +380,7 @@ INSTANTIATE_TEST_SUITE_P(BothKinds, ListBoxTest, ::testing::Bool(),
 TEST_F(LayerTest, ABoxLeavingItsEntriesToTheProgramTakesAMillionOfThem) {
   auto args = Place<ListBoxArgs>(*form, "lb_Many", {220, 30, 180, 200});
   args.selection = Selection::Extended;
-  args.ownItems = true;
-  ListBox& lb = form->Create<ListBox>(args);
+  ListBox& lb = form->Create<VirtualListBox>(args);
   std::vector<std::string> items(1'000'000);
   for (std::size_t i = 0; i < items.size(); ++i) items[i] = "member" + std::to_string(i) + "@example.org";
   lb.SetItems(items);

@@ -23,7 +23,6 @@
 #include "stored_passwords.h"
 #include "temp_folder.h"
 #include "test_files.h"
-#include "unit_Interface_Main.h"
 #include "window_test_support.h"
 #include "windows_text.h"
 
@@ -38,6 +37,8 @@ using tarq::test::ClearChangeSignal;
 using tarq::test::Dword;
 using tarq::test::FileBytes;
 using tarq::test::ClickListEntry;
+using tarq::test::ControlNamed;
+using tarq::test::MainFormProbe;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::ReadRaw;
@@ -61,21 +62,19 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
     form->b_AddList->Click();
   }
 
-  // Selects a list as the user does, which runs Select list.
-  void SelectList(int index) {
-    form->lb_Lists->SetItemIndex(index);
-    form->lb_Lists->OnClick();
-  }
+  // Selects a list with the keyboard, which runs Select list.
+  void SelectList(int index) { form->lb_Lists->SelectByKeyboard(index); }
 
+  // Selects the entries of a box that holds several, as Ctrl with the arrow keys and
+  // Space does.
   void Select(ListBox& box, const std::vector<int>& indices) {
     box.SetSelected(-1, false);
-    for (const int index : indices) box.SetSelected(index, true);
-    box.OnClick();
+    for (const int index : indices) box.SetSelectedByPerson(index, true);
   }
 
   // A list "news" stored with these values over the defaults, shown in a new window
   // and selected with a real click.
-  Tform_MainForm& StoredNews(const std::vector<std::pair<std::string, std::string>>& rawTexts) {
+  MainFormProbe& StoredNews(const std::vector<std::pair<std::string, std::string>>& rawTexts) {
     form.reset();
     tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
@@ -94,16 +93,16 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // Edit, the changes, and Save, with real clicks.
   void EditAndSave(const std::function<void()>& change = {}) {
     tarq::test::ClickCentre(form->b_EditList->Handle());
-    ASSERT_TRUE(form->ListEditMode);
+    ASSERT_TRUE(form->ListEditMode());
     if (change) change();
     tarq::test::ClickCentre(form->b_OK->Handle());
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
-    ASSERT_FALSE(form->ListEditMode);
+    ASSERT_FALSE(form->ListEditMode());
   }
 
   // A list "news" just added to a clean registry and lists directory, in list-edit
   // mode, with these entries in its member box and in the banned box.
-  Tform_MainForm& NewsWithMembers(const std::vector<std::string>& members) {
+  MainFormProbe& NewsWithMembers(const std::vector<std::string>& members) {
     form.reset();
     tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     tarq::test::RemoveTree(appFolder.Path() + "\\Lists");
@@ -154,12 +153,12 @@ TEST_F(ListCommandsTest, AddedListIsStoredAtOnceWithBlankDefaultsNewListTextsAnd
 
   const std::string file = ListsDirectory() + "news (0).txt";
   EXPECT_EQ(StoredText(key, "Members"), file);
-  EXPECT_EQ(f.MembersFile, file);
+  EXPECT_EQ(f.MembersFile(), file);
   EXPECT_EQ(FileBytes(file), "");
   EXPECT_TRUE(ChangeSignalled());
 
   // List-edit mode on the new list.
-  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_TRUE(f.ListEditMode());
   EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
   EXPECT_TRUE(f.pc_List->Visible());
   EXPECT_EQ(f.b_OK->Text(), "&Save");
@@ -175,7 +174,7 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   dialogs.inputAnswers.push_back("a@example.org");
   f.b_Add->Click();
   f.b_OK->Click();  // Save
-  ASSERT_FALSE(f.ListEditMode);
+  ASSERT_FALSE(f.ListEditMode());
   const std::string newsFile = ListsDirectory() + "news (0).txt";
   EXPECT_EQ(FileBytes(newsFile), "a@example.org\r\n");
 
@@ -214,6 +213,30 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   EXPECT_TRUE(errors.texts.empty());
 }
 
+// A list whose key cannot be deleted (a key below it that nobody may delete, held by
+// a key of its own) leaves "Lists" and the window all the same, and the window says
+// that its key stays, as the console tool does. With real clicks.
+TEST_F(ListCommandsTest, DeleteListSaysSoWhenTheListsKeyStays) {
+  auto& f = StoredNews({});
+  const std::string locked = ListKeyPath("news") + "\\locked";
+  WriteRaw(locked + "\\inner", "x", REG_SZ, SzData("x"));
+  const tarq::test::KeySecurity readOnly(locked, tarq::test::kReadOnlyForEveryone);
+  ClearChangeSignal();
+  dialogs.confirmAnswers.push_back(true);
+  tarq::test::ClickCentre(f.b_DeleteList->Handle());
+
+  EXPECT_EQ(errors.texts, std::vector<std::string>{"The list \"news\" left \"Lists\", but its key \"HKEY_LOCAL_MACHINE\\" +
+                                                   ListKeyPath("news") +
+                                                   "\" could not be deleted. Please delete it by hand, with the "
+                                                   "Registry Editor."});
+  EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
+  EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "");
+  EXPECT_TRUE(f.lb_Lists->Items().empty());
+  EXPECT_FALSE(f.pc_List->Visible());
+  EXPECT_TRUE(ChangeSignalled()) << "\"Lists\" changed";
+  EXPECT_TRUE(IsWindowVisible(f.Handle())) << "the window goes on";
+}
+
 TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   const std::string taken = "This name already exists. The list name must be unique";
   const std::string unsafe = tarq::store::kListNameNotStorable;
@@ -250,7 +273,7 @@ TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(f.lb_Lists->Count(), 2);
     EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "news,\xE9t\xE9");
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_FALSE(ChangeSignalled());
   }
   EXPECT_FALSE(tarq::store::KeyExists(ListKeyPath("news\\sub")));
@@ -301,7 +324,7 @@ TEST_F(ListCommandsTest, AddLikeTakesTheSelectedListsValuesWithoutItsMembersAndI
     for (std::size_t i = 0; i < asked.size(); ++i) EXPECT_EQ(dialogs.calls[i].text, asked[i]);
     EXPECT_EQ(f.lb_Lists->Items(), (std::vector<std::string>{"news", "copy"}));
     EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
-    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_TRUE(f.ListEditMode());
     const std::string copyMembers = ListsDirectory() + "copy (0).txt";
     for (const auto& value : newsKey) {
       SCOPED_TRACE(value.name);
@@ -327,7 +350,7 @@ TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCance
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a", "b", "c", "d", "e", "f"});
     if (!members) f.b_OK->Click();  // the banned page is editable in settings mode only
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
     Select(box, {0, 1, 2, 4, 5});
@@ -354,7 +377,7 @@ TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a"});
     if (!members) f.b_OK->Click();
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& add = members ? *f.b_Add : *f.b_BannedAdd;
     dialogs.calls.clear();
     for (const std::optional<std::string>& answer :
@@ -375,7 +398,7 @@ TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"1", "2", "3", "4", "5"});
     if (!members) f.b_OK->Click();
-    ListBox& box = members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& remove = members ? *f.b_Delete : *f.b_BannedDelete;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
@@ -397,16 +420,16 @@ TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
 TEST_F(ListCommandsTest, NoInAConfirmationChangesNothing) {
   const struct {
     const char* command;
-    std::function<ListBox&(Tform_MainForm&)> box;
-    std::function<Button&(Tform_MainForm&)> button;
+    std::function<ListBox&(MainFormProbe&)> box;
+    std::function<Button&(MainFormProbe&)> button;
     bool listEditMode;
   } cases[] = {
-      {"delete members", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Members; },
-       [](Tform_MainForm& f) -> Button& { return *f.b_Delete; }, true},
-      {"delete banned entries", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Banned; },
-       [](Tform_MainForm& f) -> Button& { return *f.b_BannedDelete; }, false},
-      {"delete list", [](Tform_MainForm& f) -> ListBox& { return *f.lb_Lists; },
-       [](Tform_MainForm& f) -> Button& { return *f.b_DeleteList; }, false},
+      {"delete members", [](MainFormProbe& f) -> ListBox& { return *f.lb_Members; },
+       [](MainFormProbe& f) -> Button& { return *f.b_Delete; }, true},
+      {"delete banned entries", [](MainFormProbe& f) -> ListBox& { return *f.lb_Banned; },
+       [](MainFormProbe& f) -> Button& { return *f.b_BannedDelete; }, false},
+      {"delete list", [](MainFormProbe& f) -> ListBox& { return *f.lb_Lists; },
+       [](MainFormProbe& f) -> Button& { return *f.b_DeleteList; }, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -433,22 +456,25 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
   const struct {
     const char* command;
     bool members;
-    std::function<void(Tform_MainForm&, tarq::test::ScriptedDialogs&)> run;
+    std::function<void(MainFormProbe&, tarq::test::ScriptedDialogs&)> run;
   } cases[] = {
-      {"add member", true, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("x"); f.b_Add->Click(); }},
-      {"edit member, cancelled", true, [](Tform_MainForm& f, auto&) { f.b_Edit->Click(); }},
-      {"edit member by double click", true, [](Tform_MainForm& f, auto& d) {
+      {"add member", true, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); f.b_Add->Click(); }},
+      {"edit member, cancelled", true, [](MainFormProbe& f, auto&) { f.b_Edit->Click(); }},
+      {"edit member by double click", true, [](MainFormProbe& f, auto& d) {
          d.inputAnswers.push_back("y");
-         f.lb_Members->OnDblClick();
+         f.pc_Main->ChangePage(1);
+         f.pc_List->ChangePage(2);
+         ClickListEntry(f.lb_Members->Handle(), 1, 2);
        }},
-      {"delete member", true, [](Tform_MainForm& f, auto& d) { d.confirmAnswers.push_back(true); f.b_Delete->Click(); }},
-      {"add banned", false, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("x"); f.b_BannedAdd->Click(); }},
-      {"edit banned", false, [](Tform_MainForm& f, auto& d) { d.inputAnswers.push_back("y"); f.b_BannedEdit->Click(); }},
-      {"edit banned by double click", false, [](Tform_MainForm& f, auto& d) {
+      {"delete member", true, [](MainFormProbe& f, auto& d) { d.confirmAnswers.push_back(true); f.b_Delete->Click(); }},
+      {"add banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); f.b_BannedAdd->Click(); }},
+      {"edit banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("y"); f.b_BannedEdit->Click(); }},
+      {"edit banned by double click", false, [](MainFormProbe& f, auto& d) {
          d.inputAnswers.push_back("y");
-         f.lb_Banned->OnDblClick();
+         f.pc_Main->ChangePage(2);
+         ClickListEntry(f.lb_Banned->Handle(), 1, 2);
        }},
-      {"delete banned", false, [](Tform_MainForm& f, auto& d) {
+      {"delete banned", false, [](MainFormProbe& f, auto& d) {
          d.confirmAnswers.push_back(true);
          f.b_BannedDelete->Click();
        }},
@@ -457,7 +483,7 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
     SCOPED_TRACE(c.command);
     auto& f = NewsWithMembers({"a", "b"});
     if (!c.members) f.b_OK->Click();
-    ListBox& box = c.members ? *f.lb_Members : *f.lb_Banned;
+    ListBox& box = c.members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Select(box, {1});
     const std::string file = ListsDirectory() + "news (0).txt";
     const auto stored = FileBytes(file);
@@ -488,7 +514,7 @@ TEST_F(ListCommandsTest, SaveStoresTheFieldsAndMembersAndSelectingTheListAgainSh
   ClearChangeSignal();
   f.b_OK->Click();
   ASSERT_TRUE(errors.texts.empty());
-  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
   EXPECT_TRUE(f.pc_List->Visible());
   EXPECT_FALSE(f.e_From->Enabled());
@@ -519,7 +545,7 @@ TEST_F(ListCommandsTest, SaveStoresTheFieldsAndMembersAndSelectingTheListAgainSh
   EXPECT_EQ(g.m_Signature->Lines(), (std::vector<std::string>{"-- ", "Bye"}));
   EXPECT_TRUE(g.cb_ReplyDown->Checked());
   EXPECT_EQ(g.lb_Members->Items(), (std::vector<std::string>{" lead@x ", "b,\"c\"", ""}));
-  EXPECT_EQ(g.MembersFile, ListsDirectory() + "news (0).txt");
+  EXPECT_EQ(g.MembersFile(), ListsDirectory() + "news (0).txt");
   EXPECT_TRUE(g.pc_List->Visible());
   EXPECT_FALSE(g.lb_Members->Enabled());
 }
@@ -598,8 +624,8 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
   ClearChangeSignal();
   f.b_Cancel->Click();  // Discard
 
-  EXPECT_FALSE(f.ListEditMode);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(f.ListEditMode());
+  EXPECT_FALSE(Closed());
   EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
   EXPECT_EQ(f.e_From->Text(), "typed@example.org");
   EXPECT_FALSE(f.e_From->Enabled());
@@ -608,18 +634,26 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "");
   EXPECT_FALSE(ChangeSignalled());
 
-  // Edit again (by double click) shows the typed values, and Save stores them.
-  f.lb_Lists->OnDblClick();
-  EXPECT_TRUE(f.ListEditMode);
+  // Edit again shows the typed values, and Save stores them.
+  f.pc_Main->ChangePage(1);
+  tarq::test::ClickCentre(f.b_EditList->Handle());
+  EXPECT_TRUE(f.ListEditMode());
   EXPECT_TRUE(ChangeSignalled());
   EXPECT_EQ(f.e_From->Text(), "typed@example.org");
   f.b_OK->Click();
   EXPECT_EQ(StoredText(ListKeyPath("news"), "From"), "typed@example.org");
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "typed-member\r\n");
 
-  // Selecting the list again shows what is stored, not what was typed.
+  // Selecting the list again shows what is stored, not what was typed; so does a
+  // double click on it, which edits it.
   f.e_From->SetText("never saved");
   SelectList(0);
+  EXPECT_EQ(f.e_From->Text(), "typed@example.org");
+  f.e_From->SetText("never saved either");
+  ClearChangeSignal();
+  ClickListEntry(f.lb_Lists->Handle(), 0, 2);
+  EXPECT_TRUE(f.ListEditMode());
+  EXPECT_TRUE(ChangeSignalled());
   EXPECT_EQ(f.e_From->Text(), "typed@example.org");
 }
 
@@ -644,13 +678,13 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0].rfind("Cannot create file \"" + file + "\". ", 0), 0u) << errors.texts[0];
   EXPECT_GT(errors.texts[0].size(), ("Cannot create file \"" + file + "\". ").size());
-  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_TRUE(f.ListEditMode());
   EXPECT_EQ(f.b_OK->Text(), "&Save");
   EXPECT_FALSE(ChangeSignalled());
   EXPECT_EQ(FileBytes(file), "");
   // Once the file is free, Save goes through.
   f.b_OK->Click();
-  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(FileBytes(file), "a@example.org\r\n");
 }
 
@@ -686,7 +720,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
     const auto before = ReadRaw(ListKeyPath("news"), c.value);
     f.pc_Main->ChangePage(1);
     f.pc_List->ChangePage(c.page);
-    Window& field = f.Get<Window>(c.field);
+    Window& field = ControlNamed<Window>(f.Window(), c.field);
     field.EnterByKeyboard();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);  // the new list's text goes
     tarq::test::TypeText(c.typed);
@@ -696,7 +730,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
     PumpFor(20);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_TRUE(f.ListEditMode());
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 1);
     EXPECT_EQ(f.pc_List->ActivePageIndex(), c.page);
     EXPECT_EQ(GetFocus(), field.Handle());
@@ -708,7 +742,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
     SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
     PumpFor(20);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     const std::string stored = StoredText(ListKeyPath("news"), c.value).value_or("");
     const std::string value = c.value;
     const std::string read = value == "Signature"      ? tarq::store::DecodeCommaText(stored).at(0)
@@ -746,7 +780,7 @@ TEST_F(ListCommandsTest, APopPortThatCannotBeStoredAsMeantIsRefusedAtSave) {
     PumpFor(20);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_TRUE(f.ListEditMode);
+    EXPECT_TRUE(f.ListEditMode());
     EXPECT_EQ(f.pc_List->ActivePageIndex(), 1);
     EXPECT_EQ(GetFocus(), f.e_POPPort->Handle());
     EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 110) << "nothing stored";
@@ -757,7 +791,7 @@ TEST_F(ListCommandsTest, APopPortThatCannotBeStoredAsMeantIsRefusedAtSave) {
     SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
     PumpFor(20);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_FALSE(f.ListEditMode);
+    EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(StoredInteger(ListKeyPath("news"), "POP Port"), 995);
     EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "a@example.org\r\n");
   }
@@ -783,7 +817,7 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   f.b_OK->Click();
   ASSERT_TRUE(dialogs.Messages().empty());
   ASSERT_TRUE(errors.texts.empty());
-  EXPECT_FALSE(f.ListEditMode);
+  EXPECT_FALSE(f.ListEditMode());
   // Stored as the memo's displayed lines, which together are the pasted text.
   const auto lines = StoredLines(ListKeyPath("news"), "Signature");
   EXPECT_GT(lines.size(), 2000u) << "the lines are wrapped";
@@ -806,7 +840,7 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   EXPECT_EQ(dialogs.Messages(),
             std::vector<std::string>{"The field \"Joining message\" is too long to be stored: it would take 1048577 "
                                      "bytes of the registry, where a value holds at most 1048576"});
-  EXPECT_TRUE(f.ListEditMode);
+  EXPECT_TRUE(f.ListEditMode());
   EXPECT_EQ(f.pc_List->ActivePageIndex(), 3);
   EXPECT_EQ(GetFocus(), f.e_JoinMessage->Handle());
   EXPECT_EQ(ReadRaw(ListKeyPath("news"), "Join message"), before);
@@ -864,7 +898,7 @@ TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox
   EXPECT_EQ(keptSelection, std::make_pair(DWORD{0}, DWORD{14}));
   EXPECT_EQ(f.lb_Members->Items(), std::vector<std::string>{"Zo\xEB@example.org"});
   f.b_OK->Click();
-  EXPECT_EQ(FileBytes(f.MembersFile), "Zo\xEB@example.org\r\n");
+  EXPECT_EQ(FileBytes(f.MembersFile()), "Zo\xEB@example.org\r\n");
 }
 
 // A list read only in part (here a value of the wrong type after "Members") must
@@ -886,19 +920,29 @@ TEST_F(ListCommandsTest, ALoadThatFailsLeavesNoListSelectedAndNothingToEdit) {
   EXPECT_FALSE(f.b_EditList->Enabled());
   EXPECT_FALSE(f.b_DeleteList->Enabled());
   EXPECT_EQ(f.e_From->Text(), "") << "the part that was read is not kept either";
-  f.b_EditListClick();
-  EXPECT_FALSE(f.ListEditMode);
+  // A double click on the list, which reads it again and fails again, edits nothing.
+  f.pc_Main->ChangePage(1);
+  ClickListEntry(f.lb_Lists->Handle(), 0, 2);
+  EXPECT_EQ(errors.texts.size(), 2u);
+  EXPECT_EQ(f.lb_Lists->ItemIndex(), -1);
+  EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(StoredText(ListKeyPath("news"), "Signature"), "kept");
 }
 
+// The window shows the configuration anew (here after an import of nothing, with
+// the configuration gone from the registry meanwhile): the reset of the settings
+// also resets the shown list.
 TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {
   auto& f = NewsWithMembers({"a", "b"});
   f.b_OK->Click();
   f.e_From->SetText("x");
-  f.ResetSettings();
+  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  dialogs.browseAnswers.push_back(appFolder.Path() + "\\no such folder");
+  f.b_Import->Click();
+  ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   EXPECT_EQ(f.lb_Lists->Count(), 0);
   EXPECT_EQ(f.lb_Members->Count(), 0);
-  EXPECT_EQ(f.MembersFile, "");
+  EXPECT_EQ(f.MembersFile(), "");
   EXPECT_EQ(f.e_From->Text(), "");
   EXPECT_EQ(f.e_JoinSubject->Text(), "");
   EXPECT_TRUE(f.m_RegInfo->Lines().empty());
@@ -924,7 +968,7 @@ TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
   f.b_EditList->Click();
   SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 0, 9);
   SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 999'990, 999'999);
-  f.lb_Members->OnClick();
+  f.lb_Members->SetSelectedByPerson(0, true);  // as a Ctrl+click on the first, already selected
   EXPECT_EQ(f.lb_Members->SelectedCount(), 20);
   EXPECT_TRUE(f.b_Delete->Enabled());
   dialogs.confirmAnswers.push_back(true);
@@ -946,7 +990,7 @@ TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
 TEST_F(ListCommandsTest, TypedLettersMoveToTheNextMemberThatBeginsWithThem) {
   auto& f = NewsWithMembers({"anna@a.org", "bob@b.org", "Bert@b.org", "carl@c.org", "Ann@a.org"});
   f.b_EditList->Click();
-  ASSERT_TRUE(f.ListEditMode);
+  ASSERT_TRUE(f.ListEditMode());
   f.pc_Main->SelectPage(1);
   f.pc_List->SelectPage(2);
   ClickListEntry(f.lb_Members->Handle(), 0);

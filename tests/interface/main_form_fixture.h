@@ -1,6 +1,7 @@
 // The main window in a test's own process, on a clean registry: its application
 // folder is one of the test's own, its dialogs are scripted, the error box is
-// recorded and the documents it would open are only noted.
+// recorded and the documents it would open are only noted. The test reaches it
+// through its probe (main_form_probe.h).
 #pragma once
 
 #include <memory>
@@ -8,9 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "main_form_probe.h"
 #include "registry_fixture.h"
 #include "temp_folder.h"
-#include "unit_Interface_Main.h"
 #include "window_test_support.h"
 
 namespace tarq::test {
@@ -34,24 +35,28 @@ class MainFormTest : public Base {
   virtual std::string ApplicationDirectory() const { return appFolder.Path(); }
 
   // Opens the main window, in place of one already open; with the scripted dialogs
-  // unless others are given.
-  ui::Tform_MainForm& Open(ui::Dialogs* useDialogs = nullptr) {
+  // unless others are given, and checking typed texts against the code page given.
+  MainFormProbe& Open(ui::Dialogs* useDialogs = nullptr, unsigned codePage = CP_ACP) {
     form.reset();
     ui::MainFormOptions options;
     options.applicationDirectory = ApplicationDirectory();
     options.dialogs = useDialogs ? useDialogs : &dialogs;
     options.openDocument = [this](const std::string& path) { opened.push_back(path); };
-    form = std::make_unique<ui::Tform_MainForm>(std::move(options));
-    form->Show();
+    options.codePage = codePage;
+    form = std::make_unique<MainFormProbe>(std::move(options));
+    form->Window().Show();
     PumpFor(50);
     return *form;
   }
+
+  // Whether the window was closed: a closed window is hidden.
+  bool Closed() const { return !IsWindowVisible(form->Handle()); }
 
   TempFolder appFolder;
   ScriptedDialogs dialogs;
   ErrorBoxRecorder errors;
   std::vector<std::string> opened;  // the documents the window opened
-  std::unique_ptr<ui::Tform_MainForm> form;
+  std::unique_ptr<MainFormProbe> form;
 };
 
 }  // namespace tarq::test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "layout_rules.h"
@@ -9,10 +11,9 @@
 
 namespace {
 
-using tarq::ui::Kind;
 using tarq::ui::MainLayoutRow;
 using tarq::ui::MainWindowLayout;
-using tarq::ui::Rect;
+using tarq::Rect;
 
 // The label of a labelled edit takes one line of the 13-pixel window font (16
 // pixels) above the edit.
@@ -21,7 +22,7 @@ constexpr int kLabelLineHeight = 16;
 // What a row takes of its parent: its bounds, and a labelled edit's label above them.
 std::vector<Rect> Areas(const MainLayoutRow& row) {
   std::vector<Rect> areas{row.bounds};
-  if (row.control.ControlKind() == Kind::LabelledEdit)
+  if (row.control.Is<tarq::ui::LabelledEdit>())
     areas.push_back({row.bounds.x, tarq::ui::LabelTop(row.bounds.y, kLabelLineHeight), row.bounds.width,
                      kLabelLineHeight});
   return areas;
@@ -38,7 +39,7 @@ TEST(MainLayout, NoTwoControlsOfOneParentOverlapNorDoesAnEditsLabel) {
       const MainLayoutRow& a = layout[i];
       const MainLayoutRow& b = layout[j];
       // A page fills its page control: the pages of one control lie on top of each other.
-      if (!(a.parent == b.parent) || a.control.ControlKind() == Kind::Page) continue;
+      if (!(a.parent == b.parent) || a.control.Is<tarq::ui::Page>()) continue;
       for (const Rect& areaA : Areas(a))
         for (const Rect& areaB : Areas(b))
           EXPECT_FALSE(Overlap(areaA, areaB)) << a.control.Name() << " and " << b.control.Name();
@@ -47,10 +48,10 @@ TEST(MainLayout, NoTwoControlsOfOneParentOverlapNorDoesAnEditsLabel) {
 
 TEST(MainLayout, EveryControlLiesWithinItsParent) {
   for (const MainLayoutRow& row : MainWindowLayout()) {
-    if (row.control.ControlKind() == Kind::Page) continue;
+    if (row.control.Is<tarq::ui::Page>()) continue;
     // A page is as large as its page control at the most.
     const MainLayoutRow* parent = tarq::ui::LayoutRowOf(row.parent);
-    if (parent && parent->control.ControlKind() == Kind::Page) parent = tarq::ui::LayoutRowOf(parent->parent);
+    if (parent && parent->control.Is<tarq::ui::Page>()) parent = tarq::ui::LayoutRowOf(parent->parent);
     const Rect within = parent ? parent->bounds : Rect{0, 0, tarq::ui::kMainClientWidth, tarq::ui::kMainClientHeight};
     for (const Rect& area : Areas(row)) {
       EXPECT_GE(area.x, 0) << row.control.Name();
@@ -106,6 +107,39 @@ TEST(MainLayout, EveryShownFieldHasItsValueAndOneControl) {
                 nullptr)
           << row.control.Name();
   }
+}
+
+// The type of the field a member pointer names.
+template <typename Member>
+struct FieldType;
+template <typename Type, typename Record>
+struct FieldType<Type Record::*> {
+  using type = Type;
+};
+
+// The window binds a control to its field by the two types: a labelled edit shows a
+// text (a number or a password), a check box a flag, a memo or a list box of texts a
+// list of texts.
+TEST(MainLayout, EveryShownFieldIsShownByAControlOfItsKind) {
+  using namespace tarq::ui;
+  std::size_t checked = 0;
+  for (const MainLayoutRow& row : MainWindowLayout()) {
+    const auto check = [&](auto field) {
+      using Type = typename FieldType<decltype(field)>::type;
+      if constexpr (std::is_same_v<Type, bool>)
+        EXPECT_TRUE(row.control.Is<CheckBox>()) << row.control.Name();
+      else if constexpr (std::is_same_v<Type, std::string>)
+        EXPECT_TRUE(row.control.Is<LabelledEdit>()) << row.control.Name();
+      else
+        EXPECT_TRUE(row.control.Is<Memo>() || row.control.Is<TextListBox>()) << row.control.Name();
+      ++checked;
+    };
+    if (const auto* settings = std::get_if<tarq::store::ValueRow<tarq::store::GlobalSettings>::Field>(&row.shows))
+      std::visit(check, *settings);
+    if (const auto* list = std::get_if<tarq::store::ValueRow<tarq::store::MailingList>::Field>(&row.shows))
+      std::visit(check, *list);
+  }
+  EXPECT_GT(checked, 30u);
 }
 
 }  // namespace

@@ -21,7 +21,6 @@
 #include "registry_fixture.h"
 #include "stored_passwords.h"
 #include "TarqCommon.h"
-#include "unit_Interface_Main.h"
 #include "window_test_support.h"
 #include "windows_text.h"
 
@@ -31,6 +30,9 @@ using namespace tarq::ui;
 using tarq::store::SettingsKeyPath;
 using tarq::store::ProductKeyPath;
 using tarq::test::ClientSize;
+using tarq::test::ControlNamed;
+using tarq::test::LabelOf;
+using tarq::test::MainFormProbe;
 using tarq::test::Dword;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
@@ -67,14 +69,16 @@ class MainWindowTest : public tarq::test::MainFormTest<> {
     SendMessageA(button.Handle(), BM_CLICK, 0, 0);
     PumpFor(20);
   }
+
+  // Whether the close guard lets the window close, as it answers the log-off query.
+  bool CloseAllowed() const { return SendMessageA(form->Handle(), WM_QUERYENDSESSION, 0, 0) != FALSE; }
 };
 
 TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   auto& f = Open();
   EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\Archive"));
   EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\Lists"));
-  EXPECT_EQ(f.ApplicationDirectory, appFolder.Path() + "\\");
-  EXPECT_EQ(f.ListsDirectory, appFolder.Path() + "\\Lists\\");
+  EXPECT_EQ(f.ListsDirectory(), appFolder.Path() + "\\Lists\\");
 
   EXPECT_EQ(f.e_ConnectionTimeOut->Text(), "10");
   EXPECT_EQ(f.e_Interval->Text(), "180");
@@ -95,15 +99,24 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   EXPECT_FALSE(f.pc_List->Visible());
   EXPECT_EQ(f.b_OK->Text(), "&OK");
   EXPECT_EQ(f.b_Cancel->Text(), "&Cancel");
-  EXPECT_FALSE(f.CloseAllowed);
-  EXPECT_FALSE(f.ListEditMode);
-  EXPECT_FALSE(f.FirstShow);
+  EXPECT_FALSE(CloseAllowed());
+  EXPECT_FALSE(f.ListEditMode());
 
   // Loading creates no key and writes nothing.
   EXPECT_FALSE(tarq::store::KeyExists(ProductKeyPath()));
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_TRUE(dialogs.calls.empty());
+
+  // The first show was the one that loads: a later one keeps what the fields hold.
+  f.e_Trash->SetText("typed@example.org");
+  f.Window().Show();
+  EXPECT_EQ(f.e_Trash->Text(), "typed@example.org");
+  // The program's folder is the one given, its help file in it.
+  const std::string helpFile = appFolder.Path() + "\\Help.hlp";
+  CloseHandle(CreateFileA(helpFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+  ClickButton(*f.b_Help);
+  EXPECT_EQ(opened, std::vector<std::string>{helpFile});
 }
 
 // When the system cannot tell the program's folder (a path longer than the
@@ -132,7 +145,7 @@ TEST_F(MainWindowTest, RefusesToStartWithoutItsOwnFolder) {
 
 TEST_F(MainWindowTest, IsAFixedCentredToolWindowWithoutSizeButtonsAndWithAGreyedClose) {
   auto& f = Open();
-  EXPECT_EQ(f.Text(), "Vardel Quorin");
+  EXPECT_EQ(f.Window().Text(), "Vardel Quorin");
   RECT client{};
   GetClientRect(f.Handle(), &client);
   EXPECT_EQ(client.right, 594);
@@ -186,30 +199,30 @@ TEST_F(MainWindowTest, ShowsStoredSettings) {
 TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFieldSelected) {
   const struct {
     const char* situation;
-    std::function<void(Tform_MainForm&)> edit;
+    std::function<void(MainFormProbe&)> edit;
     const char* message;
     const char* field;
     int selectedLength;
   } cases[] = {
-      {"no administrator", [](Tform_MainForm& f) { f.e_Admin->SetText(""); }, "You must enter an administrator address",
+      {"no administrator", [](MainFormProbe& f) { f.e_Admin->SetText(""); }, "You must enter an administrator address",
        "e_Admin", 0},
-      {"administrator of blanks only", [](Tform_MainForm& f) { f.e_Admin->SetText(" \t "); },
+      {"administrator of blanks only", [](MainFormProbe& f) { f.e_Admin->SetText(" \t "); },
        "You must enter an administrator address", "e_Admin", 3},
-      {"no trash address", [](Tform_MainForm& f) { f.e_Trash->SetText("  "); },
+      {"no trash address", [](MainFormProbe& f) { f.e_Trash->SetText("  "); },
        "Enter a trash address. You can enter a non-existing one", "e_Trash", 2},
       {"archive path on a drive that does not exist",
-       [](Tform_MainForm& f) {
+       [](MainFormProbe& f) {
          f.cb_Archive->SetChecked(true);
          f.e_ArchivePath->SetText("Q:\\no\\such\\drive");
        },
        "Cannot create the archive path", "e_ArchivePath", 16},
       {"archive letters with an empty path",
-       [](Tform_MainForm& f) {
+       [](MainFormProbe& f) {
          f.cb_Archive->SetChecked(true);
          f.e_ArchivePath->SetText("");
        },
        "Cannot create the archive path", "e_ArchivePath", 0},
-      {"no SMTP host", [](Tform_MainForm& f) { f.e_SMTPHost->SetText(""); }, "Please, enter a SMTP host name",
+      {"no SMTP host", [](MainFormProbe& f) { f.e_SMTPHost->SetText(""); }, "Please, enter a SMTP host name",
        "e_SMTPHost", 0},
   };
   for (const auto& c : cases) {
@@ -218,18 +231,18 @@ TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFie
     auto& f = Open();
     FillValidSettings();
     c.edit(f);
-    f.UpdateControls();
+    f.SetMode(false);
     f.pc_Main->ChangePage(2);  // the check must bring the General page back
     ClickButton(*f.b_OK);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
-    auto& field = f.Get<LabelledEdit>(c.field);
+    auto& field = ControlNamed<LabelledEdit>(f.Window(), c.field);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.Selection(), std::make_pair(0, c.selectedLength));
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_TRUE(IsWindowVisible(f.Handle()));
-    EXPECT_FALSE(f.CloseAllowed);
+    EXPECT_FALSE(CloseAllowed());
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
     form.reset();
@@ -281,15 +294,15 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
     FillValidSettings();
     f.cb_Archive->SetChecked(true);
     f.e_ArchivePath->SetText(archive);
-    f.UpdateControls();
-    auto& field = f.Get<LabelledEdit>(c.field);
+    f.SetMode(false);
+    auto& field = ControlNamed<LabelledEdit>(f.Window(), c.field);
     field.EnterByKeyboard();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(c.typed);
     PressKey(VK_RETURN);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.WideText(), c.typed) << "the typed text stays to be corrected";
@@ -301,7 +314,7 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
     tarq::test::TypeText(L" 587");
     PressKey(VK_RETURN);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     const std::string valueName = std::string(c.field) == "e_SMTPPort"   ? "SMTP Port"
                                   : std::string(c.field) == "e_Interval" ? "Interval"
                                                                          : "Connection time out";
@@ -321,9 +334,9 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   ClickButton(*f.b_OK);
 
   EXPECT_TRUE(dialogs.calls.empty());
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_FALSE(IsWindowVisible(f.Handle()));
-  EXPECT_TRUE(f.CloseAllowed);
+  EXPECT_TRUE(CloseAllowed());
   EXPECT_EQ(ValueCount(SettingsKeyPath()), 20u);
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), "admin@example.org");
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Admin can broadcast"), 1);
@@ -356,7 +369,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     const auto stored = tarq::test::KeyValues(SettingsKeyPath());
     tarq::test::ClickCentre(f.b_OK->Handle());
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
-    ASSERT_TRUE(f.IsClosed());
+    ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::test::KeyValues(SettingsKeyPath()), stored) << "every value as it was";
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
 
@@ -365,7 +378,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     SendMessageW(g.e_SMTPPassword->Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(L"n3w pass");
     tarq::test::ClickCentre(g.b_OK->Handle());
-    ASSERT_TRUE(g.IsClosed());
+    ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), "n3w pass");
   }
 }
@@ -382,7 +395,7 @@ TEST_F(MainWindowTest, PasswordsOfPrintableCharactersAreAlwaysSaved) {
     f.e_SMTPPassword->EnterByKeyboard();
     PressKey(VK_RETURN);
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), password);
   }
 }
@@ -398,7 +411,7 @@ TEST_F(MainWindowTest, APasswordThatCannotBeStoredIsReportedAndNothingIsWritten)
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "The password for 'SMTP Password' cannot be stored: its cipher text would not survive the "
                              "registry. Please choose another password.");
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
   EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u) << "not the values before the password either";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
@@ -430,15 +443,15 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     auto& f = Open();
     FillValidSettings();
     f.cb_SMTPSecure->SetChecked(true);
-    f.UpdateControls();
-    auto& field = f.Get<LabelledEdit>(c.field);
+    f.SetMode(false);
+    auto& field = ControlNamed<LabelledEdit>(f.Window(), c.field);
     field.EnterByKeyboard();
     tarq::test::TypeText(c.typed);
     ASSERT_EQ(field.WideText(), c.typed) << "the edit holds every typed character";
     PressKey(VK_RETURN);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
-    EXPECT_FALSE(f.IsClosed());
+    EXPECT_FALSE(Closed());
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
     EXPECT_EQ(GetFocus(), field.Handle());
     EXPECT_EQ(field.Selection(), std::make_pair(0, static_cast<int>(c.typed.size())));
@@ -449,7 +462,7 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     tarq::test::TypeText(L"Zo\u00EB \u00E9t\u00E9");
     PressKey(VK_RETURN);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
-    EXPECT_TRUE(f.IsClosed());
+    EXPECT_TRUE(Closed());
     const auto stored = StoredText(SettingsKeyPath(), c.value);
     ASSERT_TRUE(stored);
     const bool password = std::string(c.value) == "SMTP Password";
@@ -459,8 +472,8 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
   }
 }
 
-// The conversion of the typed texts with another code page, as a system set to
-// Japanese has: a double-byte code page carries "\u65E5\u672C" but not "\u00EB".
+// The check of the typed texts at OK and Save with another code page, as a system set
+// to Japanese has: a double-byte code page carries "\u65E5\u672C" but not "\u00EB".
 TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
   const std::string tail = " cannot hold; the configuration stores its texts in that code page";
   const struct {
@@ -480,24 +493,32 @@ TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
       {"m_Signature", 932, L"-- \r\n\u00C0 bient\u00F4t",
        "The field \"Signature\" (\"? bient?t\") holds the character U+00C0, which the ANSI code page 932" + tail},
   };
-  auto& f = Open();
-  f.lb_Lists->SetItems({"news"});
-  f.lb_Lists->SetItemIndex(0);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.field << " " << c.codePage);
-    Window& field = f.Get<Window>(c.field);
+    form.reset();
+    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    dialogs.calls.clear();
+    auto& f = Open(nullptr, c.codePage);
+    Window& field = *f.Window().Find(c.field);
     const bool listField = IsChild(f.pc_List->Handle(), field.Handle());
-    f.ListEditMode = listField;
-    f.UpdateControls();
-    f.pc_Main->SelectPage(listField ? 1 : 0);
-    if (listField) f.pc_List->SelectPage(4);
+    if (listField) {
+      f.lb_Lists->SetItems({"news"});
+      f.lb_Lists->SetItemIndex(0);
+      f.SetMode(true);
+      f.pc_Main->SelectPage(1);
+      f.pc_List->SelectPage(4);
+    } else {
+      FillValidSettings();
+    }
     field.Focus();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(c.typed);
-    const auto problem = listField ? f.UnmappableListText(c.codePage) : f.UnmappableSettingsText(c.codePage);
-    EXPECT_EQ(problem ? std::optional(problem->message) : std::nullopt, c.message);
-    if (problem) {
-      EXPECT_EQ(problem->field, &field);
+    ClickButton(*f.b_OK);
+    EXPECT_EQ(dialogs.Messages(), c.message ? std::vector<std::string>{*c.message} : std::vector<std::string>{});
+    if (c.message) {
+      EXPECT_EQ(GetFocus(), field.Handle()) << "the field refused is entered";
+    } else {
+      EXPECT_TRUE(listField ? !f.ListEditMode() : Closed()) << "stored";
     }
   }
 }
@@ -521,7 +542,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
       EXPECT_EQ(dialogs.Messages(),
                 std::vector<std::string>{"The field \"Helo name\" is too long to be stored: it would take 1048577 bytes "
                                          "of the registry, where a value holds at most 1048576"});
-      EXPECT_FALSE(f.IsClosed());
+      EXPECT_FALSE(Closed());
       EXPECT_EQ(GetFocus(), f.e_SMTPHelo->Handle());
       EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     }
@@ -535,7 +556,7 @@ TEST_F(MainWindowTest, EnterInASingleLineEditRunsOk) {
   FillValidSettings();
   f.e_Trash->EnterByKeyboard();
   PressKey(VK_RETURN);
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999);
 }
 
@@ -550,8 +571,8 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
     } else {
       ClickButton(*f.b_Cancel);
     }
-    EXPECT_TRUE(f.IsClosed());
-    EXPECT_TRUE(f.CloseAllowed);
+    EXPECT_TRUE(Closed());
+    EXPECT_TRUE(CloseAllowed());
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
     form.reset();
@@ -561,8 +582,8 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
 TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilClosingIsAllowed) {
   auto& f = Open();
   int asked = 0;
-  auto guard = f.OnCloseQuery;
-  f.OnCloseQuery = [&](bool& canClose) {
+  auto guard = f.Window().OnCloseQuery;
+  f.Window().OnCloseQuery = [&](bool& canClose) {
     ++asked;
     guard(canClose);
   };
@@ -588,13 +609,19 @@ TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilClosingIsAllowed) {
   click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
   SendInput(2, click, sizeof(INPUT));
   PumpFor(200);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(Closed());
   EXPECT_TRUE(IsWindowVisible(f.Handle()));
 
-  f.CloseAllowed = true;
+  // Cancel lets the window close, through the same guard; from then on every close
+  // request is let through.
+  const int askedBefore = asked;
+  ClickButton(*f.b_Cancel);
+  EXPECT_EQ(asked, askedBefore + 1);
+  EXPECT_TRUE(Closed());
+  f.Window().Show();
   EXPECT_EQ(SendMessageA(f.Handle(), WM_QUERYENDSESSION, 0, 0), TRUE);
   PressKey(VK_F4, {VK_MENU});
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 }
 
@@ -617,7 +644,7 @@ TEST_F(MainWindowTest, AValueOfTheWrongTypeShowsTheErrorAndTheWindowGoesOn) {
   f.e_SMTPHost->SetText("smtp.example.org");
   f.e_ArchivePath->SetText(appFolder.Path() + "\\letters");
   ClickButton(*f.b_OK);
-  EXPECT_TRUE(f.IsClosed());
+  EXPECT_TRUE(Closed());
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 180);
   EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\letters"));
 }
@@ -633,13 +660,12 @@ TEST_F(MainWindowTest, EnabledStatesCaptionsAndListPagesFollowTheRulesInBothMode
         for (const bool auth : {false, true})
           for (const int members : {0, 2})
             for (const int banned : {0, 1}) {
-              f.ListEditMode = mode;
               f.lb_Lists->SetItemIndex(listSelected ? 1 : -1);
               f.cb_Archive->SetChecked(archive);
               f.cb_SMTPSecure->SetChecked(auth);
               for (int i = 0; i < 2; ++i) f.lb_Members->SetSelected(i, i < members);
               f.lb_Banned->SetSelected(0, banned > 0);
-              f.UpdateControls();
+              f.SetMode(mode);
 
               const ControlInputs inputs{mode, listSelected, members, banned, archive, auth};
               SCOPED_TRACE(::testing::Message() << "mode " << mode << " list " << listSelected << " archive "
@@ -649,8 +675,8 @@ TEST_F(MainWindowTest, EnabledStatesCaptionsAndListPagesFollowTheRulesInBothMode
                 Window& control = *row.control.Of(f);
                 const bool enabled = !row.enabledWhen || Holds(row.enabledWhen->condition, inputs);
                 EXPECT_EQ(control.Enabled(), enabled) << row.control.Name();
-                if (auto* labelled = dynamic_cast<LabelledEdit*>(&control)) {
-                  EXPECT_EQ(labelled->EditLabel().Enabled(), control.Enabled()) << row.control.Name();
+                if (row.control.Is<LabelledEdit>()) {
+                  EXPECT_EQ(LabelOf(control).Enabled(), control.Enabled()) << row.control.Name();
                 }
               }
               EXPECT_EQ(f.pc_List->Visible(), listSelected);
@@ -690,8 +716,7 @@ TEST_F(MainWindowTest, ClicksAndKeyboardSelectionReapplyTheirRules) {
   f.lb_Lists->SetItems({"news"});
   f.lb_Lists->SetItemIndex(0);
   f.lb_Members->SetItems({"a@example.org", "b@example.org"});
-  f.ListEditMode = true;
-  f.UpdateControls();
+  f.SetMode(true);
   f.pc_Main->ChangePage(1);
   f.pc_List->ChangePage(2);
   f.lb_Members->Focus();
@@ -708,13 +733,12 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     auto& f = Open();
     f.lb_Lists->SetItems({"news", "other"});
     f.lb_Lists->SetItemIndex(1);
-    f.ListEditMode = true;
-    f.UpdateControls();
+    f.SetMode(true);
     ASSERT_EQ(f.b_OK->Text(), "&Save");
     ClickButton(save ? *f.b_OK : *f.b_Cancel);
-    EXPECT_FALSE(f.ListEditMode);
-    EXPECT_FALSE(f.IsClosed());
-    EXPECT_FALSE(f.CloseAllowed);
+    EXPECT_FALSE(f.ListEditMode());
+    EXPECT_FALSE(Closed());
+    EXPECT_FALSE(CloseAllowed());
     EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
     EXPECT_TRUE(f.pc_List->Visible());
     EXPECT_FALSE(f.e_From->Enabled());
@@ -731,13 +755,12 @@ TEST_F(MainWindowTest, EscInListEditModeOnlyDiscards) {
   auto& f = Open();
   f.lb_Lists->SetItems({"news"});
   f.lb_Lists->SetItemIndex(0);
-  f.ListEditMode = true;
-  f.UpdateControls();
+  f.SetMode(true);
   f.pc_Main->ChangePage(1);
   f.e_From->EnterByKeyboard();
   PressKey(VK_ESCAPE);
-  EXPECT_FALSE(f.ListEditMode);
-  EXPECT_FALSE(f.IsClosed());
+  EXPECT_FALSE(f.ListEditMode());
+  EXPECT_FALSE(Closed());
 }
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
@@ -766,7 +789,7 @@ TEST_F(MainWindowTest, BrowseStartsAtAnExistingArchivePathAndTakesOnlyAChosenFol
   };
   auto& f = Open();
   f.cb_Archive->SetChecked(true);
-  f.UpdateControls();
+  f.SetMode(false);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.situation);
     dialogs.calls.clear();
@@ -789,7 +812,7 @@ TEST_F(MainWindowTest, EveryRowMakesItsControlUnderItsNameAndPutsItIntoItsMember
   for (const MainLayoutRow& row : MainWindowLayout()) {
     Window* control = row.control.Of(f);
     ASSERT_NE(control, nullptr) << row.control.Name();
-    EXPECT_EQ(f.Find(row.control.Name()), control) << row.control.Name();
+    EXPECT_EQ(f.Window().Find(row.control.Name()), control) << row.control.Name();
     EXPECT_EQ(control->Name(), row.control.Name());
     if (row.parent) {
       EXPECT_EQ(GetParent(control->Handle()), row.parent.Of(f)->Handle()) << row.control.Name();
@@ -813,7 +836,7 @@ TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
       {"b_BannedDelete", 75, 25},
   };
   for (const auto& c : cases) {
-    const Rect bounds = f.Get<Window>(c.name).Bounds();
+    const Rect bounds = ControlNamed<Window>(f.Window(), c.name).Bounds();
     EXPECT_EQ(bounds.width, c.width) << c.name;
     EXPECT_EQ(bounds.height, c.height) << c.name;
   }
@@ -828,14 +851,14 @@ TEST_F(MainWindowTest, ControlsHaveTheirSizes) {
 TEST_F(MainWindowTest, LabelsSitThreePixelsAboveTheirEditsAndEveryControlUsesTahoma13) {
   auto& f = Open();
   for (const char* name : {"e_Admin", "e_ArchivePath", "e_SMTPPort", "e_POPPassword", "e_ReplyTo"}) {
-    auto& edit = f.Get<LabelledEdit>(name);
-    const Rect label = edit.EditLabel().Bounds();
+    auto& edit = ControlNamed<LabelledEdit>(f.Window(), name);
+    const Rect label = LabelOf(edit).Bounds();
     EXPECT_EQ(label.y + label.height + 3, edit.Bounds().y) << name;
     EXPECT_EQ(label.x, edit.Bounds().x) << name;
   }
   for (const char* name : {"e_Admin", "cb_Log", "b_OK", "lb_Banned", "m_Signature", "pc_Main"}) {
     LOGFONTA font{};
-    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(f.Get<Window>(name).Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    GetObjectA(reinterpret_cast<HFONT>(SendMessageA(ControlNamed<Window>(f.Window(), name).Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     EXPECT_STREQ(font.lfFaceName, "Tahoma") << name;
     EXPECT_EQ(font.lfHeight, -13) << name;
   }
@@ -853,8 +876,7 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
     for (const MainLayoutRow& row : layout) {
       const std::string name(row.control.Name());
       bounds[name] = row.control.Of(f)->Bounds();
-      if (row.control.ControlKind() == Kind::LabelledEdit)
-        bounds[name + "Label"] = f.Get<LabelledEdit>(name).EditLabel().Bounds();
+      if (row.control.Is<LabelledEdit>()) bounds[name + "Label"] = LabelOf(*row.control.Of(f)).Bounds();
     }
     return bounds;
   };
@@ -863,59 +885,58 @@ TEST_F(MainWindowTest, AtADensityOf144EverySizeAndTheFontGrowByHalfAndBackAt96Ev
     GetObjectA(reinterpret_cast<HFONT>(SendMessageA(window.Handle(), WM_GETFONT, 0, 0)), sizeof font, &font);
     return font.lfHeight;
   };
-  const auto takesFont = [](Kind kind) { return kind != Kind::Panel && kind != Kind::GroupBox && kind != Kind::Page; };
-  const auto hasCaption = [](Kind kind) { return kind == Kind::Label || kind == Kind::CheckBox || kind == Kind::Button; };
+  const auto takesFont = [](const MainControl& c) { return !c.Is<Panel>() && !c.Is<GroupBox>() && !c.Is<Page>(); };
+  const auto hasCaption = [](const MainControl& c) { return c.Is<Label>() || c.Is<CheckBox>() || c.Is<Button>(); };
   const auto scaled = [](const Rect& design) {
     return Rect{tarq::ScaledToDpi(design.x, 144), tarq::ScaledToDpi(design.y, 144),
                 tarq::ScaledToDpi(design.width, 144), tarq::ScaledToDpi(design.height, 144)};
   };
   const std::map<std::string, Rect> before = placed();
   for (const MainLayoutRow& row : layout) {
-    if (hasCaption(row.control.ControlKind())) {
-      EXPECT_LE(TextOverflow(row.control.Of(f)->Handle(), f.Host().Font()), 0) << row.control.Name();
+    if (hasCaption(row.control)) {
+      EXPECT_LE(TextOverflow(row.control.Of(f)->Handle(), f.Window().Host().Font()), 0) << row.control.Name();
     }
   }
 
   SendDpiChange(f.Handle(), 144, kMainClientWidth, kMainClientHeight);
-  EXPECT_EQ(f.Dpi(), 144);
+  EXPECT_EQ(f.Window().Dpi(), 144);
   EXPECT_EQ(ClientSize(f.Handle()).cx, 891);
   EXPECT_EQ(ClientSize(f.Handle()).cy, 633);
   for (const MainLayoutRow& row : layout) {
     SCOPED_TRACE(std::string(row.control.Name()));
     const Window& window = *row.control.Of(f);
-    const Kind kind = row.control.ControlKind();
     if (row.bounds != Rect{}) {
       EXPECT_EQ(window.Bounds(), scaled(row.bounds));
     }
-    if (takesFont(kind)) {
+    if (takesFont(row.control)) {
       EXPECT_EQ(fontHeight(window), -20);
     }
-    if (hasCaption(kind)) {
-      EXPECT_LE(TextOverflow(window.Handle(), f.Host().Font()), 0);
+    if (hasCaption(row.control)) {
+      EXPECT_LE(TextOverflow(window.Handle(), f.Window().Host().Font()), 0);
     }
-    if (kind == Kind::LabelledEdit) {
-      auto& edit = f.Get<LabelledEdit>(row.control.Name());
-      const Rect label = edit.EditLabel().Bounds();
+    if (row.control.Is<LabelledEdit>()) {
+      const Window& edit = window;
+      const Rect label = LabelOf(edit).Bounds();
       EXPECT_EQ(label.y + label.height + 5, edit.Bounds().y);
       EXPECT_EQ(label.x, edit.Bounds().x);
       EXPECT_EQ(label.width, edit.Bounds().width);
-      EXPECT_EQ(label.height, f.Host().LineHeight());
-      EXPECT_EQ(fontHeight(edit.EditLabel()), -20);
-      EXPECT_LE(TextOverflow(edit.EditLabel().Handle(), f.Host().Font()), 0);
+      EXPECT_EQ(label.height, f.Window().Host().LineHeight());
+      EXPECT_EQ(fontHeight(LabelOf(edit)), -20);
+      EXPECT_LE(TextOverflow(LabelOf(edit).Handle(), f.Window().Host().Font()), 0);
     }
   }
-  EXPECT_GT(f.Host().LineHeight(), before.at("e_AdminLabel").height);
-  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), f.Host().LineHeight());
+  EXPECT_GT(f.Window().Host().LineHeight(), before.at("e_AdminLabel").height);
+  EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETITEMHEIGHT, 0, 0), f.Window().Host().LineHeight());
   // The pages fill their page controls at the new size.
-  EXPECT_GT(f.Get<Window>("tab_general").Bounds().width, before.at("tab_general").width * 3 / 2 - 8);
-  EXPECT_GT(f.Get<Window>("tab_Members").Bounds().height, before.at("tab_Members").height * 3 / 2 - 8);
+  EXPECT_GT(ControlNamed<Window>(f.Window(), "tab_general").Bounds().width, before.at("tab_general").width * 3 / 2 - 8);
+  EXPECT_GT(ControlNamed<Window>(f.Window(), "tab_Members").Bounds().height, before.at("tab_Members").height * 3 / 2 - 8);
 
   SendDpiChange(f.Handle(), 96, kMainClientWidth, kMainClientHeight);
   EXPECT_EQ(ClientSize(f.Handle()).cx, 594);
   EXPECT_EQ(ClientSize(f.Handle()).cy, 422);
   EXPECT_EQ(placed(), before);
   for (const MainLayoutRow& row : layout) {
-    if (takesFont(row.control.ControlKind())) {
+    if (takesFont(row.control)) {
       EXPECT_EQ(fontHeight(*row.control.Of(f)), -13) << row.control.Name();
     }
   }
@@ -957,9 +978,9 @@ TEST_F(MainWindowTest, HintsAreTheControlsToolTips) {
     TOOLINFOW info{};
     info.cbSize = sizeof info;
     info.hwnd = f.Handle();
-    info.uId = reinterpret_cast<UINT_PTR>(f.Get<Window>(c.control).Handle());
+    info.uId = reinterpret_cast<UINT_PTR>(ControlNamed<Window>(f.Window(), c.control).Handle());
     info.lpszText = text;
-    SendMessageW(f.ToolTips(), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(tarq::test::ToolTipsOf(f.Handle()), TTM_GETTEXTW, 512, reinterpret_cast<LPARAM>(&info));
     EXPECT_EQ(tarq::AnsiFromWide(text), c.hint) << c.control;
   }
 }
@@ -1000,7 +1021,7 @@ TEST_F(MainWindowTest, PageMnemonicsAndCtrlTabSwitchPages) {
   // The two list pages share P: each press goes on to the next of them.
   f.lb_Lists->SetItems({"news"});
   f.lb_Lists->SetItemIndex(0);
-  f.UpdateControls();
+  f.SetMode(false);
   f.pc_Main->ChangePage(1);
   f.pc_List->SelectPage(3);
   PressKey('P', {VK_MENU});

@@ -44,8 +44,9 @@ class ScreenReaderTest : public tarq::test::EditedListTest {};
 TEST_F(ScreenReaderTest, EveryEditMemoAndListBoxOfEveryPageIsNamedByItsOwnLabel) {
   auto& f = Open();
   for (const MainLayoutRow& row : MainWindowLayout()) {
-    const Kind kind = row.control.ControlKind();
-    if (kind != Kind::LabelledEdit && kind != Kind::Memo && kind != Kind::ListBox) continue;
+    if (!row.control.Is<LabelledEdit>() && !row.control.Is<Memo>() && !row.control.Is<TextListBox>() &&
+        !row.control.Is<VirtualListBox>())
+      continue;
     SCOPED_TRACE(std::string(row.control.Name()));
     const HWND control = row.control.Of(f)->Handle();
     const HWND label = GetWindow(control, GW_HWNDPREV);
@@ -57,7 +58,8 @@ TEST_F(ScreenReaderTest, EveryEditMemoAndListBoxOfEveryPageIsNamedByItsOwnLabel)
     EXPECT_EQ(AccessibleName(*object), FieldNameOf(row));
   }
   // Nothing shows the list boxes' labels: the pages look as they did.
-  for (ListBox* box : {f.lb_Lists, f.lb_Members, f.lb_Banned})
+  for (ListBox* box : {static_cast<ListBox*>(f.lb_Lists), static_cast<ListBox*>(f.lb_Members),
+                       static_cast<ListBox*>(f.lb_Banned)})
     EXPECT_FALSE(GetWindowLongA(GetWindow(box->Handle(), GW_HWNDPREV), GWL_STYLE) & WS_VISIBLE) << box->Name();
 }
 

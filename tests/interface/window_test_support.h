@@ -5,19 +5,24 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "application.h"
 #include "dialogs.h"
+#include "form.h"
 #include "window.h"
 
 namespace tarq::test {
@@ -25,13 +30,50 @@ namespace tarq::test {
 // Creation arguments of a control of the window layer: its parent, name, place
 // and caption.
 template <typename Args>
-Args Place(ui::Window& parent, const char* name, ui::Rect bounds, const char* caption = "") {
+Args Place(ui::Window& parent, const char* name, tarq::Rect bounds, const char* caption = "") {
   Args args;
   args.parent = &parent;
   args.name = name;
   args.caption = caption;
   args.bounds = bounds;
   return args;
+}
+
+// The window of the form by that name, as the kind it is; throws when the form has
+// no window of that name and kind.
+template <typename Kind>
+Kind& ControlNamed(const ui::Form& form, std::string_view name) {
+  auto* kind = dynamic_cast<Kind*>(form.Find(name));
+  if (!kind) throw std::logic_error("The form has no control " + std::string(name) + " of that kind");
+  return *kind;
+}
+
+// The label a labelled edit shows its caption in: the window just before the edit in
+// the z-order, where screen readers look for the edit's name.
+inline ui::Window& LabelOf(const ui::Window& edit) {
+  ui::Window* label = ui::Window::FromHandle(GetWindow(edit.Handle(), GW_HWNDPREV));
+  if (!label) throw std::logic_error(edit.Name() + " has no label of the layer before it");
+  return *label;
+}
+
+// The tooltip window that shows the hints of a form's controls: a window the form owns.
+inline HWND ToolTipsOf(HWND form) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{form, nullptr};
+  EnumThreadWindows(
+      GetWindowThreadProcessId(form, nullptr),
+      [](HWND window, LPARAM data) -> BOOL {
+        auto& wanted = *reinterpret_cast<Search*>(data);
+        char name[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        if (GetWindow(window, GW_OWNER) != wanted.owner || lstrcmpiA(name, TOOLTIPS_CLASSA) != 0) return TRUE;
+        wanted.found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 // Handles messages until the condition holds or the time is up; true when it held.
@@ -65,6 +107,22 @@ inline void SendKeyPress(WORD key, const std::vector<WORD>& modifiers = {}) {
   add(key, true);
   for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it) add(*it, true);
   SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Alt+Space and then the letter, both into the input queue at once (the menu runs a
+// loop of its own): a person's choice of a command of the active window's system
+// menu by its mnemonic. Sent from any thread.
+inline void SendSystemMenuChoice(WORD letter) {
+  std::vector<INPUT> keys;
+  for (const auto& [key, up] : {std::pair<WORD, bool>{VK_MENU, false}, {VK_SPACE, false}, {VK_SPACE, true},
+                                {VK_MENU, true}, {letter, false}, {letter, true}}) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    keys.push_back(input);
+  }
+  SendInput(static_cast<UINT>(keys.size()), keys.data(), sizeof(INPUT));
 }
 
 // The same from the thread whose windows take the key: handles it.

@@ -213,7 +213,7 @@ TEST_F(ListStoreTest, DeletedListKeepsItsFileAndItsNameAddedAgainGetsTheNextNumb
   SaveList("newsletter", neighbour, ListsDirectory());
   WriteRaw(ListKeyPath(kNews) + "\\nested", "x", REG_SZ, SzData("y"));
 
-  DeleteListKey(kNews);
+  EXPECT_EQ(DeleteListKey(kNews), tarq::store::KeyRemoval::Gone);
   EXPECT_FALSE(KeyExists(ListKeyPath(kNews)));
   EXPECT_TRUE(KeyExists(ListKeyPath("newsletter")));
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "old@example.org\r\n");
@@ -227,7 +227,7 @@ TEST_F(ListStoreTest, DeletedListKeepsItsFileAndItsNameAddedAgainGetsTheNextNumb
 }
 
 TEST_F(ListStoreTest, DeletingAListWithoutAKeyCreatesNothing) {
-  DeleteListKey(kNews);
+  EXPECT_EQ(DeleteListKey(kNews), tarq::store::KeyRemoval::Gone);
   EXPECT_FALSE(KeyExists(ListKeyPath(kNews)));
   EXPECT_FALSE(KeyExists(ListsKeyPath()));
 }
@@ -471,7 +471,7 @@ TEST_F(ListStoreTest, NamesThatCannotBeAListKeyAreRefusedBeforeTouchingTheRegist
   SaveList(kNews, news, ListsDirectory());
   for (const std::string name : {"", "a\\b", "news\\"}) {
     MailingList list = NewList();
-    EXPECT_EQ(ErrorOf([&] { DeleteListKey(name); }), "Invalid list name \"" + name + "\"");
+    EXPECT_EQ(ErrorOf([&] { static_cast<void>(DeleteListKey(name)); }), "Invalid list name \"" + name + "\"");
     EXPECT_EQ(ErrorOf([&] { SaveList(name, list, ListsDirectory()); }), "Invalid list name \"" + name + "\"");
     EXPECT_EQ(ErrorOf([&] { LoadList(name, list); }), "Invalid list name \"" + name + "\"");
   }

@@ -18,4 +18,10 @@ TEST(DpiScaling, DesignPixelsScaleByTheDensityRoundedHalfAwayFromZero) {
   for (const auto& c : cases) EXPECT_EQ(tarq::ScaledToDpi(c.pixels, c.dpi), c.scaled) << c.pixels << " at " << c.dpi;
 }
 
+TEST(DpiScaling, ARectangleScalesEachOfItsNumbersAsALength) {
+  EXPECT_EQ(tarq::ScaledToDpi(tarq::Rect{8, 14, 259, 16}, 96), (tarq::Rect{8, 14, 259, 16}));
+  EXPECT_EQ(tarq::ScaledToDpi(tarq::Rect{8, 14, 259, 16}, 144), (tarq::Rect{12, 21, 389, 24}));
+  EXPECT_EQ(tarq::ScaledToDpi(tarq::Rect{-3, 0, 21, 13}, 144), (tarq::Rect{-5, 0, 32, 20}));
+}
+
 }  // namespace

@@ -121,7 +121,7 @@ class TransferWindowTest : public tarq::test::MainFormTest<> {
   }
 
   void ExpectShows(const tarq::store::GlobalSettings& settings) {
-    EXPECT_EQ(form->SettingsFromControls(), settings);
+    EXPECT_EQ(form->ShownSettings(), settings);
   }
 
   void ExpectNothingSelected() {
@@ -130,12 +130,11 @@ class TransferWindowTest : public tarq::test::MainFormTest<> {
     EXPECT_FALSE(form->pc_List->Visible()) << "the list pages show only for a selected list";
   }
 
-  // Unsaved edits and selections a reload throws away.
+  // Unsaved edits and selections, by keyboard, that a reload throws away.
   void EditWithoutSaving() {
     form->e_Admin->SetText("unsaved@example.org");
-    form->lb_Lists->SetItemIndex(0);
-    form->lb_Banned->SetSelected(0, true);
-    form->UpdateControls();
+    form->lb_Lists->SelectByKeyboard(0);
+    form->lb_Banned->SetSelectedByPerson(0, true);
     ASSERT_TRUE(form->pc_List->Visible());
   }
 
@@ -276,14 +275,14 @@ TEST_F(TransferWindowTest, AnImportFromAnotherInstallPointsTheListsAtTheCopiesAn
   EXPECT_TRUE(errors.texts.empty());
   EXPECT_EQ(dialogs.Messages(),
             std::vector<std::string>{"Imported the settings and 1 member file from \"" + backup + "\".\n\n"
-                                     "1 list now uses the copy of its member file in \"" + f.ListsDirectory +
+                                     "1 list now uses the copy of its member file in \"" + (listsFolder + "\\") +
                                      "\".\n\nThe folder holds no member file of the list \"talk\"; its \"Members\" "
                                      "still names \"" + lost + "\", which does not exist."});
   EXPECT_EQ(f.lb_Lists->Items(), (std::vector<std::string>{"news", "talk"}));
   f.pc_Main->SelectPage(1);
   PumpFor(50);
   ClickListEntry(f.lb_Lists->Handle(), 0);
-  EXPECT_EQ(f.MembersFile, f.ListsDirectory + "news (0).txt");
+  EXPECT_EQ(f.MembersFile(), (listsFolder + "\\") + "news (0).txt");
   EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"ann@example.org", "bob@example.org"}));
   EXPECT_TRUE(errors.texts.empty());
 }
@@ -339,7 +338,7 @@ TEST_F(TransferWindowTest, ABadSettingsFileShowsItsErrorChangesNothingAndReloads
     EXPECT_EQ(FolderFiles(listsFolder), members);
     ExpectShows(FirstConfiguration());
     ExpectNothingSelected();
-    EXPECT_TRUE(f.Visible()) << "the window goes on";
+    EXPECT_TRUE(f.Window().Visible()) << "the window goes on";
   }
 }
 
