@@ -23,6 +23,7 @@
 #include "mailing_list.h"
 #include "member_text.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "TarqCommon.h"
 #include "text_rules.h"
 #include "tool_support.h"
@@ -353,8 +354,8 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
 // Throws CommandError for "Members".
 const ValueRow<MailingList>* ListValueRow(const std::string& valueName) {
   if (EqualAsciiFolded(valueName, store::kMembersValueName))
-    throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
-                       std::string(kNothingChanged));
+    throw CommandError(Quoted(store::kMembersValueName) +
+                       " names the member file, which the tool and the window name themselves" + kNothingChanged);
   const ValueRow<MailingList>* row = nullptr;
   for (const auto& rows : store::RowGroups<MailingList>())
     if (!row) row = FindRow(rows, valueName);
@@ -549,7 +550,7 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   if (store::NamesOneListKey(name)) {
     store::DeleteListKey(name);
     if (store::KeyExists(store::ListKeyPath(name)))
-      throw CommandError("The list " + Quoted(name) + " left \"Lists\", but its key " +
+      throw CommandError("The list " + Quoted(name) + " left " + Quoted(kListsValueName) + ", but its key " +
                          Quoted(store::FullKeyName(store::ListKeyPath(name))) +
                          " could not be deleted. Run \"" + kToolName + " check\" after deleting it by hand");
   }

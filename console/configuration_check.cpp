@@ -16,6 +16,7 @@
 #include "member_file.h"
 #include "password_value.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "tool_support.h"
 #include "records.h"
 #include "value_table.h"
@@ -204,7 +205,8 @@ void CheckMemberFile(const RegistryKey& key, const std::string& listName, const 
   if (path.empty()) {
     // The store reads such a list as one without members and names a new file when
     // the list is next saved: nothing is lost.
-    problems.Add(Severity::Warning, where + ": \"Members\" names no member file; one is made when the list is saved");
+    problems.Add(Severity::Warning, where + ": " + InQuotes(store::kMembersValueName) +
+                                        " names no member file; one is made when the list is saved");
     return;
   }
   const std::string file = where + ": the member file " + InQuotes(path);
@@ -322,7 +324,7 @@ ProblemList CheckConfiguration() {
 
   CheckUnknownValues(*product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
                      {store::kChangeSignalValueName}, "the product key", problems);
-  CheckUnknownSubKeys(*product, {"Settings", "Lists"}, "the product key", problems);
+  CheckUnknownSubKeys(*product, {store::kSettingsKeyName, store::kListsKeyName}, "the product key", problems);
   CheckStrayFiles(problems);
   return problems;
 }

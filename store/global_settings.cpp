@@ -8,6 +8,7 @@
 
 #include "file_system.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common_Custom.h"
 #include "value_table.h"

@@ -10,6 +10,7 @@
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common.h"
 #include "value_table.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common_Custom.h"
 

@@ -13,8 +13,6 @@
 namespace tarq::store {
 namespace {
 
-constexpr char kCompanyName[] = "Vardel";
-constexpr char kProductName[] = "Vardel Quorin";
 constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
 
 [[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn(kGetDataFailed, {name})); }
@@ -52,9 +50,9 @@ std::string TooLongValueMessage(std::string_view subject, std::size_t bytes) {
 ValueTooLong::ValueTooLong(std::string_view subject, std::size_t bytes)
     : StoreError(TooLongValueMessage(subject, bytes)) {}
 
-std::string ProductKeyPath() { return std::string("Software\\") + kCompanyName + "\\" + kProductName; }
-std::string SettingsKeyPath() { return ProductKeyPath() + "\\Settings"; }
-std::string ListsKeyPath() { return ProductKeyPath() + "\\Lists"; }
+std::string ProductKeyPath() { return std::string("Software\\") + kCompanyKeyName + "\\" + kProductKeyName; }
+std::string SettingsKeyPath() { return ProductKeyPath() + "\\" + kSettingsKeyName; }
+std::string ListsKeyPath() { return ProductKeyPath() + "\\" + kListsKeyName; }
 std::string ListKeyPath(std::string_view listName) { return ListsKeyPath() + "\\" + std::string(listName); }
 std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "read_policy.h"
+#include "registry_names.h"
 #include "registry_text.h"
 
 namespace tarq::store {
@@ -70,11 +71,6 @@ std::string ProductKeyPath();                        // Software\Vardel\Vardel Q
 std::string SettingsKeyPath();                       // ...\Settings
 std::string ListsKeyPath();                          // ...\Lists
 std::string ListKeyPath(std::string_view listName);  // ...\Lists\<name>
-
-// The value below the product key that the service polls for a change (999 tells
-// it to read the configuration anew).
-inline constexpr char kChangeSignalValueName[] = "IPC";
-inline constexpr std::int32_t kChangeSignalValue = 999;
 
 // The key's name as messages and the settings file give it: HKEY_LOCAL_MACHINE\...
 std::string FullKeyName(const std::string& path);
