@@ -239,13 +239,6 @@ std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy po
   return std::move(opening).UnlessMissing("read");
 }
 
-bool SameRegistryName(std::string_view a, std::string_view b) {
-  const std::wstring wideA = WideFromAnsi(a);
-  const std::wstring wideB = WideFromAnsi(b);
-  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-}
-
 std::string FoldedRegistryName(std::string_view name) {
   std::wstring wide = WideFromAnsi(name);
   if (!wide.empty())
@@ -253,6 +246,8 @@ std::string FoldedRegistryName(std::string_view name) {
                   static_cast<int>(wide.size()), nullptr, nullptr, 0);
   return Utf8FromWide(wide);
 }
+
+bool SameRegistryName(std::string_view a, std::string_view b) { return FoldedRegistryName(a) == FoldedRegistryName(b); }
 
 bool KeyExists(const std::string& path) {
   return static_cast<bool>(RegistryKey::TryOpen(path, kKeyExistsRights));

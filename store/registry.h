@@ -175,12 +175,12 @@ std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused w
 // Lenient, will not open).
 std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy policy);
 
-// True when the registry takes the two names (of keys or of values) for one: equal
-// once every letter of the code page is upper-cased.
-bool SameRegistryName(std::string_view a, std::string_view b);
-// The name in the form it compares in: every letter upper-cased (in UTF-8), so that
-// names the registry takes for one fold to the same text.
+// The name in the form the registry compares names (of keys or of values) in: every
+// letter of the code page upper-cased, in UTF-8, so that names the registry takes for
+// one fold to the same text. The one fold of registry names.
 std::string FoldedRegistryName(std::string_view name);
+// True when the registry takes the two names for one: their folds are equal.
+bool SameRegistryName(std::string_view a, std::string_view b);
 
 // True when the path opens for reading; creates nothing.
 bool KeyExists(const std::string& path);
