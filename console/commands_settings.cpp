@@ -642,6 +642,33 @@ const std::string kShowDetails =
     "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
     "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n";
 
+// Built before the command table below, which points at it, with the values that
+// keep to a range from their rows.
+const std::string kSetDetails =
+    "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
+    "when it holds spaces. VALUE is read as the value's kind:\n"
+    "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; " + ValuesWithin(store::kPortRange) + "\n"
+    "                   " + store::FromLowestToHighest(store::kPortRange) +
+    ": a value that check calls an error is refused\n"
+    "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
+    "                   and \"POP Authentication\", where yes checks the window's box\n"
+    "  Passwords        the plain password; it is stored enciphered\n"
+    "  Lists of texts   each VALUE is one line (\"Signature\", \"Registration info\"); with\n"
+    "                   --comma-text one VALUE is read as comma text, as show prints it (put\n"
+    "                   \"--\" before NAME when a line starts with --)\n"
+    "Only that one value is written; a list's member file is neither read nor written. A\n"
+    "stored value of the wrong registry type is written anew. A change of the settings must\n"
+    "pass the window's OK checks; while the settings are not complete yet, values can be\n"
+    "filled in one by one and a warning names what is missing.\n"
+    "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n"
+    "--all-lists sets the value of every list named in \"Lists\", as one change: every list is\n"
+    "read and the value checked for it first, and a list that cannot be read or refuses the\n"
+    "value stops the run with nothing written, naming the list. It prints, for each list,\n"
+    "whether the value was set or held it already, then a summary; with --json one JSON\n"
+    "document in UTF-8 instead:\n"
+    "  {\"value\":\"POP Host\",\"lists\":[{\"list\":\"news\",\"changed\":true}],\"listsChanged\":1}\n"
+    "The run is one entry of the configuration history, so one restore takes it back.\n";
+
 const CommandGroup kSettingsCommands{
     10,
     {
@@ -664,29 +691,7 @@ const CommandGroup kSettingsCommands{
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
          RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, of a list with --list, or of every list",
-         "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
-         "when it holds spaces. VALUE is read as the value's kind:\n"
-         "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; a port (\"SMTP Port\", \"POP Port\")\n"
-         "                   from 1 to 65535: a value that check calls an error is refused\n"
-         "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
-         "                   and \"POP Authentication\", where yes checks the window's box\n"
-         "  Passwords        the plain password; it is stored enciphered\n"
-         "  Lists of texts   each VALUE is one line (\"Signature\", \"Registration info\"); with\n"
-         "                   --comma-text one VALUE is read as comma text, as show prints it (put\n"
-         "                   \"--\" before NAME when a line starts with --)\n"
-         "Only that one value is written; a list's member file is neither read nor written. A\n"
-         "stored value of the wrong registry type is written anew. A change of the settings must\n"
-         "pass the window's OK checks; while the settings are not complete yet, values can be\n"
-         "filled in one by one and a warning names what is missing.\n"
-         "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n"
-         "--all-lists sets the value of every list named in \"Lists\", as one change: every list is\n"
-         "read and the value checked for it first, and a list that cannot be read or refuses the\n"
-         "value stops the run with nothing written, naming the list. It prints, for each list,\n"
-         "whether the value was set or held it already, then a summary; with --json one JSON\n"
-         "document in UTF-8 instead:\n"
-         "  {\"value\":\"POP Host\",\"lists\":[{\"list\":\"news\",\"changed\":true}],\"listsChanged\":1}\n"
-         "The run is one entry of the configuration history, so one restore takes it back.\n",
-         2, kAnyNumber,
+         kSetDetails.c_str(), 2, kAnyNumber,
          {{kListOption, "LIST", "Change a value of this mailing list"},
           {kAllListsOption, nullptr, "Change the value of every mailing list, as one change"},
           {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"},

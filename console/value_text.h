@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "value_rules.h"
+
 namespace tarq::console {
 
 // What show prints for a password that is not revealed, and, revealed, for one that
@@ -29,5 +31,9 @@ std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed);
 // revealed; an empty one stays empty, so that a missing password can be seen; one
 // that does not decipher is never shown as the cipher's error text.
 std::string ShownPassword(std::string_view deciphered, bool reveal);
+
+// What the range holds and the values of the settings and of a list that keep to it,
+// in the rows' order, as the help texts name them: "a port ("SMTP Port", "POP Port")".
+std::string ValuesWithin(const store::NumberRange& range);
 
 }  // namespace tarq::console
