@@ -5,13 +5,11 @@
 #include <array>
 #include <initializer_list>
 
-#include "comma_text.h"
 #include "global_settings.h"
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
 #include "registry_names.h"
-#include "text_rules.h"
 #include "unit_Common.h"
 #include "value_table.h"
 #include "windows_text.h"
@@ -30,23 +28,6 @@ std::string ListKeyOf(const std::string& name) {
 }  // namespace
 
 void ResetList(MailingList& list) { list = MailingList{}; }
-
-void ApplyNewListTexts(MailingList& list) {
-  list.joinSubject = "You have been added to the list";
-  list.joinMessage = "Thank you for joining the list.";
-  list.unjoinSubject = "You have been deleted from the list";
-  list.unjoinMessage = "Thank you for using this list. You are welcome to join it again in the future.";
-  list.messageSingleReply = "To reply to the original sender and not to the list, reply to %s";
-  // Both line sets are given as comma text with every line quoted; the subject
-  // keywords go into the text before it is split. The registration line is wider
-  // than the window's memo: it stands here in the lines the memo shows it in (at its
-  // width, in the window's font), so that the window and the console tool store the
-  // same entries, and the memo shows them as they are stored.
-  list.signature = DecodeCommaText("\" \",\"-- \",\"Have a nice day\"");
-  list.registrationInfo = DecodeCommaText(
-      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject %s or %s\"",
-             {"#REGISTER#", "#UNREGISTER#"}));
-}
 
 ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
                   StoredValues* stored) {

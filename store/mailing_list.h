@@ -19,10 +19,6 @@ namespace tarq::store {
 // Every field to its row's default: no members and no member file.
 void ResetList(MailingList& list);
 
-// The texts a new list starts with, in its two subjects, two messages, reply line,
-// signature and registration lines; the other fields stay.
-void ApplyNewListTexts(MailingList& list);
-
 // What reading a list saw of its member file: what stopped the reading before the
 // file's end (the members after it were not read), and the file's stamp, against
 // which a later save tells whether another program changed the file.

@@ -94,6 +94,10 @@ struct MailingList {
   bool operator==(const MailingList&) const = default;
 };
 
+// The texts a new list starts with, from its rows: its two subjects, two messages,
+// reply line, registration lines and signature; the other fields stay.
+void ApplyNewListTexts(MailingList& list);
+
 // The values of a list key before and after "Members", the member file's path, in
 // the order the service and the window expect.
 std::span<const ValueRow<MailingList>> ListRowsBeforeMembers();
