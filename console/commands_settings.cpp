@@ -101,9 +101,8 @@ void WarnOfUnreadablePasswords(const Rows& rows, const Record& record, std::stri
   for (const auto& row : rows) {
     if (row.kind != ValueKind::Password || !IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
       continue;
-    err << kToolName << ": warning: the stored " << Quoted(row.name) << where
-        << " cannot be read with this program's key (it was stored by a program built with another key or offset, "
-           "typed in by hand, or damaged); it is kept as it is until a new one is set\n";
+    err << kToolName << ": warning: the stored " << Quoted(row.name) << where << " " << kUnreadablePasswordText << " ("
+        << kUnreadablePasswordReason << "); it is kept as it is until a new one is set\n";
   }
 }
 

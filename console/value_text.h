@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "TarqCommon.h"
 #include "value_rules.h"
 
 namespace tarq::console {
@@ -14,7 +15,7 @@ namespace tarq::console {
 // What show prints for a password that is not revealed, and, revealed, for one that
 // does not decipher under this program's key.
 inline constexpr char kHiddenPassword[] = "********";
-inline constexpr char kUnreadablePassword[] = "(cannot be read with this program's key)";
+inline const std::string kUnreadablePassword = "(" + std::string(kUnreadablePasswordText) + ")";
 
 // "name = value": the value is everything after the first " = ".
 std::string ValueLine(std::string_view name, std::string_view value);
