@@ -65,7 +65,7 @@ TEST_F(SettingsTest, ReadingARecordNeverCreatesAKey) {
   for (const bool productKeyExists : {false, true}) {
     RegistryKey::DeleteTree(ProductKeyPath());
     if (productKeyExists) WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, Dword(0));
-    for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+    for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::Strict, ReadPolicy::Tolerant}) {
       SCOPED_TRACE(::testing::Message() << "policy " << static_cast<int>(policy) << ", product key "
                                         << (productKeyExists ? "there" : "missing"));
       GlobalSettings settings;
@@ -98,7 +98,7 @@ TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValu
   WriteRaw(path, "SMTP Host", REG_SZ, SzData("smtp.example.org"));
   WriteRaw(path, "SMTP Password", REG_SZ, SzData("Xgarbage"));
 
-  for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly}) {
+  for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::Strict}) {
     GlobalSettings settings;
     try {
       ReadSettings(settings, policy);
@@ -120,7 +120,7 @@ TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValu
   lenient.smtpHost = "left over";
   EXPECT_FALSE(ReadSettings(lenient, ReadPolicy::Lenient).keyFound);
   EXPECT_EQ(lenient, GlobalSettings{});
-  for (const ReadPolicy policy : {ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+  for (const ReadPolicy policy : {ReadPolicy::Strict, ReadPolicy::Tolerant}) {
     GlobalSettings settings;
     try {
       ReadSettings(settings, policy);
