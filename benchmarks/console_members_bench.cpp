@@ -112,12 +112,12 @@ void StoreMembers(const char* name, const MemberList& members) {
   tarq::store::ResetList(list);
   list.membersFile = ListsFolder() + name + ".txt";
   list.members = members;
-  tarq::store::WriteList(name, list, ListsFolder());
+  tarq::store::SaveList(name, list, ListsFolder(), tarq::store::SavePolicy::StepOfAChange);
 }
 
 std::size_t StoredMemberCount(const char* name) {
   MailingList list;
-  tarq::store::LoadList(name, list);
+  tarq::store::ReadList(name, list, tarq::store::ReadPolicy::Lenient, tarq::store::MembersReading::Read);
   return list.members.size();
 }
 
@@ -209,7 +209,7 @@ std::string BatchList(std::size_t i) { return "bench-batch-" + std::to_string(i)
 
 void MeasureBatch(double startup, std::vector<std::string> names) {
   for (std::size_t i = 0; i < kBatchLists; ++i) names.push_back(BatchList(i));
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
   const MemberList all = tarq::test::NumberedMembers(kBatchMembers, "member", "example.org");
   const auto storeLists = [&] {
     for (std::size_t i = 0; i < kBatchLists; ++i) StoreMembers(BatchList(i).c_str(), all);
@@ -235,7 +235,7 @@ void MeasureBatch(double startup, std::vector<std::string> names) {
   DeleteFileA(leaversInput.c_str());
   for (std::size_t i = 0; i < kBatchLists; ++i) tarq::store::DeleteListKey(BatchList(i));
   names.resize(names.size() - kBatchLists);
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
 }
 
 }  // namespace
@@ -249,11 +249,11 @@ int main() {
   }
   const bool hadConfiguration = tarq::store::KeyExists(tarq::store::ProductKeyPath());
   tarq::store::GlobalSettings settings;
-  if (hadConfiguration) tarq::store::LoadSettings(settings);
+  if (hadConfiguration) tarq::store::ReadSettings(settings, tarq::store::ReadPolicy::Lenient);
   std::vector<std::string> names = settings.lists;
   names.push_back(kList);
   names.push_back(kEmptyList);
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
   StoreMembers(kEmptyList, MemberList());
 
   std::printf("console member commands benchmark (%s build), best of %d rounds, the tool run as a process\n",
@@ -273,7 +273,7 @@ int main() {
   tarq::store::DeleteListKey(kList);
   tarq::store::DeleteListKey(kEmptyList);
   if (hadConfiguration) {
-    tarq::store::WriteListNames(settings.lists);
+    tarq::store::SaveListNames(settings.lists, tarq::store::SavePolicy::StepOfAChange);
   } else {
     tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
   }

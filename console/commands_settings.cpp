@@ -478,7 +478,7 @@ int RunSet(const Invocation& invocation, Streams& streams) {
 // cannot be undone stays; the error that ended the command is the one reported.
 bool UndoAddList(const std::vector<std::string>& names, const std::string& name, bool keyExisted) {
   try {
-    store::WriteListNames(names);
+    store::SaveListNames(names, store::SavePolicy::StepOfAChange);
     if (!keyExisted) store::DeleteListKey(name);
     return keyExisted || !store::KeyExists(store::ListKeyPath(name));
   } catch (const std::exception&) {
@@ -519,10 +519,10 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   session.RecordMemberFile(list.membersFile);
   // "Lists" first, then the list, as the window adds one: one step, never parted by
   // a break.
-  store::WriteListNames(names);
+  store::SaveListNames(names, store::SavePolicy::StepOfAChange);
   session.Wrote();
   try {
-    store::WriteList(name, list, listsDirectory, stored);
+    store::SaveList(name, list, listsDirectory, store::SavePolicy::StepOfAChange, nullptr, nullptr, nullptr, stored);
   } catch (...) {
     if (UndoAddList(settings.lists, name, keyExisted)) session.Undone();
     throw;
@@ -544,7 +544,7 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   session.Checkpoint();
   session.RecordKey(store::SettingsKeyPath());
   if (store::NamesOneListKey(name)) session.RecordKey(store::ListKeyPath(name));
-  store::WriteListNames(names);
+  store::SaveListNames(names, store::SavePolicy::StepOfAChange);
   session.Wrote();
   if (store::NamesOneListKey(name)) {
     store::DeleteListKey(name);

@@ -125,7 +125,8 @@ void Tform_MainForm::LoadList(const std::string& name) {
   TakeListFromControls();
   store::StoredValues stored;
   try {
-    const store::MembersRead read = store::LoadList(name, list_, &stored);
+    const store::MembersRead read =
+        store::ReadList(name, list_, store::ReadPolicy::Lenient, store::MembersReading::Read, &stored).members;
     // A member file not read whole would show as a list it is not (the part before a
     // NUL byte, or nothing of a UTF-16 text), and a save would store that over it.
     if (read.stop) throw MemberFileNotWhole(list_.membersFile, read.stop, "The list was not opened");
@@ -167,8 +168,8 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   std::optional<store::MembersReplaced> replaced;
   store::StoredValues written;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory, &decide, &membersStamp_, history ? &backup : nullptr,
-                               listGiven_.UntouchedValues(), &written);
+    replaced = store::SaveList(name, list_, ListsDirectory, store::SavePolicy::OnItsOwn, &decide, &membersStamp_,
+                               history ? &backup : nullptr, listGiven_.UntouchedValues(), &written);
   } catch (...) {
     MembersFile = list_.membersFile;
     throw;
@@ -243,21 +244,21 @@ void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, c
   lb_Lists->AddItem(name);
   ResetList();
   fill();
-  store::SaveListNames(lb_Lists->Items());
+  store::SaveListNames(lb_Lists->Items(), store::SavePolicy::OnItsOwn);
   lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
   // A new list's member file is new: nobody else can have changed it.
   SaveList(name, &history);
   history.Commit();
   ListEditMode = true;
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::b_EditListClick() {
   if (lb_Lists->ItemIndex() < 0) return;
   ListEditMode = true;
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::b_DeleteListClick() {
@@ -270,11 +271,11 @@ void Tform_MainForm::b_DeleteListClick() {
   if (store::NamesOneListKey(name)) history.RecordKey(store::ListKeyPath(name));
   lb_Lists->DeleteItem(selected);
   lb_Lists->SetItemIndex(-1);
-  store::SaveListNames(lb_Lists->Items());
+  store::SaveListNames(lb_Lists->Items(), store::SavePolicy::OnItsOwn);
   store::DeleteListKey(name);
   history.Commit();
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 // ---- Members and banned entries ----
@@ -303,14 +304,14 @@ void EditEntries(Dialogs& dialogs, ListBox& box) {
 void Tform_MainForm::b_AddClick() {
   if (!AddEntry(*dialogs_, *lb_Members, "Add an address to the list")) return;
   UpdateMemberButtons();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::b_EditClick() {
   if (lb_Members->SelectedCount() == 0) return;
   EditEntries(*dialogs_, *lb_Members);
   UpdateMemberButtons();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::lb_MembersDblClick() { b_EditClick(); }
@@ -320,7 +321,7 @@ void Tform_MainForm::b_DeleteClick() {
   if (!dialogs_->Confirm("Delete the selected members?")) return;
   lb_Members->DeleteSelected();
   UpdateMemberButtons();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::b_BannedAddClick() {

@@ -229,7 +229,7 @@ void Tform_MainForm::b_OKClick() {
   store::HistoryEntry history = BeginHistory("Save the settings");
   history.RecordKey(store::SettingsKeyPath());
   // A password nobody changed goes back as it is stored.
-  store::SaveSettings(settings, settingsGiven_.UntouchedValues());
+  store::SaveSettings(settings, store::SavePolicy::OnItsOwn, settingsGiven_.UntouchedValues());
   history.Commit();
   CloseAllowed = true;
   Close();
@@ -294,7 +294,7 @@ void Tform_MainForm::Save() {
   }
   ListEditMode = false;
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
   if (!merged.empty()) dialogs_->ShowMessage(merged);
 }
 
@@ -374,7 +374,7 @@ void Tform_MainForm::LoadSettings() {
   GlobalSettings settings = SettingsFromControls();
   store::StoredValues stored;
   try {
-    store::LoadSettings(settings, &stored);
+    store::ReadSettings(settings, store::ReadPolicy::Lenient, &stored);
   } catch (...) {
     ShowSettings(settings, stored);
     throw;

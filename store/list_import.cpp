@@ -136,7 +136,7 @@ void ImportList(const ListImport& import, const std::vector<std::string>& listNa
   if (import.exists) return;
   std::vector<std::string> names = listNames;
   names.push_back(import.name);
-  WriteListNames(names);
+  SaveListNames(names, SavePolicy::StepOfAChange);
 }
 
 std::vector<ReportLine> ListImportReportLines(const ListImport& import,

@@ -62,10 +62,6 @@ ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy,
   return read;
 }
 
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
-  return ReadList(name, list, ReadPolicy::Lenient, MembersReading::Read, stored).members;
-}
-
 namespace {
 
 // Names a member file for a list that has none, and stores its path.
@@ -103,12 +99,13 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
   return replaced;
 }
 
-// Writes the list into its key; nothing when the key could not be opened.
+// Writes the list into its key and closes it; nothing when the key could not be
+// opened.
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
-                                         const std::string& listsDirectory, WhenRefused whenRefused,
+                                         const std::string& listsDirectory, SavePolicy policy,
                                          const MembersDecision* decide, const MemberFileStamp* unchangedSince,
                                          const std::string* backupPath, const ValuesWriting& values) {
-  auto key = OpenForWriting(ListKeyOf(name), whenRefused);
+  auto key = OpenForWriting(ListKeyOf(name), policy);
   if (!key) return std::nullopt;
   return WriteListTo(*key, name, list, listsDirectory, decide, unchangedSince, backupPath, values);
 }
@@ -116,18 +113,14 @@ std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& l
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const MembersDecision* decide,
-                                        const MemberFileStamp* unchangedSince, const std::string* backupPath,
-                                        const StoredValues& unchanged, StoredValues* written) {
-  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, decide, unchangedSince, backupPath,
-                            {unchanged, written});
-  if (replaced) SignalChange();
+                                        const std::string& listsDirectory, SavePolicy policy,
+                                        const MembersDecision* decide, const MemberFileStamp* unchangedSince,
+                                        const std::string* backupPath, const StoredValues& unchanged,
+                                        StoredValues* written) {
+  auto replaced =
+      StoreList(name, list, listsDirectory, policy, decide, unchangedSince, backupPath, {unchanged, written});
+  if (replaced && policy == SavePolicy::OnItsOwn) SignalChange(policy);
   return replaced;
-}
-
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
-               const StoredValues& unchanged) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, nullptr, nullptr, nullptr, {unchanged, nullptr});
 }
 
 ListRead ReadListLike(const std::string& like, MailingList& list, ReadPolicy policy, bool withPasswords,
@@ -163,7 +156,7 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
   if (!list.membersFile.empty()) return ReplaceMembersFile(list.membersFile, decide, unchangedSince, backupPath);
   // A new member file is named now, and its path stored only once there is
   // something to write into it.
-  auto key = OpenForWriting(ListKeyOf(name), WhenRefused::Throw);
+  auto key = OpenForWriting(ListKeyOf(name), SavePolicy::StepOfAChange);
   list.membersFile = NewMembersFileName(listsDirectory, name);
   bool named = false;
   const MembersDecision nameFirst = [&](MembersFileContent& now) -> const MemberList* {

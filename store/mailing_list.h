@@ -12,6 +12,7 @@
 #include "member_file.h"
 #include "read_policy.h"
 #include "records.h"
+#include "save_policy.h"
 #include "stored_values.h"
 
 namespace tarq::store {
@@ -46,20 +47,19 @@ struct ListRead {
 // MembersReading::Read). A value of the wrong type (with Tolerant: named in what
 // comes back instead) or a member file that cannot be read throws StoreError; the
 // fields read before keep what they got. With `stored`, the values of the table that
-// were read are also put there as the registry holds them (see StoredValues).
+// were read are also put there as the registry holds them (see StoredValues). The
+// window reads with ReadPolicy::Lenient and the members, so that a key that is
+// missing or will not open leaves the fields.
 ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
                   StoredValues* stored = nullptr);
 
-// The window's load: ReadList with ReadPolicy::Lenient and the members, so that a key
-// that is missing or will not open leaves the fields.
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
-
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
-// (after "Members", before the values that follow it), then writes the change
-// signal. A refused write or a member file that cannot be written throws StoreError
-// and writes no signal; the values before it stay written. A key that cannot be
-// opened writes nothing (and gives nothing back).
+// (after "Members", before the values that follow it), then (SavePolicy::OnItsOwn)
+// writes the change signal. A refused write or a member file that cannot be written
+// throws StoreError and writes no signal; the values before it stay written. A key
+// that cannot be opened writes nothing (and gives nothing back), or throws KeyError,
+// as the policy says.
 // With `decide`, the member file is replaced through ReplaceMembersFile, which hands
 // `decide` the file as it is at that moment (not parsed when it is still as
 // `unchangedSince` says), so that a caller can merge into what another program wrote
@@ -68,16 +68,11 @@ MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* s
 // value among `unchanged` is written back as it is there instead of from its field;
 // `written`, when given, receives every value of the table as it was written.
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const MembersDecision* decide = nullptr,
+                                        const std::string& listsDirectory, SavePolicy policy,
+                                        const MembersDecision* decide = nullptr,
                                         const MemberFileStamp* unchangedSince = nullptr,
                                         const std::string* backupPath = nullptr, const StoredValues& unchanged = {},
                                         StoredValues* written = nullptr);
-
-// As SaveList without the change signal and without a decision, for callers that
-// signal once after several changes. A key that cannot be opened throws KeyError
-// instead of writing nothing.
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
-               const StoredValues& unchanged = {});
 
 // Reads the list `like` (ReadList with the policy, without its members) as the start
 // of a new list made like it: every value as the key holds it, but no member file

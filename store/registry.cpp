@@ -228,8 +228,8 @@ std::optional<RegistryKey> KeyOpening::IfOpened() && { return std::move(key_); }
 
 bool KeyError::Refused() const { return StatusOf(status_) == KeyStatus::Refused; }
 
-std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused) {
-  if (whenRefused == WhenRefused::Throw) return RegistryKey::Create(path);
+std::optional<RegistryKey> OpenForWriting(const std::string& path, SavePolicy policy) {
+  if (policy == SavePolicy::StepOfAChange) return RegistryKey::Create(path);
   return RegistryKey::TryCreate(path).IfOpened();
 }
 

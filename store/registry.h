@@ -19,6 +19,7 @@
 #include "read_policy.h"
 #include "registry_names.h"
 #include "registry_text.h"
+#include "save_policy.h"
 
 namespace tarq::store {
 
@@ -163,13 +164,9 @@ class KeyOpening {
   long error_ = ERROR_SUCCESS;
 };
 
-// What a writer does when the registry will not open its key: the window's saves
-// end silently, as they always have; the console tool's writes report it.
-enum class WhenRefused { EndSilently, Throw };
-
-// The key opened for writing, created when missing; nothing when the registry
-// refuses and the writer ends silently (with Throw, KeyError).
-std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused);
+// The key opened for writing, created when missing; when the registry refuses,
+// nothing (SavePolicy::OnItsOwn) or KeyError (SavePolicy::StepOfAChange).
+std::optional<RegistryKey> OpenForWriting(const std::string& path, SavePolicy policy);
 
 // The key opened for reading as the policy says; nothing when it is missing (or,
 // Lenient, will not open).

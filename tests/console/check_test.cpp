@@ -71,7 +71,7 @@ class CheckTest : public tarq::test::ToolTest {
     settings.smtpPassword = "smtp secret";
     settings.lists = {"news", "Team"};
     settings.bannedAddresses = {"spam@example.net", "example.biz"};
-    store::WriteSettings(settings);
+    store::SaveSettings(settings, store::SavePolicy::StepOfAChange);
     MakeList("news", {"ann@example.org", "bob@example.com", "carol@mail.example.co.uk"});
     MakeList("Team", {"dave@example.org"});
   }
@@ -83,7 +83,7 @@ class CheckTest : public tarq::test::ToolTest {
     list.popHost = "pop.example.org";
     list.popPassword = "pop secret";
     list.members = std::move(members);
-    store::WriteList(name, list, ListsDirectory());
+    store::SaveList(name, list, ListsDirectory(), store::SavePolicy::StepOfAChange);
   }
 
   // Starts a case afresh: no product key, no member files.

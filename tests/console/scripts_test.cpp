@@ -67,7 +67,7 @@ class ToolInScriptsTest : public tarq::test::ScriptsTest {
     settings.bannedAddresses = {"spam@example.net"};
     MakeList("news", "ann@x.org\r\nbob@x.org\r\n");
     settings.lists = listNames;
-    tarq::store::WriteSettings(settings);
+    tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
     ClearChangeSignal();
   }
 

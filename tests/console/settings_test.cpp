@@ -341,7 +341,7 @@ TEST_F(ConfigToolTest, EveryValueShowPrintsIsTakenBackBySetAsNoChange) {
   list.popMd5 = true;
   list.popPassword = "--secret";
   list.signature = {"", "a,b", " \"q\" "};
-  tarq::store::WriteList("news", list, ListsDirectory());
+  tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
   ClearChangeSignal();
   const auto before = ProductTree();
 

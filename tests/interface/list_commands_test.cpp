@@ -79,10 +79,10 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
     form.reset();
     tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
-    tarq::store::WriteListNames({"news"});
+    tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::StepOfAChange);
     tarq::store::MailingList list;
     list.from = "news@example.org";
-    tarq::store::WriteList("news", list, ListsDirectory());
+    tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
     for (const auto& [name, data] : rawTexts) WriteRaw(ListKeyPath("news"), name, REG_SZ, data);
     auto& f = Open();
     f.pc_Main->ChangePage(1);

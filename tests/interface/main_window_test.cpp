@@ -346,7 +346,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     settings.trashAddress = "trash@example.org";
     settings.smtpHost = "smtp.example.org";
     settings.smtpAuthentication = true;
-    tarq::store::WriteSettings(settings);
+    tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
     WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);
 
     auto& f = Open();

@@ -114,7 +114,7 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
     std::string error;
     {
       const auto fault = Apply(c.fault, path);
-      error = ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); });
+      error = ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); });
     }
     ExpectFileError(error, "Cannot create file", path, {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION});
     EXPECT_EQ(ReadRaw(ListKeyPath(kNews), "POP Host")->data, SzData("new host")) << c.what;
@@ -130,8 +130,8 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
 TEST_F(ListStoreTest, SavingIntoAMissingFolderNamesTheFullPath) {
   MailingList list;
   list.membersFile = ListsDirectory() + "gone\\news (0).txt";
-  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); }), "Cannot create file", list.membersFile,
-                  {ERROR_PATH_NOT_FOUND});
+  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); }),
+                  "Cannot create file", list.membersFile, {ERROR_PATH_NOT_FOUND});
   EXPECT_TRUE(FolderEntries(ListsDirectory()).empty());
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 
@@ -149,8 +149,8 @@ TEST_F(ListStoreTest, SavingOverAFolderFailsAndKeepsIt) {
   WriteFileBytes(folder + "\\inside.txt", "inside");
   MailingList list;
   list.membersFile = folder;
-  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); }), "Cannot create file", folder,
-                  {ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS});
+  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); }),
+                  "Cannot create file", folder, {ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS});
   EXPECT_EQ(FileBytes(folder + "\\inside.txt"), "inside");
   EXPECT_EQ(FolderEntries(ListsDirectory()), (Entries{"news (0).txt"}));
 }
@@ -174,7 +174,7 @@ TEST_F(ListStoreTest, LoadingShutsOutWritersButNotReaders) {
   stored.joinSubject = "stored subject";
   stored.membersFile = path;
   stored.members = {"old@example.org", "older@example.org"};
-  SaveList(kNews, stored, ListsDirectory());
+  SaveList(kNews, stored, ListsDirectory(), SavePolicy::OnItsOwn);
 
   for (const auto& c : cases) {
     MailingList list;
@@ -182,7 +182,7 @@ TEST_F(ListStoreTest, LoadingShutsOutWritersButNotReaders) {
     std::string error;
     {
       const auto fault = Apply(c.fault, path);
-      error = ErrorOf([&] { LoadList(kNews, list); });
+      error = ErrorOf([&] { ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read); });
     }
     EXPECT_EQ(list.from, "news@example.org") << c.what;
     EXPECT_EQ(list.membersFile, path) << c.what;

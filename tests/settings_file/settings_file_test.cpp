@@ -422,7 +422,7 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
   EXPECT_EQ(Dump(), before);
   EXPECT_FALSE(RegistryKey::TryCreate(ProductKeyPath())->ValueExists("IPC")) << "import writes no change signal";
   tarq::store::GlobalSettings settings;
-  tarq::store::LoadSettings(settings);
+  tarq::store::ReadSettings(settings, tarq::store::ReadPolicy::Lenient);
   EXPECT_EQ(settings.smtpPassword, kPassword);
   EXPECT_EQ(settings.lists, (std::vector<std::string>{"news", "talk"}));
   EXPECT_EQ(settings.bannedAddresses, (std::vector<std::string>{"spam@example.com", "bad.example.net"}));

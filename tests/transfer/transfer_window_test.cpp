@@ -93,7 +93,7 @@ tarq::store::GlobalSettings SecondConfiguration() {
 
 // Stores the settings with a list key, without the change signal that saving writes.
 void StoreConfiguration(const tarq::store::GlobalSettings& settings) {
-  tarq::store::SaveSettings(settings);
+  tarq::store::SaveSettings(settings, tarq::store::SavePolicy::OnItsOwn);
   for (const std::string& list : settings.lists) WriteRaw(ListKeyPath(list), "From", REG_SZ, SzData(list + "@example.org"));
   DeleteValue(ProductKeyPath(), "IPC");
 }
