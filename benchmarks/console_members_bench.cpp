@@ -274,8 +274,8 @@ int main() {
   tarq::store::DeleteListKey(kEmptyList);
   if (hadConfiguration) {
     tarq::store::SaveListNames(settings.lists, tarq::store::SavePolicy::StepOfAChange);
-  } else {
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+  } else if (!tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath())) {
+    std::printf("could not remove the key %s\n", tarq::store::FullKeyName(tarq::store::ProductKeyPath()).c_str());
   }
   RemoveFolder(WorkFolder());
   return 0;

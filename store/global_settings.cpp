@@ -84,7 +84,7 @@ void SignalChange(SavePolicy policy) {
 }
 
 void CheckChangeSignalWritable() {
-  RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).UnlessMissing("write");
+  RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).ThrowUnlessOpenedOrMissing("write");
 }
 
 }  // namespace tarq::store

@@ -773,8 +773,7 @@ void CheckWritable(const std::vector<std::string>& names) {
   std::vector<std::string> path = names;
   while (!path.empty() && !KeyExists(KeyPathOf(path))) path.pop_back();
   const REGSAM rights = path.size() == names.size() ? KEY_ALL_ACCESS : KEY_CREATE_SUB_KEY;
-  auto opened = RegistryKey::TryOpen(KeyPathOf(path), rights);
-  if (!opened && opened.Status() != KeyStatus::Missing) std::move(opened).OrThrow("write");
+  RegistryKey::TryOpen(KeyPathOf(path), rights).ThrowUnlessOpenedOrMissing("write");
 }
 
 // Puts back the files swapped in and the keys; throws the failure with the message.

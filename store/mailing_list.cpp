@@ -173,7 +173,9 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
 }
 
 void DeleteListKey(const std::string& name) {
-  RegistryKey::DeleteTree(ListKeyOf(name));
+  // False also for a key that was not there, which is no failure here: whether the
+  // key stays, the caller asks (KeyExists).
+  static_cast<void>(RegistryKey::DeleteTree(ListKeyOf(name)));
 }
 
 bool SameListName(std::string_view a, std::string_view b) { return SameRegistryName(a, b); }

@@ -92,9 +92,10 @@ void DropPasswords(MailingList& list, StoredValues& stored);
 // else of the list: its other values, the stored password among them, stay byte for
 // byte. A list without a member file is first given one in the lists directory, and
 // "Members" is written for it (a key that cannot be opened throws KeyError).
-MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
-                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince = nullptr,
-                                   const std::string* backupPath = nullptr);
+[[nodiscard]] MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list,
+                                                 const std::string& listsDirectory, const MembersDecision& decide,
+                                                 const MemberFileStamp* unchangedSince = nullptr,
+                                                 const std::string* backupPath = nullptr);
 
 // Removes Lists\<name> with everything below it, if it exists. The member file, the
 // list names and the change signal are left alone.

@@ -84,7 +84,9 @@ bool RegistryKey::DeleteTree(const std::string& path) {
       return false;
     }
   }
-  for (const std::string& subKey : subKeys) DeleteTree(path + "\\" + subKey);
+  // A sub-key that stays keeps the key itself from being deleted, which the result
+  // says.
+  for (const std::string& subKey : subKeys) static_cast<void>(DeleteTree(path + "\\" + subKey));
   const bool deleted = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
   if (deleted) TestOnlyAfterWrite();
   return deleted;
@@ -219,9 +221,13 @@ RegistryKey KeyOpening::OrThrow(std::string_view action) && {
   return std::move(*key_);
 }
 
+void KeyOpening::ThrowUnlessOpenedOrMissing(std::string_view action) const {
+  if (!key_ && Status() != KeyStatus::Missing) throw KeyError(action, path_, error_);
+}
+
 std::optional<RegistryKey> KeyOpening::UnlessMissing(std::string_view action) && {
-  if (Status() == KeyStatus::Missing) return std::nullopt;
-  return std::move(*this).OrThrow(action);
+  ThrowUnlessOpenedOrMissing(action);
+  return std::move(key_);
 }
 
 std::optional<RegistryKey> KeyOpening::IfOpened() && { return std::move(key_); }

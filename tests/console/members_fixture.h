@@ -47,7 +47,7 @@ class MembersTest : public ConfigToolTest {
 
   // Starts the next case of a table from an empty configuration.
   void StartAgain() {
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
     listNames.clear();
   }
 

@@ -61,7 +61,7 @@ TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.input);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     listNames.clear();
     MakeList("news", c.before);
     const std::string inputPath = InputFile(c.via == Via::File ? c.input : "unused@x.org\r\n");

@@ -512,7 +512,7 @@ TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndT
       const bool held = delay == kWhileAFileIsHeld;
       const std::string when = held ? "while a file is held" : "after " + std::to_string(delay) + " ms";
       SCOPED_TRACE(std::string(Named(c.ending)) + " " + when);
-      tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+      tarq::test::DeleteKeyTree(ProductKeyPath());
       listNames.clear();
       for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
       ClearChangeSignal();

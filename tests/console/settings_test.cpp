@@ -273,7 +273,7 @@ TEST_F(ConfigToolTest, APasswordThatCannotBeReadIsShownAsSuchAndKeptUntilSetGive
   for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
     if (password.readable) continue;
     SCOPED_TRACE(password.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     WriteCompleteSettings();
     RunOk({"add-list", "news"});
     WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);

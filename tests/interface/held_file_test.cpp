@@ -184,7 +184,7 @@ std::vector<NotWholeCase> NotWholeCases() {
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelectedAndNeverWritten) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     StoreList("alpha", {"a1@example.org"});
     const std::string file = StoreList("beta", {});
@@ -225,7 +225,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelected
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAndTheEditStays) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     const std::string file = StoreList("news", {"b1@example.org", "b2@example.org"});
     tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
@@ -278,7 +278,7 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     const std::string file = StoreList("news", {"a@example.org", "b@example.org"});
     tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
     dialogs.calls.clear();
@@ -345,7 +345,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
   };
   for (const EditAndDeleteCase& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     const std::string file =
         StoreList("news", {"ann@example.org", "bob@example.org", "carol@example.org", "dave@example.org"});
     tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);

@@ -77,7 +77,7 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // and selected with a real click.
   Tform_MainForm& StoredNews(const std::vector<std::pair<std::string, std::string>>& rawTexts) {
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
     tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::StepOfAChange);
     tarq::store::MailingList list;
@@ -105,7 +105,7 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // mode, with these entries in its member box and in the banned box.
   Tform_MainForm& NewsWithMembers(const std::vector<std::string>& members) {
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     tarq::test::RemoveTree(appFolder.Path() + "\\Lists");
     auto& f = Open();
     AddList("news");

@@ -307,7 +307,7 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
                                                                          : "Connection time out";
     EXPECT_EQ(StoredInteger(SettingsKeyPath(), valueName), 587);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     RemoveDirectoryA(archive.c_str());
   }
 }
@@ -340,7 +340,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
   for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
     SCOPED_TRACE(password.what);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     tarq::store::GlobalSettings settings;
     settings.administratorsMail = "admin@example.org";
     settings.trashAddress = "trash@example.org";
@@ -455,7 +455,7 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     const bool password = std::string(c.value) == "SMTP Password";
     EXPECT_EQ(password ? tarq::store::DecipherPassword(*stored) : *stored, "Zo\xEB \xE9t\xE9");
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 
@@ -526,7 +526,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
       EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     }
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 
@@ -723,7 +723,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), save ? std::optional<std::int32_t>(999) : std::nullopt);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 

@@ -190,7 +190,7 @@ TEST_F(ListStoreTest, WritesWithoutTheSignalStoreTheSameAsSaves) {
   saved.members = {"a@example.org"};
   SaveList(kNews, saved, ListsDirectory(), SavePolicy::OnItsOwn);
   const auto savedTree = ReadRaw(ListKeyPath(kNews), "POP Port");
-  RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
 
   MailingList written = NewList();
   written.members = {"a@example.org"};
@@ -366,7 +366,7 @@ TEST_F(ListStoreTest, AValueOfTheWrongTypeEndsLoadingNamingTheValue) {
   const std::string storedFile = ListsDirectory() + "news (0).txt";
   const auto& fields = FieldsInOrder();
   for (const auto& c : cases) {
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     MailingList stored = Unusual(storedFile);
     SaveList(kNews, stored, ListsDirectory(), SavePolicy::OnItsOwn);
     WriteRaw(ListKeyPath(kNews), c.value, c.type, c.data);

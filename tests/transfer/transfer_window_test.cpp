@@ -220,7 +220,7 @@ TEST_F(TransferWindowTest, ImportShowsTheImportedSettingsWithNothingSelectedAndW
   ASSERT_TRUE(tarq::FileExists(exchange.Path() + "\\Vardel Quorin.reg"));
   const auto registry = tarq::store::ReadProductKeyTree();
 
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
   StoreConfiguration(SecondConfiguration());
   DeleteFileA((listsFolder + "\\news (0).txt").c_str());
   PutFile(listsFolder + "\\only (0).txt", "o@example.net\r\n");
@@ -268,7 +268,7 @@ TEST_F(TransferWindowTest, AnImportFromAnotherInstallPointsTheListsAtTheCopiesAn
   const std::string backup = exchange.Path() + "\\backup";
   run({"export", backup});
   tarq::test::RemoveTree(otherInstall);
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
 
   auto& f = Open();
   PressChoosing(*f.b_Import, backup);
@@ -378,7 +378,7 @@ TEST_F(TransferWindowTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     StoreConfiguration(first);
     PutFile(settingsFile, c.file);
     const auto registry = tarq::store::ReadProductKeyTree();

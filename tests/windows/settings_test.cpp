@@ -63,7 +63,7 @@ TEST_F(SettingsTest, FirstStartShowsDefaultsAndCreatesNoKey) {
 // is missing reads as its defaults and no key is created: only writing creates keys.
 TEST_F(SettingsTest, ReadingARecordNeverCreatesAKey) {
   for (const bool productKeyExists : {false, true}) {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     if (productKeyExists) WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, Dword(0));
     for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::Strict, ReadPolicy::Tolerant}) {
       SCOPED_TRACE(::testing::Message() << "policy " << static_cast<int>(policy) << ", product key "
@@ -240,7 +240,7 @@ TEST_F(SettingsTest, EverySaveEndsWithTheChangeSignal) {
       {"SignalChange", [] { SignalChange(SavePolicy::OnItsOwn); }},
   };
   for (const auto& [name, save] : saves) {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     save();
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999) << name;
   }
