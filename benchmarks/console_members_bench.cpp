@@ -1,8 +1,8 @@
 // Benchmark of the console tool's bulk member commands: the real TarqQuorinCmd.exe
 // runs add-members of a whole file into an empty list, and sync-members of a full
 // list to an input in which every tenth address is gone and as many are new, for
-// 100,000 and 1,000,000 members; then shows the list as text and as JSON, and finds
-// a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
+// 100,000 and 1,000,000 members; then shows the list as text and as JSON (the text
+// being the JSON's floor), and finds a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
 // of the same member file, in the same run; and the tool's start-up alone (--help)
 // and with a configuration read (members of an empty list), which every command pays.
 // Then remove-everywhere --file of 1,000 addresses over 10 lists of 100,000 members,
@@ -193,6 +193,9 @@ Timing Measure(std::size_t count, double startup) {
   for (const auto& [name, seconds] : reads)
     std::printf("  %-20s %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n", name,
                 seconds * 1e3, timing.copyFloor * 1e3, seconds / timing.copyFloor, (seconds - startup) * 1e3);
+  // The JSON document holds the same addresses as the text: its floor is members.
+  std::printf("  members --json / members  %.2fx   without start-up %.2fx\n", timing.membersJson / timing.members,
+              (timing.membersJson - startup) / (timing.members - startup));
   DeleteFileA(addInput.c_str());
   DeleteFileA(syncInput.c_str());
   return timing;
