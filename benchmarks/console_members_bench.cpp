@@ -1,8 +1,8 @@
 // Benchmark of the console tool's bulk member commands: the real TarqQuorinCmd.exe
 // runs add-members of a whole file into an empty list, and sync-members of a full
 // list to an input in which every tenth address is gone and as many are new, for
-// 100,000 and 1,000,000 members; then shows the list as text and as JSON, and finds
-// a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
+// 100,000 and 1,000,000 members; then shows the list as text and as JSON (the text
+// being the JSON's floor), and finds a pattern of many stars that no member matches. Beside each, the floor: CopyFileA
 // of the same member file, in the same run; and the tool's start-up alone (--help)
 // and with a configuration read (members of an empty list), which every command pays.
 // Then remove-everywhere --file of 1,000 addresses over 10 lists of 100,000 members,
@@ -112,12 +112,12 @@ void StoreMembers(const char* name, const MemberList& members) {
   tarq::store::ResetList(list);
   list.membersFile = ListsFolder() + name + ".txt";
   list.members = members;
-  tarq::store::WriteList(name, list, ListsFolder());
+  tarq::store::SaveList(name, list, ListsFolder(), tarq::store::SavePolicy::StepOfAChange);
 }
 
 std::size_t StoredMemberCount(const char* name) {
   MailingList list;
-  tarq::store::LoadList(name, list);
+  tarq::store::ReadList(name, list, tarq::store::ReadPolicy::Lenient, tarq::store::MembersReading::Read);
   return list.members.size();
 }
 
@@ -193,6 +193,9 @@ Timing Measure(std::size_t count, double startup) {
   for (const auto& [name, seconds] : reads)
     std::printf("  %-20s %8.1f ms   floor (CopyFileA)  %7.1f ms   ratio %6.1f   without start-up %8.1f ms\n", name,
                 seconds * 1e3, timing.copyFloor * 1e3, seconds / timing.copyFloor, (seconds - startup) * 1e3);
+  // The JSON document holds the same addresses as the text: its floor is members.
+  std::printf("  members --json / members  %.2fx   without start-up %.2fx\n", timing.membersJson / timing.members,
+              (timing.membersJson - startup) / (timing.members - startup));
   DeleteFileA(addInput.c_str());
   DeleteFileA(syncInput.c_str());
   return timing;
@@ -209,7 +212,7 @@ std::string BatchList(std::size_t i) { return "bench-batch-" + std::to_string(i)
 
 void MeasureBatch(double startup, std::vector<std::string> names) {
   for (std::size_t i = 0; i < kBatchLists; ++i) names.push_back(BatchList(i));
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
   const MemberList all = tarq::test::NumberedMembers(kBatchMembers, "member", "example.org");
   const auto storeLists = [&] {
     for (std::size_t i = 0; i < kBatchLists; ++i) StoreMembers(BatchList(i).c_str(), all);
@@ -237,7 +240,7 @@ void MeasureBatch(double startup, std::vector<std::string> names) {
     if (tarq::store::DeleteListKey(BatchList(i)) == tarq::store::KeyRemoval::Stays)
       std::printf("the key of %s stays\n", BatchList(i).c_str());
   names.resize(names.size() - kBatchLists);
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
 }
 
 }  // namespace
@@ -251,11 +254,11 @@ int main() {
   }
   const bool hadConfiguration = tarq::store::KeyExists(tarq::store::ProductKeyPath());
   tarq::store::GlobalSettings settings;
-  if (hadConfiguration) tarq::store::LoadSettings(settings);
+  if (hadConfiguration) tarq::store::ReadSettings(settings, tarq::store::ReadPolicy::Lenient);
   std::vector<std::string> names = settings.lists;
   names.push_back(kList);
   names.push_back(kEmptyList);
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
   StoreMembers(kEmptyList, MemberList());
 
   std::printf("console member commands benchmark (%s build), best of %d rounds, the tool run as a process\n",
@@ -275,9 +278,9 @@ int main() {
   for (const char* list : {kList, kEmptyList})
     if (tarq::store::DeleteListKey(list) == tarq::store::KeyRemoval::Stays) std::printf("the key of %s stays\n", list);
   if (hadConfiguration) {
-    tarq::store::WriteListNames(settings.lists);
-  } else {
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::store::SaveListNames(settings.lists, tarq::store::SavePolicy::StepOfAChange);
+  } else if (!tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath())) {
+    std::printf("could not remove the key %s\n", tarq::store::FullKeyName(tarq::store::ProductKeyPath()).c_str());
   }
   RemoveFolder(WorkFolder());
   return 0;

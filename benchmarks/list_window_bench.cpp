@@ -266,12 +266,12 @@ void RemoveWork() {
       std::printf("the key of %s stays\n", ListName(count).c_str());
   // "Lists" names no list that is gone: a later run of the console tool reads every list.
   tarq::store::GlobalSettings settings;
-  tarq::store::LoadSettings(settings);
+  tarq::store::ReadSettings(settings, tarq::store::ReadPolicy::Lenient);
   std::vector<std::string> names;
   for (const std::string& name : settings.lists)
     if (std::none_of(std::begin(kCounts), std::end(kCounts), [&](std::size_t count) { return name == ListName(count); }))
       names.push_back(name);
-  tarq::store::WriteListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::StepOfAChange);
 }
 
 // The two lists, stored as the window would store them, and listed.
@@ -282,10 +282,10 @@ void PrepareLists() {
   for (std::size_t count : kCounts) {
     tarq::store::MailingList list;
     list.members = tarq::test::NumberedMembers(count, "member", "example.org");
-    tarq::store::SaveList(ListName(count), list, ListsFolder());
+    tarq::store::SaveList(ListName(count), list, ListsFolder(), tarq::store::SavePolicy::OnItsOwn);
     names.push_back(ListName(count));
   }
-  tarq::store::SaveListNames(names);
+  tarq::store::SaveListNames(names, tarq::store::SavePolicy::OnItsOwn);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Store-level benchmark of big mailing lists: LoadList and SaveList of lists with
+// Store-level benchmark of big mailing lists: ReadList and SaveList of lists with
 // 100,000 and 1,000,000 members, against the floor of the same work done the plainest
 // way (read the file's bytes and split them into lines; write the same bytes to a new
 // file), and the peak memory of a process that loads the big list.
@@ -53,9 +53,9 @@ double BestSeconds(Work work) {
 int MeasurePeak(std::size_t count) {
   const PROCESS_MEMORY_COUNTERS baseline = MemoryCounters();
   MailingList list;
-  tarq::store::LoadList(ListName(count), list);
+  tarq::store::ReadList(ListName(count), list, tarq::store::ReadPolicy::Lenient, tarq::store::MembersReading::Read);
   const PROCESS_MEMORY_COUNTERS loaded = MemoryCounters();
-  tarq::store::SaveList(ListName(count), list, WorkFolder());
+  tarq::store::SaveList(ListName(count), list, WorkFolder(), tarq::store::SavePolicy::OnItsOwn);
   const PROCESS_MEMORY_COUNTERS saved = MemoryCounters();
 
   WIN32_FILE_ATTRIBUTE_DATA file{};
@@ -86,10 +86,10 @@ Timing Measure(std::size_t count) {
   {
     MailingList list;
     list.members = tarq::test::NumberedMembers(count, "member", "example.org");
-    tarq::store::SaveList(name, list, folder);
+    tarq::store::SaveList(name, list, folder, tarq::store::SavePolicy::OnItsOwn);
   }
   MailingList list;
-  tarq::store::LoadList(name, list);
+  tarq::store::ReadList(name, list, tarq::store::ReadPolicy::Lenient, tarq::store::MembersReading::Read);
   const std::string path = list.membersFile;
   const std::string copy = folder + "floor copy.txt";
 
@@ -98,16 +98,16 @@ Timing Measure(std::size_t count) {
   timing.readFloor = BestSeconds([&] { lines = ReadAndSplit(path); });
   timing.load = BestSeconds([&] {
     MailingList loaded;
-    tarq::store::LoadList(name, loaded);
+    tarq::store::ReadList(name, loaded, tarq::store::ReadPolicy::Lenient, tarq::store::MembersReading::Read);
   });
   const std::string bytes = FileBytes(path);
   timing.writeFloor = BestSeconds([&] { WriteBytes(copy, bytes, false); });
   timing.writeFlushFloor = BestSeconds([&] { WriteBytes(copy, bytes, true); });
-  timing.save = BestSeconds([&] { tarq::store::SaveList(name, list, folder); });
+  timing.save = BestSeconds([&] { tarq::store::SaveList(name, list, folder, tarq::store::SavePolicy::OnItsOwn); });
   DeleteFileA(copy.c_str());
 
   std::printf("%zu members (%zu lines, %.1f MB):\n", count, lines, Megabytes(bytes.size()));
-  std::printf("  LoadList  %8.1f ms   floor (read + split)   %8.1f ms   ratio %.2f\n", timing.load * 1e3,
+  std::printf("  ReadList  %8.1f ms   floor (read + split)   %8.1f ms   ratio %.2f\n", timing.load * 1e3,
               timing.readFloor * 1e3, timing.load / timing.readFloor);
   std::printf("  SaveList  %8.1f ms   floor (write)          %8.1f ms   ratio %.2f\n", timing.save * 1e3,
               timing.writeFloor * 1e3, timing.save / timing.writeFloor);
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   std::printf("lists store benchmark (%s build), best of %d rounds\n", BENCH_BUILD_TYPE, kRounds);
   const Timing small = Measure(kCounts[0]);
   const Timing big = Measure(kCounts[1]);
-  std::printf("1,000,000 / 100,000:  LoadList %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)\n",
+  std::printf("1,000,000 / 100,000:  ReadList %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)\n",
               big.load / small.load, big.readFloor / small.readFloor, big.save / small.save,
               big.writeFloor / small.writeFloor);
   RunPeakProcess("--peak " + std::to_string(kCounts[1]));

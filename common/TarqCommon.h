@@ -52,4 +52,10 @@ std::string DecryptString(std::string_view cipher, std::string_view key, unsigne
 // decipher under that key and offset.
 bool IsDecryptError(std::string_view deciphered);
 
+// What the window and the console tool say of a stored password that does not
+// decipher under this build's key and offset, and why that happens.
+inline constexpr char kUnreadablePasswordText[] = "cannot be read with this program's key";
+inline constexpr char kUnreadablePasswordReason[] =
+    "it was stored by a program built with another key or offset, typed in by hand, or damaged";
+
 }  // namespace tarq

@@ -3,7 +3,6 @@
 #include <limits>
 
 namespace tarq {
-namespace {
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -11,8 +10,6 @@ int HexDigitValue(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-}  // namespace
 
 std::size_t LastSeparator(std::string_view text, std::string_view separators, const LeadByteTest& isLeadByte) {
   std::size_t last = std::string_view::npos;

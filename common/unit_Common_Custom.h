@@ -1,6 +1,6 @@
 // Path and number helpers that need no Windows: the trailing-backslash rule and the
-// last separator of a path, read by the characters of a code page, and the tolerant
-// integer parser.
+// last separator of a path, read by the characters of a code page, the tolerant
+// integer parser and the value of a hexadecimal digit.
 #pragma once
 
 #include <cstdint>
@@ -33,5 +33,8 @@ std::optional<std::int32_t> ParseInteger(std::string_view text);
 
 // ParseInteger, or the default when the text is not such a number.
 std::int32_t StrToIntDefault(std::string_view text, std::int32_t defaultValue);
+
+// The value of a hexadecimal digit, 0-9, a-f or A-F; -1 for any other character.
+int HexDigitValue(char c);
 
 }  // namespace tarq

@@ -237,7 +237,7 @@ ChangeSession::~ChangeSession() {
   entry_.reset();
   if (wrote_ && !signalled_) {
     try {
-      store::SignalChange();
+      store::SignalChange(store::SavePolicy::OnItsOwn);
     } catch (...) {
       // The error that ended the command is the one reported.
     }
@@ -260,7 +260,7 @@ void ChangeSession::Finish() {
     entry_->Commit();
     entry_.reset();
   }
-  if (wrote_ && !signalled_) store::WriteChangeSignal();
+  if (wrote_ && !signalled_) store::SignalChange(store::SavePolicy::StepOfAChange);
   signalled_ = true;
 }
 

@@ -67,7 +67,6 @@ class ChangeSession {
   void Wrote() { wrote_ = true; }
   // What was written has been put back as it was: nothing for the service to hear.
   void Undone() { wrote_ = false; }
-  bool HasWritten() const { return wrote_; }
   // Throws Interrupted when a break has come.
   void Checkpoint() const;
   // Writes the change signal when anything was written, and completes the history's

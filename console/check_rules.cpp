@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "registry_names.h"
 #include "TarqCommon.h"
 #include "case_folding.h"
 #include "file_swap.h"
@@ -129,8 +130,8 @@ std::vector<std::string> CheckListNames(const std::vector<std::string>& names, c
     if (!isNew) {
       // One line for each name given more than once, however often it is repeated.
       if (!first->second.repeatReported)
-        problems.Add(Severity::Error, "\"Lists\" names the list " + InQuotes(names[first->second.index]) +
-                                          " more than once");
+        problems.Add(Severity::Error, InQuotes(store::kListsValueName) + " names the list " +
+                                          InQuotes(names[first->second.index]) + " more than once");
       first->second.repeatReported = true;
       continue;
     }
@@ -140,11 +141,13 @@ std::vector<std::string> CheckListNames(const std::vector<std::string>& names, c
     if (keyForms.count(first->first))
       toInspect.push_back(names[i]);
     else
-      problems.Add(Severity::Error, "list " + list + " is named in \"Lists\" but has no key");
+      problems.Add(Severity::Error,
+                   "list " + list + " is named in " + InQuotes(store::kListsValueName) + " but has no key");
   }
   for (const std::string& key : keys) {
     if (!seen.count(nameKey(key)))
-      problems.Add(Severity::Error, "key " + InQuotes("Lists\\" + key) + " is not named in \"Lists\"");
+      problems.Add(Severity::Error, "key " + InQuotes(std::string(store::kListsKeyName) + "\\" + key) +
+                                        " is not named in " + InQuotes(store::kListsValueName));
   }
   return toInspect;
 }

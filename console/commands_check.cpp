@@ -7,6 +7,8 @@
 #include "configuration_check.h"
 #include "json_output.h"
 #include "tool_support.h"
+#include "value_rules.h"
+#include "value_text.h"
 
 namespace tarq::console {
 namespace {
@@ -44,7 +46,8 @@ const std::string kCheckDetails =
     "  a password that does not decipher\n"
     "  settings the window's OK refuses: an empty administrator address, trash address or\n"
     "    SMTP host, or archiving on without its archive folder\n"
-    "  a port (\"SMTP Port\", \"POP Port\") outside 1-65535\n"
+    "  " + ValuesWithin(store::kPortRange) + " outside " + std::to_string(store::kPortRange.lowest) + "-" +
+    std::to_string(store::kPortRange.highest) + "\n"
     "  a list named in \"Lists\" without a key, a key under Lists not named there, a name\n"
     "    given twice in \"Lists\" (letter case ignored), an unsafe list name, list keys\n"
     "    without the Settings key that names them\n"

@@ -199,7 +199,7 @@ int ShowMembers(const Invocation& invocation, Streams& streams) {
     PieceWriter writer(streams.out);
     if (json) {
       JsonArrayStream document(writer, Json{{"list", Utf8Text(name)}}, "members");
-      for (std::size_t i = 0; i < list.members.size(); ++i) document.Item(Utf8Text(list.members[i]));
+      for (std::size_t i = 0; i < list.members.size(); ++i) document.Text(Utf8Text(list.members[i]));
       document.Close();
     } else {
       for (std::size_t i = 0; i < list.members.size(); ++i) writer.Line({}, list.members[i]);

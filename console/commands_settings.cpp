@@ -23,6 +23,7 @@
 #include "mailing_list.h"
 #include "member_text.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "TarqCommon.h"
 #include "text_rules.h"
 #include "tool_support.h"
@@ -100,9 +101,8 @@ void WarnOfUnreadablePasswords(const Rows& rows, const Record& record, std::stri
   for (const auto& row : rows) {
     if (row.kind != ValueKind::Password || !IsDecryptError(record.*std::get<std::string Record::*>(row.field)))
       continue;
-    err << kToolName << ": warning: the stored " << Quoted(row.name) << where
-        << " cannot be read with this program's key (it was stored by a program built with another key or offset, "
-           "typed in by hand, or damaged); it is kept as it is until a new one is set\n";
+    err << kToolName << ": warning: the stored " << Quoted(row.name) << where << " " << kUnreadablePasswordText << " ("
+        << kUnreadablePasswordReason << "); it is kept as it is until a new one is set\n";
   }
 }
 
@@ -353,8 +353,8 @@ int SetSettingsValue(const Invocation& invocation, const std::string& valueName,
 // Throws CommandError for "Members".
 const ValueRow<MailingList>* ListValueRow(const std::string& valueName) {
   if (EqualAsciiFolded(valueName, store::kMembersValueName))
-    throw CommandError("\"Members\" names the member file, which the tool and the window name themselves" +
-                       std::string(kNothingChanged));
+    throw CommandError(Quoted(store::kMembersValueName) +
+                       " names the member file, which the tool and the window name themselves" + kNothingChanged);
   const ValueRow<MailingList>* row = nullptr;
   for (const auto& rows : store::RowGroups<MailingList>())
     if (!row) row = FindRow(rows, valueName);
@@ -478,7 +478,7 @@ int RunSet(const Invocation& invocation, Streams& streams) {
 // cannot be undone stays; the error that ended the command is the one reported.
 bool UndoAddList(const std::vector<std::string>& names, const std::string& name, bool keyExisted) {
   try {
-    store::WriteListNames(names);
+    store::SaveListNames(names, store::SavePolicy::StepOfAChange);
     return keyExisted || store::DeleteListKey(name) == store::KeyRemoval::Gone;
   } catch (const std::exception&) {
     return false;
@@ -518,10 +518,10 @@ int RunAddList(const Invocation& invocation, Streams& streams) {
   session.RecordMemberFile(list.membersFile);
   // "Lists" first, then the list, as the window adds one: one step, never parted by
   // a break.
-  store::WriteListNames(names);
+  store::SaveListNames(names, store::SavePolicy::StepOfAChange);
   session.Wrote();
   try {
-    store::WriteList(name, list, listsDirectory, stored);
+    store::SaveList(name, list, listsDirectory, store::SavePolicy::StepOfAChange, {.unchanged = stored});
   } catch (...) {
     if (UndoAddList(settings.lists, name, keyExisted)) session.Undone();
     throw;
@@ -543,7 +543,7 @@ int RunDeleteList(const Invocation& invocation, Streams& streams) {
   session.Checkpoint();
   session.RecordKey(store::SettingsKeyPath());
   if (store::NamesOneListKey(name)) session.RecordKey(store::ListKeyPath(name));
-  store::WriteListNames(names);
+  store::SaveListNames(names, store::SavePolicy::StepOfAChange);
   session.Wrote();
   if (store::NamesOneListKey(name) && store::DeleteListKey(name) == store::KeyRemoval::Stays)
     throw CommandError(store::ListKeyStays(name) + ". Run \"" + kToolName + " check\" after deleting it by hand");
@@ -635,6 +635,33 @@ const std::string kShowDetails =
     "  {\"settings\":{\"Administrators mail\":\"admin@example.org\",...,\"SMTP Port\":25,...}}\n"
     "  {\"list\":\"news\",\"values\":{\"From\":\"news@example.org\",...,\"Members\":\"C:\\\\...\"}}\n";
 
+// Built before the command table below, which points at it, with the values that
+// keep to a range from their rows.
+const std::string kSetDetails =
+    "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
+    "when it holds spaces. VALUE is read as the value's kind:\n"
+    "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; " + ValuesWithin(store::kPortRange) + "\n"
+    "                   " + store::FromLowestToHighest(store::kPortRange) +
+    ": a value that check calls an error is refused\n"
+    "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
+    "                   and \"POP Authentication\", where yes checks the window's box\n"
+    "  Passwords        the plain password; it is stored enciphered\n"
+    "  Lists of texts   each VALUE is one line (\"Signature\", \"Registration info\"); with\n"
+    "                   --comma-text one VALUE is read as comma text, as show prints it (put\n"
+    "                   \"--\" before NAME when a line starts with --)\n"
+    "Only that one value is written; a list's member file is neither read nor written. A\n"
+    "stored value of the wrong registry type is written anew. A change of the settings must\n"
+    "pass the window's OK checks; while the settings are not complete yet, values can be\n"
+    "filled in one by one and a warning names what is missing.\n"
+    "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n"
+    "--all-lists sets the value of every list named in \"Lists\", as one change: every list is\n"
+    "read and the value checked for it first, and a list that cannot be read or refuses the\n"
+    "value stops the run with nothing written, naming the list. It prints, for each list,\n"
+    "whether the value was set or held it already, then a summary; with --json one JSON\n"
+    "document in UTF-8 instead:\n"
+    "  {\"value\":\"POP Host\",\"lists\":[{\"list\":\"news\",\"changed\":true}],\"listsChanged\":1}\n"
+    "The run is one entry of the configuration history, so one restore takes it back.\n";
+
 const CommandGroup kSettingsCommands{
     10,
     {
@@ -657,29 +684,7 @@ const CommandGroup kSettingsCommands{
          0, 1, {{kRevealPasswords, nullptr, "Show passwords as they are"}, kJsonOutputOption, kOutputEncodingOption},
          RunShow},
         {"set", "NAME VALUE...", "Change one value of the settings, of a list with --list, or of every list",
-         "NAME is the registry value's name as show prints it (letter case is ignored); quote it\n"
-         "when it holds spaces. VALUE is read as the value's kind:\n"
-         "  Numbers          a whole number, e.g. 2525, -1 or 0x1F; a port (\"SMTP Port\", \"POP Port\")\n"
-         "                   from 1 to 65535: a value that check calls an error is refused\n"
-         "  Switches         yes/no, true/false or on/off; 1/0 too, except for \"SMTP Authentication\"\n"
-         "                   and \"POP Authentication\", where yes checks the window's box\n"
-         "  Passwords        the plain password; it is stored enciphered\n"
-         "  Lists of texts   each VALUE is one line (\"Signature\", \"Registration info\"); with\n"
-         "                   --comma-text one VALUE is read as comma text, as show prints it (put\n"
-         "                   \"--\" before NAME when a line starts with --)\n"
-         "Only that one value is written; a list's member file is neither read nor written. A\n"
-         "stored value of the wrong registry type is written anew. A change of the settings must\n"
-         "pass the window's OK checks; while the settings are not complete yet, values can be\n"
-         "filled in one by one and a warning names what is missing.\n"
-         "\"Lists\", \"Banned addresses\" and a list's \"Members\" are changed by their own commands.\n"
-         "--all-lists sets the value of every list named in \"Lists\", as one change: every list is\n"
-         "read and the value checked for it first, and a list that cannot be read or refuses the\n"
-         "value stops the run with nothing written, naming the list. It prints, for each list,\n"
-         "whether the value was set or held it already, then a summary; with --json one JSON\n"
-         "document in UTF-8 instead:\n"
-         "  {\"value\":\"POP Host\",\"lists\":[{\"list\":\"news\",\"changed\":true}],\"listsChanged\":1}\n"
-         "The run is one entry of the configuration history, so one restore takes it back.\n",
-         2, kAnyNumber,
+         kSetDetails.c_str(), 2, kAnyNumber,
          {{kListOption, "LIST", "Change a value of this mailing list"},
           {kAllListsOption, nullptr, "Change the value of every mailing list, as one change"},
           {kCommaText, nullptr, "Read a list of texts from one VALUE in comma text, as show prints it"},

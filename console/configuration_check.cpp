@@ -16,6 +16,7 @@
 #include "member_file.h"
 #include "password_value.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "tool_support.h"
 #include "records.h"
 #include "value_table.h"
@@ -180,13 +181,10 @@ std::optional<std::vector<std::string>> CheckSettings(ProblemList& problems, boo
 
 // The member files already met, by the form of their full path that tells two
 // spellings of one file apart from two files: the first list that named each.
-using SeenMemberFiles = std::map<std::wstring, std::string>;
+using SeenMemberFiles = std::map<std::string, std::string>;
 
-std::wstring FileIdentity(const std::string& path) {
-  std::wstring identity = WideFromAnsi(store::FullPath(path));
-  CharUpperBuffW(identity.data(), static_cast<DWORD>(identity.size()));
-  return identity;
-}
+// The file system folds the letters of a path as the registry folds names.
+std::string FileIdentity(const std::string& path) { return store::FoldedRegistryName(store::FullPath(path)); }
 
 // The member file "Members" names: it must be there, readable and whole, named by
 // one list only and by a full path, and its members should look like mail
@@ -204,7 +202,8 @@ void CheckMemberFile(const RegistryKey& key, const std::string& listName, const 
   if (path.empty()) {
     // The store reads such a list as one without members and names a new file when
     // the list is next saved: nothing is lost.
-    problems.Add(Severity::Warning, where + ": \"Members\" names no member file; one is made when the list is saved");
+    problems.Add(Severity::Warning, where + ": " + InQuotes(store::kMembersValueName) +
+                                        " names no member file; one is made when the list is saved");
     return;
   }
   const std::string file = where + ": the member file " + InQuotes(path);
@@ -246,13 +245,6 @@ void CheckList(const std::string& name, SeenMemberFiles& seen, ProblemList& prob
   CheckUnknownSubKeys(*key, {}, where, problems);
   for (const auto& rows : rowGroups) CheckRanges(rows, list, where, problems);
   CheckMemberFile(*key, name, where, seen, problems);
-}
-
-// The registry's form of a name: every letter upper-cased, as it compares key names.
-std::string RegistryNameForm(std::string_view name) {
-  std::wstring wide = WideFromAnsi(name);
-  CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
 // Files a save writes beside a member file before it swaps them in; one left behind
@@ -316,13 +308,14 @@ ProblemList CheckConfiguration() {
                                       " is missing while lists have keys: no list is named, and the window shows none");
   // When the names cannot be read, every list key is looked into, and none is
   // taken for a stray.
-  const std::vector<std::string> lists = names ? CheckListNames(*names, keys, RegistryNameForm, problems) : keys;
+  const std::vector<std::string> lists =
+      names ? CheckListNames(*names, keys, store::FoldedRegistryName, problems) : keys;
   SeenMemberFiles seen;
   for (const std::string& name : lists) CheckList(name, seen, problems);
 
   CheckUnknownValues(*product, std::vector<std::span<const store::ValueRow<store::GlobalSettings>>>{},
                      {store::kChangeSignalValueName}, "the product key", problems);
-  CheckUnknownSubKeys(*product, {"Settings", "Lists"}, "the product key", problems);
+  CheckUnknownSubKeys(*product, {store::kSettingsKeyName, store::kListsKeyName}, "the product key", problems);
   CheckStrayFiles(problems);
   return problems;
 }

@@ -25,6 +25,10 @@ class JsonArrayStream {
  public:
   JsonArrayStream(PieceWriter& writer, const Json& head, std::string_view arrayName);
   void Item(const Json& item);
+  // A text item, in UTF-8: the bytes Item(Json(text)) writes, without making a JSON
+  // value of a text that needs no escape (printable ASCII without '"' or '\'), as
+  // nearly every mail address is.
+  void Text(std::string_view text);
   void Close();
 
  private:

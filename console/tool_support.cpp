@@ -118,7 +118,7 @@ CommandError InputRefused(const InputText& input, const std::exception& error) {
 store::GlobalSettings ReadSettingsForCommand() {
   store::GlobalSettings settings;
   try {
-    store::ReadSettings(settings, store::ReadPolicy::ReadOnly);
+    store::ReadSettings(settings, store::ReadPolicy::Strict);
   } catch (const store::ValueError& error) {
     throw UnreadableValue(error, store::SettingsKeyPath());
   }
@@ -180,7 +180,7 @@ store::MailingList ReadExistingList(const std::string& name, store::ReadPolicy p
 store::MailingList LoadExistingList(const std::string& name, ListUse use, store::MemberTextStop* stop,
                                     store::MemberFileStamp* stamp) {
   store::ListRead read;
-  store::MailingList list = ReadExistingList(name, store::ReadPolicy::ReadOnly, store::MembersReading::Read, read);
+  store::MailingList list = ReadExistingList(name, store::ReadPolicy::Strict, store::MembersReading::Read, read);
   if (read.members.stop && use == ListUse::Change)
     throw MemberFileNotWhole(name, list.membersFile, read.members.stop, kNothingWasChanged);
   if (stop) *stop = read.members.stop;
@@ -191,13 +191,13 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
 store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored) {
   store::ListRead read;
   return ReadExistingList(name, read, [&](store::MailingList& list) {
-    return store::ReadListLike(name, list, store::ReadPolicy::ReadOnly, withPasswords, stored);
+    return store::ReadListLike(name, list, store::ReadPolicy::Strict, withPasswords, stored);
   });
 }
 
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable) {
   store::ListRead read;
-  const auto policy = unreadable ? store::ReadPolicy::Tolerant : store::ReadPolicy::ReadOnly;
+  const auto policy = unreadable ? store::ReadPolicy::Tolerant : store::ReadPolicy::Strict;
   store::MailingList list = ReadExistingList(name, policy, store::MembersReading::Skip, read);
   if (unreadable) *unreadable = std::move(read.values.unreadable);
   return list;

@@ -69,7 +69,7 @@ InputText ReadInputText(const std::string& source, const Invocation& invocation,
 CommandError InputRefused(const InputText& input, const std::exception& error);
 
 // The global settings as a command reads them: through the store's read path with
-// ReadPolicy::ReadOnly. A missing settings key gives the defaults, and no key is
+// ReadPolicy::Strict. A missing settings key gives the defaults, and no key is
 // created; a key the system refuses to open throws KeyError; a value of the wrong
 // type throws CommandError naming the value and the key.
 store::GlobalSettings ReadSettingsForCommand();
@@ -89,7 +89,7 @@ std::string FindListName(const store::GlobalSettings& settings, const std::strin
 enum class ListUse { Show, Change };
 
 // The list's values and members, for a name as "Lists" holds it, read through the
-// store's read path with ReadPolicy::ReadOnly. Unlike the window, which shows the
+// store's read path with ReadPolicy::Strict. Unlike the window, which shows the
 // defaults, throws CommandError when the list has no key; for a change, also when
 // the reading of its member file stopped short. For showing, `stop` (when given)
 // tells what stopped it, if anything did. The member file's stamp goes to `stamp`
@@ -103,7 +103,7 @@ store::MailingList LoadExistingList(const std::string& name, ListUse use, store:
 store::MailingList LoadExistingListValues(const std::string& name, std::vector<std::string>* unreadable = nullptr);
 
 // The start of a new list made like the list of that name (store::ReadListLike, with
-// ReadPolicy::ReadOnly): its values, `stored` those a write takes as they are stored.
+// ReadPolicy::Strict): its values, `stored` those a write takes as they are stored.
 // Throws CommandError when the list has no key or a value cannot be read.
 store::MailingList LoadListLike(const std::string& name, bool withPasswords, store::StoredValues& stored);
 

@@ -5,6 +5,7 @@
 
 #include "TarqCommon.h"
 #include "case_folding.h"
+#include "records.h"
 
 namespace tarq::console {
 namespace {
@@ -44,6 +45,24 @@ std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed) {
 std::string ShownPassword(std::string_view deciphered, bool reveal) {
   if (!reveal) return deciphered.empty() ? std::string() : kHiddenPassword;
   return IsDecryptError(deciphered) ? kUnreadablePassword : std::string(deciphered);
+}
+
+namespace {
+
+template <typename Record>
+void AddValuesWithin(const store::NumberRange& range, std::string& names) {
+  for (const auto& rows : store::RowGroups<Record>())
+    for (const auto& row : rows)
+      if (row.range == &range) names.append(names.empty() ? "" : ", ").append("\"").append(row.name).append("\"");
+}
+
+}  // namespace
+
+std::string ValuesWithin(const store::NumberRange& range) {
+  std::string names;
+  AddValuesWithin<store::GlobalSettings>(range, names);
+  AddValuesWithin<store::MailingList>(range, names);
+  return std::string(range.what) + " (" + names + ")";
 }
 
 }  // namespace tarq::console

@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "TarqCommon.h"
+#include "value_rules.h"
+
 namespace tarq::console {
 
 // What show prints for a password that is not revealed, and, revealed, for one that
 // does not decipher under this program's key.
 inline constexpr char kHiddenPassword[] = "********";
-inline constexpr char kUnreadablePassword[] = "(cannot be read with this program's key)";
+inline const std::string kUnreadablePassword = "(" + std::string(kUnreadablePasswordText) + ")";
 
 // "name = value": the value is everything after the first " = ".
 std::string ValueLine(std::string_view name, std::string_view value);
@@ -29,5 +32,9 @@ std::optional<bool> ParseYesNo(std::string_view text, bool digitsAllowed);
 // revealed; an empty one stays empty, so that a missing password can be seen; one
 // that does not decipher is never shown as the cipher's error text.
 std::string ShownPassword(std::string_view deciphered, bool reveal);
+
+// What the range holds and the values of the settings and of a list that keep to it,
+// in the rows' order, as the help texts name them: "a port ("SMTP Port", "POP Port")".
+std::string ValuesWithin(const store::NumberRange& range);
 
 }  // namespace tarq::console

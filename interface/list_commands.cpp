@@ -113,14 +113,14 @@ void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, c
   lb_Lists->AddItem(name);
   ResetList();
   fill();
-  store::SaveListNames(lb_Lists->Items());
+  store::SaveListNames(lb_Lists->Items(), store::SavePolicy::OnItsOwn);
   lb_Lists->SetItemIndex(lb_Lists->Count() - 1);
   // A new list's member file is new: nobody else can have changed it.
   SaveList(name, &history);
   history.Commit();
   ListEditMode = true;
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
 }
 
 void Tform_MainForm::LoadList(const std::string& name) {
@@ -128,7 +128,8 @@ void Tform_MainForm::LoadList(const std::string& name) {
   TakeListFromControls();
   store::StoredValues stored;
   try {
-    const store::MembersRead read = store::LoadList(name, list_, &stored);
+    const store::MembersRead read =
+        store::ReadList(name, list_, store::ReadPolicy::Lenient, store::MembersReading::Read, &stored).members;
     // A member file not read whole would show as a list it is not (the part before a
     // NUL byte, or nothing of a UTF-16 text), and a save would store that over it.
     if (read.stop) throw MemberFileNotWhole(list_.membersFile, read.stop, "The list was not opened");
@@ -170,7 +171,7 @@ std::string Tform_MainForm::SaveList(const std::string& name, store::HistoryEntr
   std::optional<store::MembersReplaced> replaced;
   store::StoredValues written;
   try {
-    replaced = store::SaveList(name, list_, ListsDirectory,
+    replaced = store::SaveList(name, list_, ListsDirectory, store::SavePolicy::OnItsOwn,
                                {.decide = &decide,
                                 .unchangedSince = &membersStamp_,
                                 .backupPath = history ? &backup : nullptr,

@@ -117,7 +117,7 @@ struct Tform_MainForm::Handlers {
     store::HistoryEntry history = form.BeginHistory("Save the settings");
     history.RecordKey(store::SettingsKeyPath());
     // A password nobody changed goes back as it is stored.
-    store::SaveSettings(settings, form.settingsGiven_.UntouchedValues());
+    store::SaveSettings(settings, store::SavePolicy::OnItsOwn, form.settingsGiven_.UntouchedValues());
     history.Commit();
     form.CloseAllowed = true;
     form.Close();
@@ -219,7 +219,7 @@ struct Tform_MainForm::Handlers {
     if (form.lb_Lists->ItemIndex() < 0) return;
     form.ListEditMode = true;
     form.UpdateControls();
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
   }
 
   static void b_DeleteListClick(Tform_MainForm& form) {
@@ -232,11 +232,11 @@ struct Tform_MainForm::Handlers {
     if (store::NamesOneListKey(name)) history.RecordKey(store::ListKeyPath(name));
     form.lb_Lists->DeleteItem(selected);
     form.lb_Lists->SetItemIndex(-1);
-    store::SaveListNames(form.lb_Lists->Items());
+    store::SaveListNames(form.lb_Lists->Items(), store::SavePolicy::OnItsOwn);
     const store::KeyRemoval key = store::DeleteListKey(name);
     history.Commit();
     form.UpdateControls();
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
     // The list is gone from "Lists" and from the window all the same.
     if (key == store::KeyRemoval::Stays)
       throw store::StoreError(store::ListKeyStays(name) + ". Please delete it by hand, with the Registry Editor.");
@@ -251,7 +251,7 @@ struct Tform_MainForm::Handlers {
   static void b_AddClick(Tform_MainForm& form) {
     if (!AddEntry(*form.dialogs_, *form.lb_Members, "Add an address to the list")) return;
     form.UpdateControls();
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
   }
 
   // Also a double click on the member box.
@@ -259,13 +259,13 @@ struct Tform_MainForm::Handlers {
     if (form.lb_Members->SelectedCount() == 0) return;
     EditEntries(*form.dialogs_, *form.lb_Members);
     form.UpdateControls();
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
   }
 
   static void b_DeleteClick(Tform_MainForm& form) {
     if (!DeleteEntries(*form.dialogs_, *form.lb_Members, "Delete the selected members?")) return;
     form.UpdateControls();
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
   }
 
   static void lb_MembersMouseEnter(Tform_MainForm& form) {

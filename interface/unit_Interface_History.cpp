@@ -96,11 +96,11 @@ bool RestoreWithConfirmation(const std::string& historyDirectory, const std::str
   try {
     done = store::RestoreHistoryEntry(historyDirectory, name, listsDirectory, {}, &record);
   } catch (const store::RestoreNotPutBack&) {
-    store::SignalChange();
+    store::SignalChange(store::SavePolicy::OnItsOwn);
     throw;
   }
   record.Commit();
-  if (!done.Empty()) store::SignalChange();
+  if (!done.Empty()) store::SignalChange(store::SavePolicy::OnItsOwn);
   return !done.Empty() || entry.CutOffUnsettled();
 }
 

@@ -163,7 +163,7 @@ void Tform_MainForm::Save() {
   }
   ListEditMode = false;
   UpdateControls();
-  store::SignalChange();
+  store::SignalChange(store::SavePolicy::OnItsOwn);
   if (!merged.empty()) dialogs_->ShowMessage(merged);
 }
 
@@ -221,7 +221,7 @@ void Tform_MainForm::LoadSettings() {
   GlobalSettings settings = SettingsFromControls();
   store::StoredValues stored;
   try {
-    store::LoadSettings(settings, &stored);
+    store::ReadSettings(settings, store::ReadPolicy::Lenient, &stored);
   } catch (...) {
     ShowSettings(settings, stored);
     throw;

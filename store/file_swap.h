@@ -28,7 +28,7 @@ std::string SwapFolderOf(const std::string& target);
 
 // GetLastError's code of the call that just failed, ERROR_WRITE_FAULT where the
 // system gives none: never 0, which would read as success.
-unsigned long LastFailureCode();
+[[nodiscard]] unsigned long LastFailureCode();
 
 // Takes the new content piece by piece; false once a piece could not be written
 // (the pieces after it are dropped).
@@ -67,13 +67,13 @@ class FileSwap {
   FileSwap& operator=(const FileSwap&) = delete;
 
   // Fills the temporary file: 0, or why it could not be made or filled.
-  unsigned long Fill(const FileFiller& fill);
+  [[nodiscard]] unsigned long Fill(const FileFiller& fill);
 
   // Puts the temporary file in the target's place: 0, or the system's error code
   // (the target is then as it was). When ReplaceFile has moved the target to the
   // backup but the new file cannot take its name, the target comes back from the
   // backup. The backup way needs an existing target.
-  unsigned long SwapIn(const SwapWay& way = {});
+  [[nodiscard]] unsigned long SwapIn(const SwapWay& way = {});
 
  private:
   std::string target_;
@@ -83,7 +83,7 @@ class FileSwap {
 
 // The whole replacement: the temporary file made, filled and swapped in. 0, or the
 // error code of the step that failed.
-unsigned long ReplaceFileWith(const std::string& target, const char* prefix, const FileFiller& fill,
-                              const SwapWay& way = {});
+[[nodiscard]] unsigned long ReplaceFileWith(const std::string& target, const char* prefix, const FileFiller& fill,
+                                            const SwapWay& way = {});
 
 }  // namespace tarq::store

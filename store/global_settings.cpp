@@ -8,6 +8,7 @@
 
 #include "file_system.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common_Custom.h"
 #include "value_table.h"
@@ -35,22 +36,28 @@ RecordRead ReadSettings(GlobalSettings& settings, ReadPolicy policy, StoredValue
   return read;
 }
 
-void LoadSettings(GlobalSettings& settings, StoredValues* stored) { ReadSettings(settings, ReadPolicy::Lenient, stored); }
-
 std::optional<SettingsProblem> ValidateSettings(GlobalSettings& settings) {
   return CheckSettingsAtOk(settings, [](const std::string& folder) { return ForceDirectories(folder); });
 }
 
 namespace {
 
-// Writes the rows into the settings key; false when the key could not be opened.
+// Writes the rows into the settings key and closes it; false when the key could not
+// be opened.
 template <typename Rows>
-bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, WhenRefused whenRefused,
+bool WriteSettingsRows(const Rows& rows, const GlobalSettings& settings, SavePolicy policy,
                        const StoredValues& unchanged = {}) {
-  auto key = OpenForWriting(SettingsKeyPath(), whenRefused);
+  auto key = OpenForWriting(SettingsKeyPath(), policy);
   if (!key) return false;
   WriteValues(*key, rows, settings, unchanged);
   return true;
+}
+
+// The rows written, then the change signal when the save is one of its own.
+template <typename Rows>
+void SaveSettingsRows(const Rows& rows, const GlobalSettings& settings, SavePolicy policy,
+                      const StoredValues& unchanged = {}) {
+  if (WriteSettingsRows(rows, settings, policy, unchanged) && policy == SavePolicy::OnItsOwn) SignalChange(policy);
 }
 
 std::span<const Row> ListsRowOnly() { return {&RowNamed(kListsValueName), 1}; }
@@ -63,30 +70,21 @@ GlobalSettings WithListNames(const std::vector<std::string>& listNames) {
 
 }  // namespace
 
-void SaveSettings(const GlobalSettings& settings, const StoredValues& unchanged) {
-  if (WriteSettingsRows(SettingsRows(), settings, WhenRefused::EndSilently, unchanged)) SignalChange();
+void SaveSettings(const GlobalSettings& settings, SavePolicy policy, const StoredValues& unchanged) {
+  SaveSettingsRows(SettingsRows(), settings, policy, unchanged);
 }
 
-void WriteSettings(const GlobalSettings& settings) {
-  WriteSettingsRows(SettingsRows(), settings, WhenRefused::Throw);
+void SaveListNames(const std::vector<std::string>& listNames, SavePolicy policy) {
+  SaveSettingsRows(ListsRowOnly(), WithListNames(listNames), policy);
 }
 
-void SaveListNames(const std::vector<std::string>& listNames) {
-  if (WriteSettingsRows(ListsRowOnly(), WithListNames(listNames), WhenRefused::EndSilently)) SignalChange();
+void SignalChange(SavePolicy policy) {
+  if (auto key = OpenForWriting(ProductKeyPath(), policy))
+    key->WriteInteger(kChangeSignalValueName, kChangeSignalValue);
 }
-
-void WriteListNames(const std::vector<std::string>& listNames) {
-  WriteSettingsRows(ListsRowOnly(), WithListNames(listNames), WhenRefused::Throw);
-}
-
-void SignalChange() {
-  if (auto key = RegistryKey::TryCreate(ProductKeyPath())) key->WriteInteger(kChangeSignalValueName, kChangeSignalValue);
-}
-
-void WriteChangeSignal() { RegistryKey::Create(ProductKeyPath()).WriteInteger(kChangeSignalValueName, kChangeSignalValue); }
 
 void CheckChangeSignalWritable() {
-  RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).UnlessMissing("write");
+  RegistryKey::TryOpen(ProductKeyPath(), KEY_SET_VALUE).ThrowUnlessOpenedOrMissing("write");
 }
 
 }  // namespace tarq::store

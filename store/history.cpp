@@ -8,6 +8,7 @@
 #include "file_swap.h"
 #include "file_system.h"
 #include "records.h"
+#include "registry_names.h"
 #include "running_interface.h"
 #include "settings_file.h"
 #include "test_only_hooks.h"
@@ -495,7 +496,7 @@ std::string LineOfDescription(std::size_t line, const std::string& text) {
 // The "Members" of a list's key among the sections: the member file a list names.
 bool NamedByAList(const std::vector<RegistrySection>& sections, const std::string& path) {
   return std::any_of(sections.begin(), sections.end(), [&](const RegistrySection& section) {
-    if (section.path.size() != 2 || !SameRegistryName(section.path[0], "Lists")) return false;
+    if (section.path.size() != 2 || !SameRegistryName(section.path[0], kListsKeyName)) return false;
     return std::any_of(section.values.begin(), section.values.end(), [&](const RegistryValue& value) {
       if (!SameRegistryName(value.name, kMembersValueName) ||
           (value.type != kTypeText && value.type != kTypeExpandText))
@@ -595,7 +596,7 @@ HistoryContent ReadHistoryEntry(const std::string& historyDirectory, const std::
   if (recorded.olderVersion)
     if (const auto tree = ReadKeyTree(*NamesBelowProductKey(ListsKeyPath()))) listsToday = *tree;
   const bool everyList = std::any_of(keyNames.begin(), keyNames.end(), [](const std::vector<std::string>& names) {
-    return names.empty() || (names.size() == 1 && SameRegistryName(names[0], "Lists"));
+    return names.empty() || (names.size() == 1 && SameRegistryName(names[0], kListsKeyName));
   });
   for (const RecordedMemberFile& file : recorded.memberFiles) {
     const std::string line = LineOfDescription(file.line, RecordedLineText(file));
@@ -772,8 +773,7 @@ void CheckWritable(const std::vector<std::string>& names) {
   std::vector<std::string> path = names;
   while (!path.empty() && !KeyExists(KeyPathOf(path))) path.pop_back();
   const REGSAM rights = path.size() == names.size() ? KEY_ALL_ACCESS : KEY_CREATE_SUB_KEY;
-  auto opened = RegistryKey::TryOpen(KeyPathOf(path), rights);
-  if (!opened && opened.Status() != KeyStatus::Missing) std::move(opened).OrThrow("write");
+  RegistryKey::TryOpen(KeyPathOf(path), rights).ThrowUnlessOpenedOrMissing("write");
 }
 
 // Puts back the files swapped in and the keys; throws the failure with the message.
@@ -849,7 +849,7 @@ void CarryOut(const HistoryRestore& restore, HistoryEntry* record) {
     const auto& recordedKeys = restore.content.listing.record.keys;
     const auto everyList = std::find_if(recordedKeys.begin(), recordedKeys.end(), [](const RecordedKey& key) {
       const auto names = NamesBelowProductKey(key.path);
-      return names && (names->empty() || (names->size() == 1 && SameRegistryName((*names)[0], "Lists")));
+      return names && (names->empty() || (names->size() == 1 && SameRegistryName((*names)[0], kListsKeyName)));
     });
     if (everyList != recordedKeys.end()) record->RecordKey(everyList->path);
     for (const PreparedFile& file : files)

@@ -7,13 +7,12 @@
 #include "member_file.h"
 #include "records.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "unit_Common.h"
 #include "unit_Common_Custom.h"
 
 namespace tarq::store {
 namespace {
-
-constexpr char kListsKeyName[] = "Lists";
 
 KeysPlan PlanKeysAsImported(const std::vector<KeyStates>& keys) {
   return PlanKeys(keys, {RestoreWay::AsRecorded, false}, true, SettingsFileRootKey(), FoldedRegistryName, {},
@@ -44,12 +43,6 @@ PlannedMemberFile PlannedCopy(const std::string& source, const std::string& dest
   return planned;
 }
 
-// The settings key's names below the product key ("Settings").
-std::vector<std::string> SettingsKeyNames() {
-  const std::string path = SettingsKeyPath();
-  return {path.substr(path.rfind('\\') + 1)};
-}
-
 }  // namespace
 
 RestorePlan PlanImport(const PreparedImport& prepared, const std::string& folder, const std::string& listsDirectory) {
@@ -72,7 +65,7 @@ RestorePlan PlanImport(const ListImport& import, const std::vector<std::string>&
   std::vector<KeyStates> keys{{{kListsKeyName, import.name}, import.tree, std::nullopt, ReadKeyTree({kListsKeyName, import.name})}};
   if (!import.exists) {
     // "Lists" with the new name, the other values of the settings as they are.
-    const std::vector<std::string> settingsKey = SettingsKeyNames();
+    const std::vector<std::string> settingsKey{kSettingsKeyName};
     const auto today = ReadKeyTree(settingsKey);
     std::vector<RegistrySection> settings = today.value_or(std::vector<RegistrySection>{{settingsKey, {}}});
     std::vector<std::string> names = listNames;

@@ -1,18 +1,13 @@
 #include "imported_members.h"
 
 #include "case_folding.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common_Custom.h"
 
 #include <unordered_set>
 
 namespace tarq::store {
-namespace {
-
-constexpr char kListsKeyName[] = "Lists";
-constexpr char kMembersValueName[] = "Members";
-
-}  // namespace
 
 std::vector<ImportedMembers> PointMembersAtCopies(std::vector<RegistrySection>& keys,
                                                   const std::optional<ExportNote>& note,
@@ -78,7 +73,7 @@ std::vector<ReportLine> ImportReportLines(const ImportReport& report, std::strin
     const bool missing = !fileExists(list.membersFile);
     if (list.taken == MembersTaken::NotInFolder) {
       lines.push_back({true, "The folder holds no member file of the list " + Quoted(list.list) +
-                                 "; its \"Members\" still names " + Quoted(list.membersFile) +
+                                 "; its " + Quoted(kMembersValueName) + " still names " + Quoted(list.membersFile) +
                                  (missing ? ", which does not exist." : ".")});
     } else if (list.taken == MembersTaken::Elsewhere && missing) {
       lines.push_back({true, "The list " + Quoted(list.list) + " keeps its member file " + Quoted(list.membersFile) +

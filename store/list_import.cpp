@@ -10,6 +10,7 @@
 #include "member_file.h"
 #include "records.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "settings_file.h"
 #include "text_rules.h"
 #include "unit_Common.h"
@@ -19,7 +20,6 @@
 namespace tarq::store {
 namespace {
 
-constexpr char kListsKeyName[] = "Lists";
 constexpr char kNothingImported[] = " Nothing was imported.";
 
 bool SystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
@@ -136,7 +136,7 @@ void ImportList(const ListImport& import, const std::vector<std::string>& listNa
   if (import.exists) return;
   std::vector<std::string> names = listNames;
   names.push_back(import.name);
-  WriteListNames(names);
+  SaveListNames(names, SavePolicy::StepOfAChange);
 }
 
 std::vector<ReportLine> ListImportReportLines(const ListImport& import,

@@ -5,11 +5,11 @@
 #include <array>
 #include <initializer_list>
 
-#include "comma_text.h"
 #include "global_settings.h"
 #include "list_names.h"
 #include "member_file.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common.h"
 #include "value_table.h"
@@ -29,23 +29,6 @@ std::string ListKeyOf(const std::string& name) {
 }  // namespace
 
 void ResetList(MailingList& list) { list = MailingList{}; }
-
-void ApplyNewListTexts(MailingList& list) {
-  list.joinSubject = "You have been added to the list";
-  list.joinMessage = "Thank you for joining the list.";
-  list.unjoinSubject = "You have been deleted from the list";
-  list.unjoinMessage = "Thank you for using this list. You are welcome to join it again in the future.";
-  list.messageSingleReply = "To reply to the original sender and not to the list, reply to %s";
-  // Both line sets are given as comma text with every line quoted; the subject
-  // keywords go into the text before it is split. The registration line is wider
-  // than the window's memo: it stands here in the lines the memo shows it in (at its
-  // width, in the window's font), so that the window and the console tool store the
-  // same entries, and the memo shows them as they are stored.
-  list.signature = DecodeCommaText("\" \",\"-- \",\"Have a nice day\"");
-  list.registrationInfo = DecodeCommaText(
-      FillIn("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \",\"the subject %s or %s\"",
-             {"#REGISTER#", "#UNREGISTER#"}));
-}
 
 ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
                   StoredValues* stored) {
@@ -80,10 +63,6 @@ ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy,
   return read;
 }
 
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored) {
-  return ReadList(name, list, ReadPolicy::Lenient, MembersReading::Read, stored).members;
-}
-
 namespace {
 
 // Names a member file for a list that has none, and stores its path.
@@ -112,11 +91,12 @@ MembersReplaced WriteListTo(RegistryKey& key, const std::string& name, MailingLi
   return replaced;
 }
 
-// Writes the list into its key; nothing when the key could not be opened.
+// Writes the list into its key and closes it; nothing when the key could not be
+// opened.
 std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& list,
-                                         const std::string& listsDirectory, WhenRefused whenRefused,
+                                         const std::string& listsDirectory, SavePolicy policy,
                                          const SaveListArgs& args) {
-  auto key = OpenForWriting(ListKeyOf(name), whenRefused);
+  auto key = OpenForWriting(ListKeyOf(name), policy);
   if (!key) return std::nullopt;
   return WriteListTo(*key, name, list, listsDirectory, args);
 }
@@ -124,15 +104,11 @@ std::optional<MembersReplaced> StoreList(const std::string& name, MailingList& l
 }  // namespace
 
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const SaveListArgs& args) {
-  auto replaced = StoreList(name, list, listsDirectory, WhenRefused::EndSilently, args);
-  if (replaced) SignalChange();
+                                        const std::string& listsDirectory, SavePolicy policy,
+                                        const SaveListArgs& args) {
+  auto replaced = StoreList(name, list, listsDirectory, policy, args);
+  if (replaced && policy == SavePolicy::OnItsOwn) SignalChange(policy);
   return replaced;
-}
-
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
-               const StoredValues& unchanged) {
-  StoreList(name, list, listsDirectory, WhenRefused::Throw, {.unchanged = unchanged});
 }
 
 ListRead ReadListLike(const std::string& like, MailingList& list, ReadPolicy policy, bool withPasswords,
@@ -168,7 +144,7 @@ MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, c
   if (!list.membersFile.empty()) return ReplaceMembersFile(list.membersFile, decide, unchangedSince, backupPath);
   // A new member file is named now, and its path stored only once there is
   // something to write into it.
-  auto key = OpenForWriting(ListKeyOf(name), WhenRefused::Throw);
+  auto key = OpenForWriting(ListKeyOf(name), SavePolicy::StepOfAChange);
   list.membersFile = NewMembersFileName(listsDirectory, name);
   bool named = false;
   const MembersDecision nameFirst = [&](MembersFileContent& now) -> const MemberList* {

@@ -12,16 +12,13 @@
 #include "member_file.h"
 #include "read_policy.h"
 #include "records.h"
+#include "save_policy.h"
 #include "stored_values.h"
 
 namespace tarq::store {
 
 // Every field to its row's default: no members and no member file.
 void ResetList(MailingList& list);
-
-// The texts a new list starts with, in its two subjects, two messages, reply line,
-// signature and registration lines; the other fields stay.
-void ApplyNewListTexts(MailingList& list);
 
 // What reading a list saw of its member file: what stopped the reading before the
 // file's end (the members after it were not read), and the file's stamp, against
@@ -50,13 +47,11 @@ struct ListRead {
 // MembersReading::Read). A value of the wrong type (with Tolerant: named in what
 // comes back instead) or a member file that cannot be read throws StoreError; the
 // fields read before keep what they got. With `stored`, the values of the table that
-// were read are also put there as the registry holds them (see StoredValues).
+// were read are also put there as the registry holds them (see StoredValues). The
+// window reads with ReadPolicy::Lenient and the members, so that a key that is
+// missing or will not open leaves the fields.
 ListRead ReadList(const std::string& name, MailingList& list, ReadPolicy policy, MembersReading members,
                   StoredValues* stored = nullptr);
-
-// The window's load: ReadList with ReadPolicy::Lenient and the members, so that a key
-// that is missing or will not open leaves the fields.
-MembersRead LoadList(const std::string& name, MailingList& list, StoredValues* stored = nullptr);
 
 // What a save of a list does beside writing the record, each left out by default.
 struct SaveListArgs {
@@ -76,18 +71,14 @@ struct SaveListArgs {
 
 // Writes every value of Lists\<name> in order, names a member file in the lists
 // directory first when the list has none, replaces the member file by the members
-// (after "Members", before the values that follow it), then writes the change
-// signal. A refused write or a member file that cannot be written throws StoreError
-// and writes no signal; the values before it stay written. A key that cannot be
-// opened writes nothing (and gives nothing back). Gives how the file was left.
+// (after "Members", before the values that follow it), then (SavePolicy::OnItsOwn)
+// writes the change signal. A refused write or a member file that cannot be written
+// throws StoreError and writes no signal; the values before it stay written. A key
+// that cannot be opened writes nothing (and gives nothing back), or throws KeyError,
+// as the policy says. Gives how the file was left.
 std::optional<MembersReplaced> SaveList(const std::string& name, MailingList& list,
-                                        const std::string& listsDirectory, const SaveListArgs& args = {});
-
-// As SaveList without the change signal and without a decision, for callers that
-// signal once after several changes. A key that cannot be opened throws KeyError
-// instead of writing nothing.
-void WriteList(const std::string& name, MailingList& list, const std::string& listsDirectory,
-               const StoredValues& unchanged = {});
+                                        const std::string& listsDirectory, SavePolicy policy,
+                                        const SaveListArgs& args = {});
 
 // Reads the list `like` (ReadList with the policy, without its members) as the start
 // of a new list made like it: every value as the key holds it, but no member file
@@ -107,9 +98,10 @@ void DropPasswords(MailingList& list, StoredValues& stored);
 // else of the list: its other values, the stored password among them, stay byte for
 // byte. A list without a member file is first given one in the lists directory, and
 // "Members" is written for it (a key that cannot be opened throws KeyError).
-MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list, const std::string& listsDirectory,
-                                   const MembersDecision& decide, const MemberFileStamp* unchangedSince = nullptr,
-                                   const std::string* backupPath = nullptr);
+[[nodiscard]] MembersReplaced ReplaceListMembers(const std::string& name, MailingList& list,
+                                                 const std::string& listsDirectory, const MembersDecision& decide,
+                                                 const MemberFileStamp* unchangedSince = nullptr,
+                                                 const std::string* backupPath = nullptr);
 
 // Whether a key that was to be deleted is gone (deleted, or there was none), or stays
 // because a part of it could not be deleted (a sub-key whose security forbids it).

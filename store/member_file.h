@@ -102,9 +102,9 @@ struct MembersReplaced {
 // `decide` then gets no members and that stamp, which tells it so. With
 // `backupPath`, the file replaced is moved there in the same step (ReplaceFile's
 // backup), which keeps it without a copy; a file that did not exist leaves none.
-MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
-                                   const MemberFileStamp* unchangedSince = nullptr,
-                                   const std::string* backupPath = nullptr);
+[[nodiscard]] MembersReplaced ReplaceMembersFile(const std::string& path, const MembersDecision& decide,
+                                                 const MemberFileStamp* unchangedSince = nullptr,
+                                                 const std::string* backupPath = nullptr);
 
 // What fills a temporary file that is to take a member file's place: the members,
 // one a line, putting into `stamp` the stamp the file will have but for its write
@@ -117,7 +117,7 @@ FileFiller CopyFiller(const std::string& from);
 // or the whole copy. A read-only, hidden or system mark of the old target, which
 // would refuse the replacement, is cleared first. Returns 0 or the system's error
 // code.
-unsigned long CopyFileWhole(const std::string& from, const std::string& to);
+[[nodiscard]] unsigned long CopyFileWhole(const std::string& from, const std::string& to);
 
 // A file a folder search found.
 struct FoundFile {

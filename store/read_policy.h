@@ -15,8 +15,8 @@ enum class ReadPolicy {
   Lenient,
   // A key that will not open throws KeyError ("Cannot read the registry key ...");
   // a value of the wrong type throws ValueError. The console tool's reading.
-  ReadOnly,
-  // As ReadOnly, but a value that cannot be read as its kind, or a password that
+  Strict,
+  // As Strict, but a value that cannot be read as its kind, or a password that
   // does not decipher, keeps its default and is named among the unreadable values:
   // the console tool's set, which writes such a value anew.
   Tolerant,

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "comma_text.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common_Custom.h"
 
@@ -48,14 +50,23 @@ constexpr std::array kListRowsBeforeMembers{
     PasswordRow("POP Password", &List::popPassword),
 };
 
+// The lines of a new list's registration info and signature are comma text with
+// every line quoted. The registration line is wider than the window's memo: it
+// stands here in the lines the memo shows it in (at its width, in the window's font),
+// so that the window and the console tool store the same entries, and the memo shows
+// them as they are stored.
 constexpr std::array kListRowsAfterMembers{
-    TextRow("Join subject", &List::joinSubject),
-    TextRow("Join message", &List::joinMessage),
-    TextRow("Unjoin subject", &List::unjoinSubject),
-    TextRow("Unjoin message", &List::unjoinMessage),
-    TextRow("Message single reply", &List::messageSingleReply),
-    TextListRow("Registration info", &List::registrationInfo),
-    TextListRow("Signature", &List::signature),
+    TextRow("Join subject", &List::joinSubject).NewListText("You have been added to the list"),
+    TextRow("Join message", &List::joinMessage).NewListText("Thank you for joining the list."),
+    TextRow("Unjoin subject", &List::unjoinSubject).NewListText("You have been deleted from the list"),
+    TextRow("Unjoin message", &List::unjoinMessage)
+        .NewListText("Thank you for using this list. You are welcome to join it again in the future."),
+    TextRow("Message single reply", &List::messageSingleReply)
+        .NewListText("To reply to the original sender and not to the list, reply to %s"),
+    TextListRow("Registration info", &List::registrationInfo)
+        .NewListText("\" \",\"~~ \",\"To automatically join/unjoin this list, send a message with \","
+                     "\"the subject #REGISTER# or #UNREGISTER#\""),
+    TextListRow("Signature", &List::signature).NewListText("\" \",\"-- \",\"Have a nice day\""),
     BooleanRow("Reply text down", &List::replyTextDown, false),
 };
 
@@ -101,6 +112,18 @@ std::optional<SettingsProblem> CheckSettingsAtOk(GlobalSettings& settings,
 MailingList::MailingList() {
   for (const auto& rows : kListRowGroups)
     for (const auto& row : rows) SetToDefault(row, *this);
+}
+
+void ApplyNewListTexts(MailingList& list) {
+  for (const auto& rows : kListRowGroups) {
+    for (const auto& row : rows) {
+      if (!row.newListText) continue;
+      if (row.kind == ValueKind::TextList)
+        list.*std::get<std::vector<std::string> List::*>(row.field) = DecodeCommaText(row.newListText);
+      else
+        list.*std::get<std::string List::*>(row.field) = row.newListText;
+    }
+  }
 }
 
 std::span<const ValueRow<MailingList>> ListRowsBeforeMembers() { return kListRowsBeforeMembers; }

@@ -13,13 +13,10 @@
 #include <vector>
 
 #include "member_list.h"
+#include "registry_names.h"
 #include "value_row.h"
 
 namespace tarq::store {
-
-// The values of the settings that name the lists and the banned addresses.
-inline constexpr char kListsValueName[] = "Lists";
-inline constexpr char kBannedValueName[] = "Banned addresses";
 
 // The fields stand in the order of the key's values; each gets its default from its
 // row.
@@ -97,11 +94,14 @@ struct MailingList {
   bool operator==(const MailingList&) const = default;
 };
 
+// The texts a new list starts with, from its rows: its two subjects, two messages,
+// reply line, registration lines and signature; the other fields stay.
+void ApplyNewListTexts(MailingList& list);
+
 // The values of a list key before and after "Members", the member file's path, in
 // the order the service and the window expect.
 std::span<const ValueRow<MailingList>> ListRowsBeforeMembers();
 std::span<const ValueRow<MailingList>> ListRowsAfterMembers();
-inline constexpr char kMembersValueName[] = "Members";
 
 // Every row of a record's key in order, in its groups: the settings are one group, a
 // list's rows stand before and after "Members".

@@ -13,8 +13,6 @@
 namespace tarq::store {
 namespace {
 
-constexpr char kCompanyName[] = "Vardel";
-constexpr char kProductName[] = "Vardel Quorin";
 constexpr REGSAM kKeyExistsRights = READ_CONTROL | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE;
 
 [[noreturn]] void ThrowGetFailed(const std::string& name) { throw ValueError(FillIn(kGetDataFailed, {name})); }
@@ -52,9 +50,9 @@ std::string TooLongValueMessage(std::string_view subject, std::size_t bytes) {
 ValueTooLong::ValueTooLong(std::string_view subject, std::size_t bytes)
     : StoreError(TooLongValueMessage(subject, bytes)) {}
 
-std::string ProductKeyPath() { return std::string("Software\\") + kCompanyName + "\\" + kProductName; }
-std::string SettingsKeyPath() { return ProductKeyPath() + "\\Settings"; }
-std::string ListsKeyPath() { return ProductKeyPath() + "\\Lists"; }
+std::string ProductKeyPath() { return std::string("Software\\") + kCompanyKeyName + "\\" + kProductKeyName; }
+std::string SettingsKeyPath() { return ProductKeyPath() + "\\" + kSettingsKeyName; }
+std::string ListsKeyPath() { return ProductKeyPath() + "\\" + kListsKeyName; }
 std::string ListKeyPath(std::string_view listName) { return ListsKeyPath() + "\\" + std::string(listName); }
 std::string FullKeyName(const std::string& path) { return "HKEY_LOCAL_MACHINE\\" + path; }
 
@@ -86,7 +84,9 @@ bool RegistryKey::DeleteTree(const std::string& path) {
       return false;
     }
   }
-  for (const std::string& subKey : subKeys) DeleteTree(path + "\\" + subKey);
+  // A sub-key that stays keeps the key itself from being deleted, which the result
+  // says.
+  for (const std::string& subKey : subKeys) static_cast<void>(DeleteTree(path + "\\" + subKey));
   const bool deleted = RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), kViewFlag, 0) == ERROR_SUCCESS;
   if (deleted) TestOnlyAfterWrite();
   return deleted;
@@ -221,17 +221,21 @@ RegistryKey KeyOpening::OrThrow(std::string_view action) && {
   return std::move(*key_);
 }
 
+void KeyOpening::ThrowUnlessOpenedOrMissing(std::string_view action) const {
+  if (!key_ && Status() != KeyStatus::Missing) throw KeyError(action, path_, error_);
+}
+
 std::optional<RegistryKey> KeyOpening::UnlessMissing(std::string_view action) && {
-  if (Status() == KeyStatus::Missing) return std::nullopt;
-  return std::move(*this).OrThrow(action);
+  ThrowUnlessOpenedOrMissing(action);
+  return std::move(key_);
 }
 
 std::optional<RegistryKey> KeyOpening::IfOpened() && { return std::move(key_); }
 
 bool KeyError::Refused() const { return StatusOf(status_) == KeyStatus::Refused; }
 
-std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused) {
-  if (whenRefused == WhenRefused::Throw) return RegistryKey::Create(path);
+std::optional<RegistryKey> OpenForWriting(const std::string& path, SavePolicy policy) {
+  if (policy == SavePolicy::StepOfAChange) return RegistryKey::Create(path);
   return RegistryKey::TryCreate(path).IfOpened();
 }
 
@@ -241,13 +245,6 @@ std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy po
   return std::move(opening).UnlessMissing("read");
 }
 
-bool SameRegistryName(std::string_view a, std::string_view b) {
-  const std::wstring wideA = WideFromAnsi(a);
-  const std::wstring wideB = WideFromAnsi(b);
-  return CompareStringOrdinal(wideA.data(), static_cast<int>(wideA.size()), wideB.data(),
-                              static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
-}
-
 std::string FoldedRegistryName(std::string_view name) {
   std::wstring wide = WideFromAnsi(name);
   if (!wide.empty())
@@ -255,6 +252,8 @@ std::string FoldedRegistryName(std::string_view name) {
                   static_cast<int>(wide.size()), nullptr, nullptr, 0);
   return Utf8FromWide(wide);
 }
+
+bool SameRegistryName(std::string_view a, std::string_view b) { return FoldedRegistryName(a) == FoldedRegistryName(b); }
 
 bool KeyExists(const std::string& path) {
   return static_cast<bool>(RegistryKey::TryOpen(path, kKeyExistsRights));

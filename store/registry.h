@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "read_policy.h"
+#include "registry_names.h"
 #include "registry_text.h"
+#include "save_policy.h"
 
 namespace tarq::store {
 
@@ -71,11 +73,6 @@ std::string SettingsKeyPath();                       // ...\Settings
 std::string ListsKeyPath();                          // ...\Lists
 std::string ListKeyPath(std::string_view listName);  // ...\Lists\<name>
 
-// The value below the product key that the service polls for a change (999 tells
-// it to read the configuration anew).
-inline constexpr char kChangeSignalValueName[] = "IPC";
-inline constexpr std::int32_t kChangeSignalValue = 999;
-
 // The key's name as messages and the settings file give it: HKEY_LOCAL_MACHINE\...
 std::string FullKeyName(const std::string& path);
 
@@ -93,14 +90,14 @@ class RegistryKey {
  public:
   // Opens an existing key with the rights: the key, or the status that tells a
   // missing key from a refused one. Creates nothing.
-  static KeyOpening TryOpen(const std::string& path, REGSAM rights);
+  [[nodiscard]] static KeyOpening TryOpen(const std::string& path, REGSAM rights);
   // Opens the path with KEY_ALL_ACCESS, creating every missing key on the way.
-  static KeyOpening TryCreate(const std::string& path);
+  [[nodiscard]] static KeyOpening TryCreate(const std::string& path);
   // The same, throwing KeyError when it fails.
   static RegistryKey Create(const std::string& path);
   // Deletes the key with its whole sub-tree, deepest first; true when the key itself
   // was deleted. A key whose sub-keys cannot be listed stays, with them.
-  static bool DeleteTree(const std::string& path);
+  [[nodiscard]] static bool DeleteTree(const std::string& path);
 
   RegistryKey(RegistryKey&& other) noexcept;
   RegistryKey& operator=(RegistryKey&& other) noexcept;
@@ -138,7 +135,7 @@ class RegistryKey {
 };
 
 // The key TryOpen or TryCreate opened, or the status that says why there is none.
-class KeyOpening {
+class [[nodiscard]] KeyOpening {
  public:
   explicit KeyOpening(RegistryKey key) : key_(std::move(key)) {}
   KeyOpening(std::string path, long error) : path_(std::move(path)), error_(error) {}
@@ -149,17 +146,20 @@ class KeyOpening {
   const RegistryKey& operator*() const { return *key_; }
   const RegistryKey* operator->() const { return &*key_; }
 
-  KeyStatus Status() const;
+  [[nodiscard]] KeyStatus Status() const;
   // The system's error code; ERROR_SUCCESS when the key opened.
-  long Error() const { return error_; }
+  [[nodiscard]] long Error() const { return error_; }
 
   // The key; KeyError naming the action ("open", "read") when there is none.
-  RegistryKey OrThrow(std::string_view action) &&;
+  [[nodiscard]] RegistryKey OrThrow(std::string_view action) &&;
   // The key, or nothing when it is missing; KeyError naming the action when it
   // did not open for another reason.
-  std::optional<RegistryKey> UnlessMissing(std::string_view action) &&;
+  [[nodiscard]] std::optional<RegistryKey> UnlessMissing(std::string_view action) &&;
+  // The same for a caller that only asks whether the registry would take a change:
+  // nothing when the key opened or is missing, else KeyError.
+  void ThrowUnlessOpenedOrMissing(std::string_view action) const;
   // The key, or nothing, whatever kept it from opening.
-  std::optional<RegistryKey> IfOpened() &&;
+  [[nodiscard]] std::optional<RegistryKey> IfOpened() &&;
 
  private:
   std::optional<RegistryKey> key_;
@@ -167,26 +167,22 @@ class KeyOpening {
   long error_ = ERROR_SUCCESS;
 };
 
-// What a writer does when the registry will not open its key: the window's saves
-// end silently, as they always have; the console tool's writes report it.
-enum class WhenRefused { EndSilently, Throw };
-
-// The key opened for writing, created when missing; nothing when the registry
-// refuses and the writer ends silently (with Throw, KeyError).
-std::optional<RegistryKey> OpenForWriting(const std::string& path, WhenRefused whenRefused);
+// The key opened for writing, created when missing; when the registry refuses,
+// nothing (SavePolicy::OnItsOwn) or KeyError (SavePolicy::StepOfAChange).
+[[nodiscard]] std::optional<RegistryKey> OpenForWriting(const std::string& path, SavePolicy policy);
 
 // The key opened for reading as the policy says; nothing when it is missing (or,
 // Lenient, will not open).
-std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy policy);
+[[nodiscard]] std::optional<RegistryKey> OpenForReading(const std::string& path, ReadPolicy policy);
 
-// True when the registry takes the two names (of keys or of values) for one: equal
-// once every letter of the code page is upper-cased.
-bool SameRegistryName(std::string_view a, std::string_view b);
-// The name in the form it compares in: every letter upper-cased (in UTF-8), so that
-// names the registry takes for one fold to the same text.
+// The name in the form the registry compares names (of keys or of values) in: every
+// letter of the code page upper-cased, in UTF-8, so that names the registry takes for
+// one fold to the same text. The one fold of registry names.
 std::string FoldedRegistryName(std::string_view name);
+// True when the registry takes the two names for one: their folds are equal.
+bool SameRegistryName(std::string_view a, std::string_view b);
 
 // True when the path opens for reading; creates nothing.
-bool KeyExists(const std::string& path);
+[[nodiscard]] bool KeyExists(const std::string& path);
 
 }  // namespace tarq::store

@@ -1,6 +1,7 @@
 #include "registry_text.h"
 
 #include "case_folding.h"
+#include "unit_Common_Custom.h"
 
 #include <algorithm>
 #include <map>
@@ -16,13 +17,6 @@ constexpr std::string_view kBinaryPrefix = "hex:";
 constexpr std::string_view kTypedHexPrefix = "hex(";
 constexpr char kCutOffLine[] = "the line has no line end: the file is cut off";
 constexpr char kHexDigits[] = "0123456789abcdef";
-
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool IsControlByte(char c) { return static_cast<unsigned char>(c) < 32; }
 

@@ -12,14 +12,11 @@
 #include "member_file.h"
 #include "records.h"
 #include "registry.h"
+#include "registry_names.h"
 #include "text_rules.h"
 #include "unit_Common.h"
 
 namespace tarq::store {
-
-namespace {
-constexpr char kListsKeyName[] = "Lists";
-}  // namespace
 
 static_assert(kTypeNone == REG_NONE && kTypeText == REG_SZ && kTypeExpandText == REG_EXPAND_SZ &&
               kTypeBinary == REG_BINARY && kTypeDword == REG_DWORD && kTypeMultiText == REG_MULTI_SZ);

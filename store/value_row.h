@@ -1,6 +1,6 @@
 // One stored value of a record as one row: its registry name, its kind, the
-// record's field that holds it, its default, the numbers it may hold, and what the
-// window's OK does with it before the settings are stored. A record's table of rows
+// record's field that holds it, its default (and a new list's text), the numbers it
+// may hold, and what the window's OK does with it before the settings are stored. A record's table of rows
 // (records.h) is all that loading, saving, export, the window's checks and the
 // console tool's show, set and check know of its values. Windows-free.
 #pragma once
@@ -48,6 +48,7 @@ struct ValueRow {
   bool Record::*flag = nullptr;   // FolderMadeWhileFlagOn: the flag
   const char* folder = nullptr;   // FolderMadeWhileFlagOn: what the folder is ("the archive folder")
   bool keptByReset = false;       // a reset of the record leaves the field as it is
+  const char* newListText = nullptr;  // what a new list starts with (comma text for a list of texts); none: the default
 
   // The same row with one more property, so that a table reads row by row.
   constexpr ValueRow Within(const NumberRange& numbers) const {
@@ -77,6 +78,11 @@ struct ValueRow {
   constexpr ValueRow KeptByReset() const {
     ValueRow row = *this;
     row.keptByReset = true;
+    return row;
+  }
+  constexpr ValueRow NewListText(const char* text) const {
+    ValueRow row = *this;
+    row.newListText = text;
     return row;
   }
 };

@@ -21,6 +21,9 @@ struct NumberRange {
 
 inline constexpr NumberRange kPortRange{1, 65535, "a port"};
 
+// "from 1 to 65535".
+std::string FromLowestToHighest(const NumberRange& range);
+
 // "<subject> is 99999, not a port from 1 to 65535" for a number outside the range
 // (the number in decimal, however it was written), or nothing. A text that is no
 // number at all is outside every range and shown as it stands.

@@ -184,9 +184,9 @@ TEST_F(BatchesTest, AListLikeAnotherTakesEveryValueAsStoredAndItsPasswordsOnlyWh
   values.registrationInfo = {"line one", "line two"};
   values.replyTextDown = true;
   listNames = {"news"};
-  tarq::store::WriteListNames(listNames);
+  tarq::store::SaveListNames(listNames, tarq::store::SavePolicy::StepOfAChange);
   values.membersFile = MemberFile("news");
-  tarq::store::WriteList("news", values, ListsDirectory());
+  tarq::store::SaveList("news", values, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
   tarq::test::WriteFileBytes(MemberFile("news"), "ann@x.org\r\n");
   // Values the store would not write so: a REG_EXPAND_SZ, and comma text by hand.
   WriteRaw(ListKeyPath("news"), "Join message", REG_EXPAND_SZ, SzData("Hello %USERNAME%"));

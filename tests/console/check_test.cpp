@@ -71,7 +71,7 @@ class CheckTest : public tarq::test::ToolTest {
     settings.smtpPassword = "smtp secret";
     settings.lists = {"news", "Team"};
     settings.bannedAddresses = {"spam@example.net", "example.biz"};
-    store::WriteSettings(settings);
+    store::SaveSettings(settings, store::SavePolicy::StepOfAChange);
     MakeList("news", {"ann@example.org", "bob@example.com", "carol@mail.example.co.uk"});
     MakeList("Team", {"dave@example.org"});
   }
@@ -83,13 +83,13 @@ class CheckTest : public tarq::test::ToolTest {
     list.popHost = "pop.example.org";
     list.popPassword = "pop secret";
     list.members = std::move(members);
-    store::WriteList(name, list, ListsDirectory());
+    store::SaveList(name, list, ListsDirectory(), store::SavePolicy::StepOfAChange);
   }
 
   // Starts a case afresh: no product key, no member files.
   void Restart() {
     Release();
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
     tarq::test::RemoveTree(folder.Path() + "\\Lists");
   }
 
@@ -212,7 +212,7 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
         "error: list \"Team\": \"Reply text down\" is of type REG_SZ; it must be REG_DWORD", "2 errors, 0 warnings."},
        1},
       {"no lists key at all",
-       [&] { store::RegistryKey::DeleteTree(store::ListsKeyPath()); },
+       [&] { tarq::test::DeleteKeyTree(store::ListsKeyPath()); },
        {"error: list \"news\" is named in \"Lists\" but has no key",
         "error: list \"Team\" is named in \"Lists\" but has no key", "2 errors, 0 warnings."},
        1},
@@ -359,7 +359,7 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
         "warning: the product key: the sub-key \"Old\" is not one the service reads", "0 errors, 3 warnings."},
        0},
       {"list keys without the settings that name them",
-       [&] { store::RegistryKey::DeleteTree(kSettings); },
+       [&] { tarq::test::DeleteKeyTree(kSettings); },
        {"error: the key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin\\Settings\" is missing while lists "
         "have keys: no list is named, and the window shows none",
         "error: key \"Lists\\news\" is not named in \"Lists\"", "error: key \"Lists\\Team\" is not named in \"Lists\"",
@@ -392,14 +392,14 @@ TEST_F(CheckTest, EachPlantedFaultGivesItsProblemLines) {
         "0 errors, 1 warning."},
        0},
       // Nothing to check.
-      {"no configuration at all", [&] { store::RegistryKey::DeleteTree(store::ProductKeyPath()); },
+      {"no configuration at all", [&] { tarq::test::DeleteKeyTree(store::ProductKeyPath()); },
        {"warning: there is no configuration: the key \"HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin\" does "
         "not exist",
         "0 errors, 1 warning."},
        0},
       {"a product key without settings: the defaults, no lists",
        [&] {
-         store::RegistryKey::DeleteTree(store::ProductKeyPath());
+         tarq::test::DeleteKeyTree(store::ProductKeyPath());
          WriteRaw(store::ProductKeyPath(), "IPC", REG_DWORD, Dword(999));
        },
        {"No problems found."}, 0},

@@ -52,6 +52,35 @@ TEST(JsonOutputTest, StreamedArrayReadsAsTheWholeDocument) {
   }
 }
 
+// Texts written as they are, and those that need escapes or are not UTF-8: each
+// reads as the same text made a JSON value, at the head, after a text and after an
+// object.
+TEST(JsonOutputTest, ATextItemReadsAsTheSameTextMadeAJsonValue) {
+  std::vector<std::string> texts = {
+      "ann@example.org", "", " ", "~", "a/b", "a'b", "!#$%&()*+,-.:;<=>?@[]^_`{|}",
+      "say \"hi\"", "back\\slash", "\x7F", "caf\xC3\xA9", "\xE2\x82\xAC",
+      "\xF0\x9F\x93\xA7",                       // four bytes
+      "\xFF@x.org", "caf\xE9", "\x80", "\xC3",  // not UTF-8: a stray and a cut-off sequence
+      "\xC0\xAF", "\xED\xA0\x80",              // an overlong form and a surrogate
+      std::string("nul\0byte", 8),
+  };
+  for (int byte = 1; byte < 32; ++byte) texts.push_back("a" + std::string(1, static_cast<char>(byte)) + "b");
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(::testing::PrintToString(text));
+    std::ostringstream out;
+    {
+      PieceWriter writer(out);
+      JsonArrayStream stream(writer, Json{{"list", "news"}}, "members");
+      stream.Text(text);
+      stream.Text("plain@x.org");
+      stream.Item(Json{{"n", 1}});
+      stream.Text(text);
+      stream.Close();
+    }
+    EXPECT_EQ(out.str(), Streamed(Json{{"list", "news"}}, "members", {text, "plain@x.org", Json{{"n", 1}}, text}));
+  }
+}
+
 TEST(JsonOutputTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
   const std::string replacement = "\xEF\xBF\xBD";
   const std::string line = Streamed(Json{{"list", "caf\xE9"}}, "members", {"\xFF@x.org"});

@@ -88,7 +88,7 @@ TEST_F(JsonTest, ShowGivesTheSettingsAsTypedValues) {
   settings.smtpPassword = "s3cret pass";
   settings.lists = {"news", std::string("caf") + kAnsiE};
   settings.bannedAddresses = {"spam@example.net", std::string("caf") + kAnsiE + ".example", "two words"};
-  tarq::store::WriteSettings(settings);
+  tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
 
   struct Case {
     const char* name;
@@ -128,7 +128,7 @@ TEST_F(JsonTest, ShowGivesTheSettingsAsTypedValues) {
 
 TEST_F(JsonTest, ShowOfAListGivesItsValuesAndMemberFile) {
   listNames.push_back("news");
-  tarq::store::WriteListNames(listNames);
+  tarq::store::SaveListNames(listNames, tarq::store::SavePolicy::StepOfAChange);
   tarq::store::MailingList list;
   tarq::store::ResetList(list);
   list.from = std::string("n") + kAnsiE + "ws@example.org";
@@ -137,7 +137,7 @@ TEST_F(JsonTest, ShowOfAListGivesItsValuesAndMemberFile) {
   list.popPassword = "pop pass";
   list.signature = {"line 1", "line, 2"};
   list.membersFile = MemberFile("news");
-  tarq::store::WriteList("news", list, ListsDirectory());
+  tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
 
   Lines rowNames;
   for (const auto& row : tarq::store::ListRowsBeforeMembers()) rowNames.push_back(row.name);
@@ -272,7 +272,7 @@ TEST_F(JsonTest, CheckGivesTheProblemsOfItsTextWithTheSameExitCode) {
     settings.administratorsMail = "admin@example.org";
     settings.trashAddress = "trash@example.org";
     settings.smtpHost = "smtp.example.org";
-    tarq::store::WriteSettings(settings);
+    tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
     MakeList("news", "ann@x.org\r\n");
     c.plant();
 

@@ -31,11 +31,11 @@ class MembersTest : public ConfigToolTest {
   // made without the change signal.
   void MakeList(const std::string& name, const std::string& memberFileBytes) {
     listNames.push_back(name);
-    store::WriteListNames(listNames);
+    store::SaveListNames(listNames, store::SavePolicy::StepOfAChange);
     store::MailingList list;
     store::ResetList(list);
     list.membersFile = MemberFile(name);
-    store::WriteList(name, list, ListsDirectory());
+    store::SaveList(name, list, ListsDirectory(), store::SavePolicy::StepOfAChange);
     WriteFileBytes(list.membersFile, memberFileBytes);
   }
 
@@ -47,14 +47,14 @@ class MembersTest : public ConfigToolTest {
 
   // Starts the next case of a table from an empty configuration.
   void StartAgain() {
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
     listNames.clear();
   }
 
   // A name in "Lists" without a key.
   void NameListWithoutKey(const std::string& name) {
     listNames.push_back(name);
-    store::WriteListNames(listNames);
+    store::SaveListNames(listNames, store::SavePolicy::StepOfAChange);
   }
 
   // The member file's bytes; "<no file>" when it is missing.

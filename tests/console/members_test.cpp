@@ -61,7 +61,7 @@ TEST_F(MembersTest, ChangingCommandsRewriteTheMemberFileAndSignal) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + c.input);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     listNames.clear();
     MakeList("news", c.before);
     const std::string inputPath = InputFile(c.via == Via::File ? c.input : "unused@x.org\r\n");
@@ -221,10 +221,11 @@ TEST_F(MembersTest, RemoveEverywhereRemovesFromEachListAndCountsPerList) {
 
 TEST_F(MembersTest, ListWithoutMemberFileGetsOneWhenMembersAreAdded) {
   listNames.push_back("news");
-  tarq::store::WriteListNames(listNames);
+  tarq::store::SaveListNames(listNames, tarq::store::SavePolicy::StepOfAChange);
   tarq::store::MailingList list;
   tarq::store::ResetList(list);
-  tarq::store::WriteList("news", list, ListsDirectory());  // names and writes "news (0).txt"
+  // Names and writes "news (0).txt".
+  tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
   tarq::test::WriteRaw(tarq::store::ListKeyPath("news"), "Members", REG_SZ, tarq::test::SzData(""));
   DeleteFileA(MemberFile("news").c_str());
   RemoveDirectoryA(ListsDirectory().c_str());

@@ -67,7 +67,7 @@ class ToolInScriptsTest : public tarq::test::ScriptsTest {
     settings.bannedAddresses = {"spam@example.net"};
     MakeList("news", "ann@x.org\r\nbob@x.org\r\n");
     settings.lists = listNames;
-    tarq::store::WriteSettings(settings);
+    tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
     ClearChangeSignal();
   }
 
@@ -512,7 +512,7 @@ TEST_F(ToolInScriptsTest, CtrlCAClosedConsoleOrALogOffStopsBetweenWholeStepsAndT
       const bool held = delay == kWhileAFileIsHeld;
       const std::string when = held ? "while a file is held" : "after " + std::to_string(delay) + " ms";
       SCOPED_TRACE(std::string(Named(c.ending)) + " " + when);
-      tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+      tarq::test::DeleteKeyTree(ProductKeyPath());
       listNames.clear();
       for (int i = 0; i < lists; ++i) MakeList("list" + std::to_string(i), withLeaver);
       ClearChangeSignal();

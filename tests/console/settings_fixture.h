@@ -47,7 +47,7 @@ class ConfigToolTest : public ToolTest {
     settings.administratorsMail = "admin@example.org";
     settings.trashAddress = "trash@example.org";
     settings.smtpHost = "smtp.example.org";
-    store::WriteSettings(settings);
+    store::SaveSettings(settings, store::SavePolicy::StepOfAChange);
   }
 
   static std::string QuoteAll(const std::vector<std::string>& arguments) {

@@ -273,7 +273,7 @@ TEST_F(ConfigToolTest, APasswordThatCannotBeReadIsShownAsSuchAndKeptUntilSetGive
   for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
     if (password.readable) continue;
     SCOPED_TRACE(password.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     WriteCompleteSettings();
     RunOk({"add-list", "news"});
     WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);
@@ -341,7 +341,7 @@ TEST_F(ConfigToolTest, EveryValueShowPrintsIsTakenBackBySetAsNoChange) {
   list.popMd5 = true;
   list.popPassword = "--secret";
   list.signature = {"", "a,b", " \"q\" "};
-  tarq::store::WriteList("news", list, ListsDirectory());
+  tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
   ClearChangeSignal();
   const auto before = ProductTree();
 

@@ -213,7 +213,7 @@ TEST_F(TransferToolTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
   const std::string settingsFile = ExportFolder() + "\\Vardel Quorin.reg";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     BuildConfiguration();
     ClearChangeSignal();
     const auto members = FilesIn(folder.Path() + "\\Lists");
@@ -286,7 +286,7 @@ TEST_F(TransferToolTest, AnImportIntoAnotherInstallPointsTheListsAtTheCopiesOfTh
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     tarq::test::RemoveTree(folder.Path() + "\\Lists");
     WriteCompleteSettings();
     for (const char* list : {"news", "talk", "shared"}) RunOk({"add-list", list});
@@ -301,7 +301,7 @@ TEST_F(TransferToolTest, AnImportIntoAnotherInstallPointsTheListsAtTheCopiesOfTh
 
     // The new server: the first install's folder is gone.
     tarq::test::RemoveTree(folder.Path() + "\\Lists");
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     const SecondInstall second;
     const ToolRun imported = second.Run({"import", ExportFolder()});
     EXPECT_EQ(imported.exitCode, 0) << imported.err;
@@ -358,7 +358,7 @@ TEST_F(TransferToolTest, AnExportOverAnEarlierOneRemovesOnlyTheEarlierExportsOwn
   EXPECT_EQ(FilesIn(ExportFolder()).size(), 5u);
 
   // Imported elsewhere, the gone list's member file does not come back.
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
   const SecondInstall second;
   EXPECT_EQ(second.Run({"import", ExportFolder()}).exitCode, 0);
   const std::string secondLists = second.ListsDirectory();

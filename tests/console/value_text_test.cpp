@@ -14,6 +14,7 @@ using tarq::EqualAsciiFolded;
 using tarq::console::ParseYesNo;
 using tarq::console::ShownPassword;
 using tarq::console::ValueLine;
+using tarq::console::ValuesWithin;
 using tarq::console::YesNoText;
 
 struct YesNoCase {
@@ -69,6 +70,12 @@ TEST(ValueText, ValueNamesCompareIgnoringOnlyTheCaseOfAsciiLetters) {
   // Bytes outside A-Z and a-z must match exactly: '@' and '`' sit next to the letters.
   EXPECT_FALSE(EqualAsciiFolded("@", "`"));
   EXPECT_FALSE(EqualAsciiFolded("\xC4", "\xE4"));
+}
+
+// The help texts name the values that keep to a range from the rows, the settings'
+// before the list's.
+TEST(ValueText, TheValuesWithinARangeAreThoseOfTheRowsInTheirOrder) {
+  EXPECT_EQ(ValuesWithin(tarq::store::kPortRange), "a port (\"SMTP Port\", \"POP Port\")");
 }
 
 }  // namespace

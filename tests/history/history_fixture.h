@@ -31,7 +31,7 @@ class HistoryTest : public ConfigToolTest {
 
   // No configuration, no history and no member files: each case of a table starts so.
   void StartAfresh() {
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
     std::filesystem::remove_all(folder.Path() + "\\History");
     std::filesystem::remove_all(ListsDirectory());
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
@@ -55,7 +55,7 @@ class HistoryTest : public ConfigToolTest {
     return snapshot;
   }
   void PutBack(const Snapshot& snapshot) {
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
     if (snapshot.tree) store::ReplaceKeyTrees({{{}, snapshot.tree}});
     for (const char* part : {"Lists", "History"}) {
       std::filesystem::remove_all(folder.Path() + "\\" + part);

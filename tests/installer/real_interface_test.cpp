@@ -133,12 +133,12 @@ TEST_F(RemoveWithRealInterface, EndsAnInterfaceInListEditModeWithoutSavingThenSt
   settings.trashAddress = "trash@example.org";
   settings.smtpHost = "smtp.example.org";
   settings.lists = {"news"};
-  SaveSettings(settings);
+  SaveSettings(settings, SavePolicy::OnItsOwn);
   MailingList news;
   ResetList(news);
   news.from = "news@example.org";
   news.members.Append("one@example.org");
-  SaveList("news", news, listsDirectory);
+  SaveList("news", news, listsDirectory, SavePolicy::OnItsOwn);
 
   Process configWindow(dir + FileName(TARQ_INTERFACE_EXE), "");
   ASSERT_TRUE(configWindow.info.hProcess);

@@ -54,7 +54,7 @@ class HeldMemberFileTest : public tarq::test::MainFormTest<> {
     tarq::store::ApplyNewListTexts(list);
     list.from = name + "@example.org";
     for (const std::string& member : members) list.members.Append(member);
-    tarq::store::SaveList(name, list, ListsDirectory());
+    tarq::store::SaveList(name, list, ListsDirectory(), tarq::store::SavePolicy::OnItsOwn);
     return list.membersFile;
   }
 
@@ -69,7 +69,7 @@ class HeldMemberFileTest : public tarq::test::MainFormTest<> {
 
 TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeAndTheEdit) {
   const std::string file = StoreList("news", {"ann@example.org"});
-  tarq::store::SaveListNames({"news"});
+  tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
   auto& f = OpenOnLists();
   ClickListEntry(f.lb_Lists->Handle(), 0);
   ClickCentre(f.b_EditList->Handle());
@@ -107,7 +107,7 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
 TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOverItsData) {
   StoreList("alpha", {"a1@example.org"});
   const std::string file = StoreList("beta", {"b1@example.org", "b2@example.org"});
-  tarq::store::SaveListNames({"alpha", "beta"});
+  tarq::store::SaveListNames({"alpha", "beta"}, tarq::store::SavePolicy::OnItsOwn);
   const auto storedKey = KeyValues(ListKeyPath("beta"));
   const auto storedMembers = FileBytes(file);
   auto& f = OpenOnLists();
@@ -184,12 +184,12 @@ std::vector<NotWholeCase> NotWholeCases() {
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelectedAndNeverWritten) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     StoreList("alpha", {"a1@example.org"});
     const std::string file = StoreList("beta", {});
     WriteFileBytes(file, c.bytes);
-    tarq::store::SaveListNames({"alpha", "beta"});
+    tarq::store::SaveListNames({"alpha", "beta"}, tarq::store::SavePolicy::OnItsOwn);
     const auto storedKey = KeyValues(ListKeyPath("beta"));
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
@@ -225,10 +225,10 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelected
 TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAndTheEditStays) {
   for (const NotWholeCase& c : NotWholeCases()) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     errors.texts.clear();
     const std::string file = StoreList("news", {"b1@example.org", "b2@example.org"});
-    tarq::store::SaveListNames({"news"});
+    tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
     ClickCentre(f.b_EditList->Handle());
@@ -278,9 +278,9 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
   };
   for (const MergeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     const std::string file = StoreList("news", {"a@example.org", "b@example.org"});
-    tarq::store::SaveListNames({"news"});
+    tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
     dialogs.calls.clear();
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
@@ -345,10 +345,10 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
   };
   for (const EditAndDeleteCase& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(tarq::store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(tarq::store::ProductKeyPath());
     const std::string file =
         StoreList("news", {"ann@example.org", "bob@example.org", "carol@example.org", "dave@example.org"});
-    tarq::store::SaveListNames({"news"});
+    tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
     auto& f = Open(&real);
     f.pc_Main->SelectPage(1);
     tarq::test::PumpFor(50);

@@ -76,12 +76,12 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // and selected with a real click.
   MainFormProbe& StoredNews(const std::vector<std::pair<std::string, std::string>>& rawTexts) {
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     CreateDirectoryA(ListsDirectory().c_str(), nullptr);
-    tarq::store::WriteListNames({"news"});
+    tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::StepOfAChange);
     tarq::store::MailingList list;
     list.from = "news@example.org";
-    tarq::store::WriteList("news", list, ListsDirectory());
+    tarq::store::SaveList("news", list, ListsDirectory(), tarq::store::SavePolicy::StepOfAChange);
     for (const auto& [name, data] : rawTexts) WriteRaw(ListKeyPath("news"), name, REG_SZ, data);
     auto& f = Open();
     f.pc_Main->ChangePage(1);
@@ -104,7 +104,7 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // mode, with these entries in its member box and in the banned box.
   MainFormProbe& NewsWithMembers(const std::vector<std::string>& members) {
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     tarq::test::RemoveTree(appFolder.Path() + "\\Lists");
     auto& f = Open();
     AddList("news");
@@ -936,7 +936,7 @@ TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {
   auto& f = NewsWithMembers({"a", "b"});
   f.b_OK->Click();
   f.e_From->SetText("x");
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  ASSERT_TRUE(tarq::store::RegistryKey::DeleteTree(ProductKeyPath()));
   dialogs.browseAnswers.push_back(appFolder.Path() + "\\no such folder");
   f.b_Import->Click();
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();

@@ -320,7 +320,7 @@ TEST_F(MainWindowTest, ATypedNumberThatCannotBeStoredAsMeantIsRefusedAtOk) {
                                                                          : "Connection time out";
     EXPECT_EQ(StoredInteger(SettingsKeyPath(), valueName), 587);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     RemoveDirectoryA(archive.c_str());
   }
 }
@@ -353,13 +353,13 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
   for (const tarq::test::StoredPasswordCase& password : tarq::test::StoredPasswordCases()) {
     SCOPED_TRACE(password.what);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     tarq::store::GlobalSettings settings;
     settings.administratorsMail = "admin@example.org";
     settings.trashAddress = "trash@example.org";
     settings.smtpHost = "smtp.example.org";
     settings.smtpAuthentication = true;
-    tarq::store::WriteSettings(settings);
+    tarq::store::SaveSettings(settings, tarq::store::SavePolicy::StepOfAChange);
     WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, password.data);
 
     auto& f = Open();
@@ -468,7 +468,7 @@ TEST_F(MainWindowTest, TypedTextTheCodePageCannotCarryIsRefusedAtOkNamingTheFiel
     const bool password = std::string(c.value) == "SMTP Password";
     EXPECT_EQ(password ? tarq::store::DecipherPassword(*stored) : *stored, "Zo\xEB \xE9t\xE9");
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 
@@ -496,7 +496,7 @@ TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.field << " " << c.codePage);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    static_cast<void>(tarq::store::RegistryKey::DeleteTree(ProductKeyPath()));  // none on the first case
     dialogs.calls.clear();
     auto& f = Open(nullptr, c.codePage);
     Window& field = *f.Window().Find(c.field);
@@ -547,7 +547,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
       EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     }
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 
@@ -747,7 +747,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), save ? std::optional<std::int32_t>(999) : std::nullopt);
     EXPECT_EQ(ValueCount(SettingsKeyPath()), 0u);
     form.reset();
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
   }
 }
 

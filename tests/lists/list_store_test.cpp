@@ -87,7 +87,7 @@ MailingList Unusual(const std::string& membersFile) {
 
 TEST_F(ListStoreTest, NewListIsStoredAtOnceWithBlankDefaultsAndNewListTexts) {
   MailingList list = NewList();
-  SaveList(kNews, list, ListsDirectory());
+  SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
 
   const std::string membersFile = ListsDirectory() + "news (0).txt";
   EXPECT_EQ(list.membersFile, membersFile);
@@ -150,7 +150,7 @@ TEST_F(ListStoreTest, ResetGivesBlankDefaultsWithoutMembersOrFile) {
 
 TEST_F(ListStoreTest, EveryFieldComesBackAsSavedAndIsStoredInItsByteForm) {
   MailingList saved = Unusual(ListsDirectory() + "news (0).txt");
-  SaveList(kNews, saved, ListsDirectory());
+  SaveList(kNews, saved, ListsDirectory(), SavePolicy::OnItsOwn);
 
   EXPECT_EQ(StoredForm("From"), Sz(" list@example.org "));
   EXPECT_EQ(StoredForm("Autoregister"), Dw(1));
@@ -165,18 +165,18 @@ TEST_F(ListStoreTest, EveryFieldComesBackAsSavedAndIsStoredInItsByteForm) {
 
   MailingList loaded;
   ResetList(loaded);
-  LoadList(kNews, loaded);
+  ReadList(kNews, loaded, ReadPolicy::Lenient, MembersReading::Read);
   EXPECT_EQ(loaded, saved);
 }
 
 TEST_F(ListStoreTest, ASecondListGetsItsOwnFileAndTheFirstKeepsItsMembers) {
   MailingList news = NewList();
   news.members = {"a@example.org", "b@example.org"};
-  SaveList(kNews, news, ListsDirectory());
+  SaveList(kNews, news, ListsDirectory(), SavePolicy::OnItsOwn);
 
   // The second list is added while the first is shown: it starts from a reset record.
   MailingList sales = NewList();
-  SaveList("sales", sales, ListsDirectory());
+  SaveList("sales", sales, ListsDirectory(), SavePolicy::OnItsOwn);
 
   EXPECT_EQ(sales.membersFile, ListsDirectory() + "sales (0).txt");
   EXPECT_EQ(FileBytes(news.membersFile), "a@example.org\r\nb@example.org\r\n");
@@ -188,15 +188,15 @@ TEST_F(ListStoreTest, ASecondListGetsItsOwnFileAndTheFirstKeepsItsMembers) {
 TEST_F(ListStoreTest, WritesWithoutTheSignalStoreTheSameAsSaves) {
   MailingList saved = NewList();
   saved.members = {"a@example.org"};
-  SaveList(kNews, saved, ListsDirectory());
+  SaveList(kNews, saved, ListsDirectory(), SavePolicy::OnItsOwn);
   const auto savedTree = ReadRaw(ListKeyPath(kNews), "POP Port");
-  RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
 
   MailingList written = NewList();
   written.members = {"a@example.org"};
-  WriteList(kNews, written, ListsDirectory());
-  WriteSettings(GlobalSettings{});
-  WriteListNames({kNews});
+  SaveList(kNews, written, ListsDirectory(), SavePolicy::StepOfAChange);
+  SaveSettings(GlobalSettings{}, SavePolicy::StepOfAChange);
+  SaveListNames({kNews}, SavePolicy::StepOfAChange);
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
   EXPECT_EQ(ReadRaw(ListKeyPath(kNews), "POP Port"), savedTree);
   EXPECT_EQ(written.membersFile, ListsDirectory() + "news (1).txt") << "the saved list's file is still there";
@@ -208,9 +208,9 @@ TEST_F(ListStoreTest, WritesWithoutTheSignalStoreTheSameAsSaves) {
 TEST_F(ListStoreTest, DeletedListKeepsItsFileAndItsNameAddedAgainGetsTheNextNumber) {
   MailingList first = NewList();
   first.members = {"old@example.org"};
-  SaveList(kNews, first, ListsDirectory());
+  SaveList(kNews, first, ListsDirectory(), SavePolicy::OnItsOwn);
   MailingList neighbour = NewList();
-  SaveList("newsletter", neighbour, ListsDirectory());
+  SaveList("newsletter", neighbour, ListsDirectory(), SavePolicy::OnItsOwn);
   WriteRaw(ListKeyPath(kNews) + "\\nested", "x", REG_SZ, SzData("y"));
 
   EXPECT_EQ(DeleteListKey(kNews), tarq::store::KeyRemoval::Gone);
@@ -219,7 +219,7 @@ TEST_F(ListStoreTest, DeletedListKeepsItsFileAndItsNameAddedAgainGetsTheNextNumb
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "old@example.org\r\n");
 
   MailingList again = NewList();
-  SaveList(kNews, again, ListsDirectory());
+  SaveList(kNews, again, ListsDirectory(), SavePolicy::OnItsOwn);
   EXPECT_EQ(again.membersFile, ListsDirectory() + "news (1).txt");
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "old@example.org\r\n");
   EXPECT_EQ(FolderEntries(ListsDirectory()),
@@ -245,7 +245,7 @@ TEST_F(ListStoreTest, NewFileNameSkipsFilesButNotFolders) {
 TEST_F(ListStoreTest, LoadingANameWithoutAKeyCreatesNoKeyAndKeepsTheFields) {
   MailingList list = Unusual("C:\\previous.txt");
   const MailingList before = list;
-  LoadList(kNews, list);
+  ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
 
   EXPECT_FALSE(KeyExists(ListsKeyPath())) << "loading creates no key; the first save does";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
@@ -268,9 +268,9 @@ TEST_F(ListStoreTest, PopAuthenticationIsMd5OnlyWhenZeroAndOtherwiseSavedAsTwo) 
   for (const auto& c : cases) {
     WriteRaw(ListKeyPath(kNews), "POP Authentication", REG_DWORD, Dword(c.stored));
     MailingList list;
-    LoadList(kNews, list);
+    ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
     EXPECT_EQ(list.popMd5, c.md5) << c.stored;
-    SaveList(kNews, list, ListsDirectory());
+    SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
     EXPECT_EQ(StoredForm("POP Authentication"), Dw(c.savedBack)) << c.stored;
   }
 }
@@ -290,10 +290,10 @@ TEST_F(ListStoreTest, PopPortIsStoredAsANumberWith110ForAnythingElse) {
   for (const auto& c : cases) {
     MailingList list = NewList();
     list.popPort = c.field;
-    SaveList(kNews, list, ListsDirectory());
+    SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
     EXPECT_EQ(StoredForm("POP Port"), Dw(c.stored)) << c.field;
     MailingList loaded;
-    LoadList(kNews, loaded);
+    ReadList(kNews, loaded, ReadPolicy::Lenient, MembersReading::Read);
     EXPECT_EQ(loaded.popPort, c.loaded) << c.field;
   }
 }
@@ -366,13 +366,14 @@ TEST_F(ListStoreTest, AValueOfTheWrongTypeEndsLoadingNamingTheValue) {
   const std::string storedFile = ListsDirectory() + "news (0).txt";
   const auto& fields = FieldsInOrder();
   for (const auto& c : cases) {
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     MailingList stored = Unusual(storedFile);
-    SaveList(kNews, stored, ListsDirectory());
+    SaveList(kNews, stored, ListsDirectory(), SavePolicy::OnItsOwn);
     WriteRaw(ListKeyPath(kNews), c.value, c.type, c.data);
 
     MailingList list = Shown();
-    EXPECT_EQ(ErrorOf([&] { LoadList(kNews, list); }), std::string("Invalid data type for '") + c.value + "'");
+    EXPECT_EQ(ErrorOf([&] { ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read); }),
+              std::string("Invalid data type for '") + c.value + "'");
 
     // The fields before the value got the stored ones; the later ones kept theirs.
     MailingList expected = Shown();
@@ -390,13 +391,13 @@ TEST_F(ListStoreTest, MissingMembersValueGivesNoMembersAndTheNextSaveNamesAFile)
   WriteRaw(ListKeyPath(kNews), "From", REG_SZ, SzData("news@example.org"));
   WriteFileBytes(ListsDirectory() + "news (0).txt", "someone else's\r\n");
   MailingList list;
-  LoadList(kNews, list);
+  ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
   EXPECT_EQ(list.from, "news@example.org");
   EXPECT_TRUE(list.membersFile.empty());
   EXPECT_TRUE(list.members.empty());
 
   list.members = {"new@example.org"};
-  SaveList(kNews, list, ListsDirectory());
+  SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
   EXPECT_EQ(list.membersFile, ListsDirectory() + "news (1).txt");
   EXPECT_EQ(StoredForm("Members"), Sz(list.membersFile));
   EXPECT_EQ(FileBytes(list.membersFile), "new@example.org\r\n");
@@ -410,12 +411,12 @@ TEST_F(ListStoreTest, MembersNamingAVanishedFileGiveNoMembersAndTheNextSaveCreat
   WriteRaw(ListKeyPath(kNews), "Members", REG_SZ, SzData(vanished));
   MailingList list;
   list.members = {"left over"};
-  LoadList(kNews, list);
+  ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
   EXPECT_EQ(list.membersFile, vanished);
   EXPECT_TRUE(list.members.empty());
 
   list.members = {"a@example.org"};
-  SaveList(kNews, list, ListsDirectory());
+  SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
   EXPECT_EQ(StoredForm("Members"), Sz(vanished));
   EXPECT_EQ(FileBytes(vanished), "a@example.org\r\n");
   EXPECT_EQ(FolderEntries(ListsDirectory()), (Entries{"elsewhere"}));
@@ -426,7 +427,7 @@ TEST_F(ListStoreTest, MembersNamingAFolderGiveNoMembers) {
   CreateDirectoryA(folder.c_str(), nullptr);
   WriteRaw(ListKeyPath(kNews), "Members", REG_SZ, SzData(folder));
   MailingList list;
-  LoadList(kNews, list);
+  ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
   EXPECT_EQ(list.membersFile, folder);
   EXPECT_TRUE(list.members.empty());
 }
@@ -456,24 +457,26 @@ TEST_F(ListStoreTest, MemberFilesLoadAndSaveByTheirLines) {
     WriteRaw(ListKeyPath(kNews), "Members", REG_SZ, SzData(path));
     WriteFileBytes(path, c.bytes);
     MailingList list;
-    LoadList(kNews, list);
+    ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read);
     EXPECT_EQ(list.members.ToVector(), c.loaded) << c.what;
-    SaveList(kNews, list, ListsDirectory());
+    SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn);
     EXPECT_EQ(FileBytes(path), c.saved) << c.what;
     MailingList again;
-    LoadList(kNews, again);
+    ReadList(kNews, again, ReadPolicy::Lenient, MembersReading::Read);
     EXPECT_EQ(again.members.ToVector(), c.loaded) << c.what;
   }
 }
 
 TEST_F(ListStoreTest, NamesThatCannotBeAListKeyAreRefusedBeforeTouchingTheRegistry) {
   MailingList news = NewList();
-  SaveList(kNews, news, ListsDirectory());
+  SaveList(kNews, news, ListsDirectory(), SavePolicy::OnItsOwn);
   for (const std::string name : {"", "a\\b", "news\\"}) {
     MailingList list = NewList();
     EXPECT_EQ(ErrorOf([&] { static_cast<void>(DeleteListKey(name)); }), "Invalid list name \"" + name + "\"");
-    EXPECT_EQ(ErrorOf([&] { SaveList(name, list, ListsDirectory()); }), "Invalid list name \"" + name + "\"");
-    EXPECT_EQ(ErrorOf([&] { LoadList(name, list); }), "Invalid list name \"" + name + "\"");
+    EXPECT_EQ(ErrorOf([&] { SaveList(name, list, ListsDirectory(), SavePolicy::OnItsOwn); }),
+              "Invalid list name \"" + name + "\"");
+    EXPECT_EQ(ErrorOf([&] { ReadList(name, list, ReadPolicy::Lenient, MembersReading::Read); }),
+              "Invalid list name \"" + name + "\"");
   }
   EXPECT_TRUE(KeyExists(ListKeyPath(kNews)));
   EXPECT_FALSE(ReadRaw(ListsKeyPath(), "From"));

@@ -104,7 +104,7 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
   };
   const std::string path = ListsDirectory() + "news (0).txt";
   for (const auto& c : cases) {
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     WriteFileBytes(path, kOldBytes);
     MailingList list;
     list.popHost = "new host";
@@ -114,7 +114,7 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
     std::string error;
     {
       const auto fault = Apply(c.fault, path);
-      error = ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); });
+      error = ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); });
     }
     ExpectFileError(error, "Cannot create file", path, {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION});
     EXPECT_EQ(ReadRaw(ListKeyPath(kNews), "POP Host")->data, SzData("new host")) << c.what;
@@ -130,8 +130,8 @@ TEST_F(ListStoreTest, SavingOverAHeldOrReadOnlyFileFailsAndLeavesTheOldMembers) 
 TEST_F(ListStoreTest, SavingIntoAMissingFolderNamesTheFullPath) {
   MailingList list;
   list.membersFile = ListsDirectory() + "gone\\news (0).txt";
-  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); }), "Cannot create file", list.membersFile,
-                  {ERROR_PATH_NOT_FOUND});
+  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); }),
+                  "Cannot create file", list.membersFile, {ERROR_PATH_NOT_FOUND});
   EXPECT_TRUE(FolderEntries(ListsDirectory()).empty());
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC"));
 
@@ -149,8 +149,8 @@ TEST_F(ListStoreTest, SavingOverAFolderFailsAndKeepsIt) {
   WriteFileBytes(folder + "\\inside.txt", "inside");
   MailingList list;
   list.membersFile = folder;
-  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory()); }), "Cannot create file", folder,
-                  {ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS});
+  ExpectFileError(ErrorOf([&] { SaveList(kNews, list, ListsDirectory(), SavePolicy::OnItsOwn); }),
+                  "Cannot create file", folder, {ERROR_ACCESS_DENIED, ERROR_ALREADY_EXISTS});
   EXPECT_EQ(FileBytes(folder + "\\inside.txt"), "inside");
   EXPECT_EQ(FolderEntries(ListsDirectory()), (Entries{"news (0).txt"}));
 }
@@ -174,7 +174,7 @@ TEST_F(ListStoreTest, LoadingShutsOutWritersButNotReaders) {
   stored.joinSubject = "stored subject";
   stored.membersFile = path;
   stored.members = {"old@example.org", "older@example.org"};
-  SaveList(kNews, stored, ListsDirectory());
+  SaveList(kNews, stored, ListsDirectory(), SavePolicy::OnItsOwn);
 
   for (const auto& c : cases) {
     MailingList list;
@@ -182,7 +182,7 @@ TEST_F(ListStoreTest, LoadingShutsOutWritersButNotReaders) {
     std::string error;
     {
       const auto fault = Apply(c.fault, path);
-      error = ErrorOf([&] { LoadList(kNews, list); });
+      error = ErrorOf([&] { ReadList(kNews, list, ReadPolicy::Lenient, MembersReading::Read); });
     }
     EXPECT_EQ(list.from, "news@example.org") << c.what;
     EXPECT_EQ(list.membersFile, path) << c.what;
@@ -294,7 +294,7 @@ TEST_F(ListStoreTest, AFileRewrittenWithTheSameSizeAndTimeIsToldApartByItsBytes)
   WriteFileBytes(path, "ann@x.org\r\n");
   int calls = 0;
   const MemberList keep{"kept@x.org"};
-  ReplaceMembersFile(path, [&](MembersFileContent& now) -> const MemberList* {
+  const MembersReplaced replaced = ReplaceMembersFile(path, [&](MembersFileContent& now) -> const MemberList* {
     if (++calls == 1) {
       // Another program's rewrite within the clock's step: same size, same time.
       EXPECT_EQ(tarq::test::MailJoinsAndLeaves(path, {"-ann@x.org", "+bob@x.org"}), 0u);
@@ -309,6 +309,7 @@ TEST_F(ListStoreTest, AFileRewrittenWithTheSameSizeAndTimeIsToldApartByItsBytes)
     return &keep;
   });
   EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(replaced.written);
   EXPECT_EQ(FileBytes(path), "kept@x.org\r\n");
 }
 
@@ -318,11 +319,11 @@ TEST_F(ListStoreTest, AFileThatKeepsChangingIsLeftAsTheOtherProgramWroteIt) {
   int calls = 0;
   const MemberList mine{"mine@x.org"};
   const std::string error = ErrorOf([&] {
-    ReplaceMembersFile(path, [&](MembersFileContent&) -> const MemberList* {
+    static_cast<void>(ReplaceMembersFile(path, [&](MembersFileContent&) -> const MemberList* {  // throws
       ++calls;
       EXPECT_EQ(tarq::test::MailJoinsAndLeaves(path, {"+j" + std::to_string(calls) + "@x.org"}), 0u);
       return &mine;
-    });
+    }));
   });
   EXPECT_GE(calls, 2);
   EXPECT_EQ(error, "The member file \"" + path + "\" kept changing while it was being replaced: another program (the "
@@ -349,7 +350,7 @@ TEST_F(ListStoreTest, AFileStillAsItsStampSaysIsNotParsedAgain) {
   EXPECT_EQ(seen[0].first, read);
   EXPECT_TRUE(seen[0].second.empty()) << "not parsed";
   // A stamp the file no longer matches: the file is read whole.
-  ReplaceMembersFile(path, decide, &read);
+  EXPECT_TRUE(ReplaceMembersFile(path, decide, &read).written);
   ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[1].first, first.stamp);
   EXPECT_EQ(seen[1].second, Entries{"b@x.org"});

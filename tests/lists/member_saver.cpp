@@ -21,10 +21,10 @@ int main(int argc, char** argv) {
 
   HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, argv[2]);
   if (!ready) return 3;
-  SaveList("killtest", first, "");
+  SaveList("killtest", first, "", SavePolicy::OnItsOwn);
   SetEvent(ready);
   for (;;) {
-    SaveList("killtest", second, "");
-    SaveList("killtest", first, "");
+    SaveList("killtest", second, "", SavePolicy::OnItsOwn);
+    SaveList("killtest", first, "", SavePolicy::OnItsOwn);
   }
 }

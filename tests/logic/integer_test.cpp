@@ -59,6 +59,18 @@ TEST(StrToIntDefault, Grammar) {
   for (const auto& c : cases) EXPECT_EQ(tarq::StrToIntDefault(c.text, kDefault), c.expected) << '"' << c.text << '"';
 }
 
+// Every byte: the 22 digits of either case have their values, the bytes beside them
+// in the code table ('/', ':', '@', 'G', '`', 'g') and all others none.
+TEST(HexDigitValue, OnlyTheDigitsOfEitherCaseHaveAValue) {
+  const std::string digits = "0123456789abcdef";
+  for (int byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const std::size_t lower = digits.find(static_cast<char>(byte >= 'A' && byte <= 'F' ? byte - 'A' + 'a' : byte));
+    const int expected = lower != std::string::npos ? static_cast<int>(lower) : -1;
+    EXPECT_EQ(tarq::HexDigitValue(c), expected) << "byte " << byte;
+  }
+}
+
 bool NoLeadBytes(unsigned char) { return false; }
 
 // The lead bytes of code page 932 (Shift JIS).

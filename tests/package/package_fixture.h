@@ -433,8 +433,8 @@ class PackageTest : public ::testing::Test {
     for (const UninstallEntry& entry : ProductEntries()) RunMsiexec("/x " + entry.productCode + " /qn", "cleanup");
     EXPECT_TRUE(ProductEntries().empty()) << "the product stays installed";
     for (const std::string& folder : folders_) RemoveTree(WithoutBackslash(folder));
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
-    store::RegistryKey::DeleteTree(kRememberedFolderKey);
+    tarq::test::DeleteKeyTree(store::ProductKeyPath());
+    tarq::test::DeleteKeyTree(kRememberedFolderKey);
   }
 
   std::vector<std::string> folders_{DefaultProgramFolder()};

@@ -197,12 +197,12 @@ class SettingsFileTest : public ::testing::Test {
     Reset();
   }
   void TearDown() override {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     RemoveTree(root_);
   }
 
   void Reset() {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     ASSERT_FALSE(KeyExists(ProductKeyPath()));
     RemoveTree(root_);
     ASSERT_TRUE(tarq::ForceDirectories(lists_));
@@ -414,7 +414,7 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
 
   ASSERT_EQ(ExportSettings(folder_, lists_).outcome, ExportOutcome::Exported);
   EXPECT_EQ(Dump(), before) << "export changes nothing in the registry";
-  RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
   ASSERT_FALSE(KeyExists(ProductKeyPath()));
 
   (void)ImportSettings(folder_, lists_);
@@ -422,7 +422,7 @@ TEST_F(SettingsFileTest, RoundTripGivesBackEveryKeyAndValueByteForByte) {
   EXPECT_EQ(Dump(), before);
   EXPECT_FALSE(RegistryKey::TryCreate(ProductKeyPath())->ValueExists("IPC")) << "import writes no change signal";
   tarq::store::GlobalSettings settings;
-  tarq::store::LoadSettings(settings);
+  tarq::store::ReadSettings(settings, tarq::store::ReadPolicy::Lenient);
   EXPECT_EQ(settings.smtpPassword, kPassword);
   EXPECT_EQ(settings.lists, (std::vector<std::string>{"news", "talk"}));
   EXPECT_EQ(settings.bannedAddresses, (std::vector<std::string>{"spam@example.com", "bad.example.net"}));
@@ -438,7 +438,7 @@ TEST_F(SettingsFileTest, ImportRemovesKeysAndValuesThatTheFileDoesNotHold) {
   WriteRaw(SettingsKeyPath(), "Extra", REG_DWORD, std::string(4, '\0'));
   WriteRaw(SettingsKeyPath(), "Interval", REG_DWORD, std::string("\x2c\x01\x00\x00", 4));
   WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, std::string("\xe7\x03\x00\x00", 4));
-  RegistryKey::DeleteTree(ListKeyPath("talk"));
+  tarq::test::DeleteKeyTree(ListKeyPath("talk"));
 
   (void)ImportSettings(folder_, lists_);
 

@@ -93,7 +93,7 @@ tarq::store::GlobalSettings SecondConfiguration() {
 
 // Stores the settings with a list key, without the change signal that saving writes.
 void StoreConfiguration(const tarq::store::GlobalSettings& settings) {
-  tarq::store::SaveSettings(settings);
+  tarq::store::SaveSettings(settings, tarq::store::SavePolicy::OnItsOwn);
   for (const std::string& list : settings.lists) WriteRaw(ListKeyPath(list), "From", REG_SZ, SzData(list + "@example.org"));
   DeleteValue(ProductKeyPath(), "IPC");
 }
@@ -219,7 +219,7 @@ TEST_F(TransferWindowTest, ImportShowsTheImportedSettingsWithNothingSelectedAndW
   ASSERT_TRUE(tarq::FileExists(exchange.Path() + "\\Vardel Quorin.reg"));
   const auto registry = tarq::store::ReadProductKeyTree();
 
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
   StoreConfiguration(SecondConfiguration());
   DeleteFileA((listsFolder + "\\news (0).txt").c_str());
   PutFile(listsFolder + "\\only (0).txt", "o@example.net\r\n");
@@ -267,7 +267,7 @@ TEST_F(TransferWindowTest, AnImportFromAnotherInstallPointsTheListsAtTheCopiesAn
   const std::string backup = exchange.Path() + "\\backup";
   run({"export", backup});
   tarq::test::RemoveTree(otherInstall);
-  tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+  tarq::test::DeleteKeyTree(ProductKeyPath());
 
   auto& f = Open();
   PressChoosing(*f.b_Import, backup);
@@ -377,7 +377,7 @@ TEST_F(TransferWindowTest, AHandEditedSettingsFileImportsWhatItHoldsOrNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    tarq::store::RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     StoreConfiguration(first);
     PutFile(settingsFile, c.file);
     const auto registry = tarq::store::ReadProductKeyTree();

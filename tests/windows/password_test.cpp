@@ -124,9 +124,9 @@ TEST_F(PasswordStoreTest, PasswordsThatForceZeroBytesComeBackWhole) {
   GlobalSettings s;
   s.smtpPassword = ZeroWhenPrefixStartsWith1();
   for (int save = 0; save < 30; ++save) {
-    SaveSettings(s);
+    SaveSettings(s, SavePolicy::OnItsOwn);
     GlobalSettings loaded;
-    LoadSettings(loaded);
+    ReadSettings(loaded, ReadPolicy::Lenient);
     ASSERT_EQ(loaded.smtpPassword, s.smtpPassword) << "save " << save;
   }
 }
@@ -136,7 +136,7 @@ TEST_F(PasswordStoreTest, PasswordsThatForceZeroBytesComeBackWhole) {
 TEST_F(PasswordStoreTest, SettingsWithAnUnstorablePasswordFailClearlyAndWriteNothing) {
   GlobalSettings before;
   before.smtpId = "old user";
-  SaveSettings(before);
+  SaveSettings(before, SavePolicy::OnItsOwn);
   tarq::test::ClearChangeSignal();
   const auto storedId = ReadRaw(SettingsKeyPath(), "SMTP ID");
   const auto storedPassword = ReadRaw(SettingsKeyPath(), "SMTP Password");
@@ -147,7 +147,7 @@ TEST_F(PasswordStoreTest, SettingsWithAnUnstorablePasswordFailClearlyAndWriteNot
   s.smtpHost = "mail.example.org";
   s.smtpPassword = ZeroUnderEveryPrefix();
   try {
-    SaveSettings(s);
+    SaveSettings(s, SavePolicy::OnItsOwn);
     FAIL() << "no error";
   } catch (const StoreError& error) {
     EXPECT_STREQ(error.what(),
@@ -167,7 +167,7 @@ TEST_F(ListPasswordStoreTest, AListWithAnUnstorablePasswordFailsAndKeepsItsKeyAn
   ApplyNewListTexts(list);
   list.from = "news@example.org";
   list.members.Append("ann@example.org");
-  SaveList("news", list, ListsDirectory());
+  SaveList("news", list, ListsDirectory(), SavePolicy::OnItsOwn);
   tarq::test::ClearChangeSignal();
   const auto from = ReadRaw(ListKeyPath("news"), "From");
   const auto members = FileBytes(list.membersFile);
@@ -176,7 +176,7 @@ TEST_F(ListPasswordStoreTest, AListWithAnUnstorablePasswordFailsAndKeepsItsKeyAn
   list.popPassword = ZeroUnderEveryPrefix();
   list.members.Append("bob@example.org");
   try {
-    SaveList("news", list, ListsDirectory());
+    SaveList("news", list, ListsDirectory(), SavePolicy::OnItsOwn);
     FAIL() << "no error";
   } catch (const StoreError& error) {
     EXPECT_NE(std::string(error.what()).find("'POP Password'"), std::string::npos) << error.what();

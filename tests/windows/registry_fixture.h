@@ -1,6 +1,6 @@
 // Test helpers: raw access to the product key (bypassing the store), a key's
-// security set for a while, and a test base that starts every test from a missing
-// product key.
+// security set for a while, a key deleted for a test to start from, and a test base
+// that starts every test from a missing product key.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -149,13 +149,21 @@ inline constexpr char kReadOnlyForEveryone[] = "D:P(A;OICI;KR;;;WD)";
 // Nobody may open it at all.
 inline constexpr char kNoAccess[] = "D:P";
 
+// Deletes the key with everything below it, when it is there, so that a test starts
+// and ends without it; a key that stays fails the test.
+inline void DeleteKeyTree(const std::string& path) {
+  if (!store::RegistryKey::DeleteTree(path)) {
+    EXPECT_FALSE(store::KeyExists(path)) << "cannot delete " << path;
+  }
+}
+
 class CleanRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store::RegistryKey::DeleteTree(store::ProductKeyPath());
+    DeleteKeyTree(store::ProductKeyPath());
     ASSERT_FALSE(store::KeyExists(store::ProductKeyPath()));
   }
-  void TearDown() override { store::RegistryKey::DeleteTree(store::ProductKeyPath()); }
+  void TearDown() override { DeleteKeyTree(store::ProductKeyPath()); }
 };
 
 }  // namespace tarq::test

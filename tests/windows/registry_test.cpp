@@ -156,7 +156,7 @@ TEST_F(RegistryTest, TryOpenTellsAMissingKeyFromARefusedOneAndCreatesNothing) {
       EXPECT_FALSE(RegistryKey::TryOpen(c.path, c.rights).UnlessMissing("read"));
     } else {
       try {
-        RegistryKey::TryOpen(c.path, c.rights).UnlessMissing("read");
+        static_cast<void>(RegistryKey::TryOpen(c.path, c.rights).UnlessMissing("read"));  // throws
         ADD_FAILURE() << "no error";
       } catch (const KeyError& error) {
         EXPECT_EQ(error.what(), message);
@@ -164,7 +164,7 @@ TEST_F(RegistryTest, TryOpenTellsAMissingKeyFromARefusedOneAndCreatesNothing) {
       }
     }
     try {
-      RegistryKey::TryOpen(c.path, c.rights).OrThrow("read");
+      static_cast<void>(RegistryKey::TryOpen(c.path, c.rights).OrThrow("read"));  // throws
       ADD_FAILURE() << "no error";
     } catch (const KeyError& error) {
       EXPECT_EQ(error.what(), message);

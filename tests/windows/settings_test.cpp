@@ -53,7 +53,7 @@ GlobalSettings Unusual() {
 TEST_F(SettingsTest, FirstStartShowsDefaultsAndCreatesNoKey) {
   GlobalSettings loaded;
   loaded.administratorsMail = "left over";
-  LoadSettings(loaded);
+  ReadSettings(loaded, ReadPolicy::Lenient);
   EXPECT_EQ(loaded, GlobalSettings{});
   EXPECT_FALSE(KeyExists(ProductKeyPath())) << "loading creates no key; the first save does";
   EXPECT_FALSE(ReadRaw(ProductKeyPath(), "IPC")) << "loading writes no change signal";
@@ -63,9 +63,9 @@ TEST_F(SettingsTest, FirstStartShowsDefaultsAndCreatesNoKey) {
 // is missing reads as its defaults and no key is created: only writing creates keys.
 TEST_F(SettingsTest, ReadingARecordNeverCreatesAKey) {
   for (const bool productKeyExists : {false, true}) {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     if (productKeyExists) WriteRaw(ProductKeyPath(), "IPC", REG_DWORD, Dword(0));
-    for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+    for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::Strict, ReadPolicy::Tolerant}) {
       SCOPED_TRACE(::testing::Message() << "policy " << static_cast<int>(policy) << ", product key "
                                         << (productKeyExists ? "there" : "missing"));
       GlobalSettings settings;
@@ -98,7 +98,7 @@ TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValu
   WriteRaw(path, "SMTP Host", REG_SZ, SzData("smtp.example.org"));
   WriteRaw(path, "SMTP Password", REG_SZ, SzData("Xgarbage"));
 
-  for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::ReadOnly}) {
+  for (const ReadPolicy policy : {ReadPolicy::Lenient, ReadPolicy::Strict}) {
     GlobalSettings settings;
     try {
       ReadSettings(settings, policy);
@@ -120,7 +120,7 @@ TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValu
   lenient.smtpHost = "left over";
   EXPECT_FALSE(ReadSettings(lenient, ReadPolicy::Lenient).keyFound);
   EXPECT_EQ(lenient, GlobalSettings{});
-  for (const ReadPolicy policy : {ReadPolicy::ReadOnly, ReadPolicy::Tolerant}) {
+  for (const ReadPolicy policy : {ReadPolicy::Strict, ReadPolicy::Tolerant}) {
     GlobalSettings settings;
     try {
       ReadSettings(settings, policy);
@@ -136,7 +136,7 @@ TEST_F(SettingsTest, TheReadPolicySaysWhatAKeyThatWillNotOpenAndAnUnreadableValu
 
 TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
   const GlobalSettings saved = Unusual();
-  SaveSettings(saved);
+  SaveSettings(saved, SavePolicy::OnItsOwn);
 
   const std::string path = SettingsKeyPath();
   EXPECT_EQ(ReadRaw(path, "Administrators mail")->data, SzData(" admin@example.org "))
@@ -155,7 +155,7 @@ TEST_F(SettingsTest, EveryValueRoundTripsWithItsKind) {
   EXPECT_EQ(tarq::DecryptString(*cipher, tarq::CipherKey()), saved.smtpPassword);
 
   GlobalSettings loaded;
-  LoadSettings(loaded);
+  ReadSettings(loaded, ReadPolicy::Lenient);
   GlobalSettings expected = saved;
   expected.sleepTime = "16";  // integers come back as decimal text
   EXPECT_EQ(loaded, expected);
@@ -167,7 +167,7 @@ TEST_F(SettingsTest, NumbersThatAreNotIntegersAreStoredAsTheirDefaults) {
   s.interval = "";
   s.sleepTime = "1 ";
   s.smtpPort = "25x";
-  SaveSettings(s);
+  SaveSettings(s, SavePolicy::OnItsOwn);
   const std::string path = SettingsKeyPath();
   EXPECT_EQ(StoredInteger(path, "Connection time out"), 10);
   EXPECT_EQ(StoredInteger(path, "Interval"), 180);
@@ -180,9 +180,9 @@ TEST_F(SettingsTest, SmtpAuthenticationIsOnOnlyForZero) {
   for (const auto& [stored, on] : cases) {
     WriteRaw(SettingsKeyPath(), "SMTP Authentication", REG_DWORD, Dword(stored));
     GlobalSettings loaded;
-    LoadSettings(loaded);
+    ReadSettings(loaded, ReadPolicy::Lenient);
     EXPECT_EQ(loaded.smtpAuthentication, on) << stored;
-    SaveSettings(loaded);
+    SaveSettings(loaded, SavePolicy::OnItsOwn);
     EXPECT_EQ(StoredInteger(SettingsKeyPath(), "SMTP Authentication"), on ? 0 : 1) << stored;
   }
 }
@@ -194,7 +194,7 @@ TEST_F(SettingsTest, MissingValuesKeepDefaultsAndResetKeepsBroadcastAndBanned) {
   loaded.bannedAddresses = {"kept@example.org"};
   loaded.lists = {"dropped"};
   loaded.smtpHost = "dropped";
-  LoadSettings(loaded);
+  ReadSettings(loaded, ReadPolicy::Lenient);
 
   GlobalSettings expected;
   expected.trashAddress = "t@example.org";
@@ -213,7 +213,7 @@ TEST_F(SettingsTest, WrongTypeStopsTheLoadAtThatValue) {
 
   GlobalSettings loaded;
   try {
-    LoadSettings(loaded);
+    ReadSettings(loaded, ReadPolicy::Lenient);
     FAIL() << "no error";
   } catch (const StoreError& error) {
     EXPECT_STREQ(error.what(), "Invalid data type for 'Interval'");
@@ -226,7 +226,7 @@ TEST_F(SettingsTest, WrongTypeStopsTheLoadAtThatValue) {
 
   WriteRaw(path, "Interval", REG_QWORD, Dword(60) + Dword(0));
   try {
-    LoadSettings(loaded);
+    ReadSettings(loaded, ReadPolicy::Lenient);
     FAIL() << "no error";
   } catch (const StoreError& error) {
     EXPECT_STREQ(error.what(), "Failed to get data for 'Interval'");
@@ -235,21 +235,21 @@ TEST_F(SettingsTest, WrongTypeStopsTheLoadAtThatValue) {
 
 TEST_F(SettingsTest, EverySaveEndsWithTheChangeSignal) {
   const std::vector<std::pair<const char*, std::function<void()>>> saves = {
-      {"SaveSettings", [] { SaveSettings(GlobalSettings{}); }},
-      {"SaveListNames", [] { SaveListNames({"a"}); }},
-      {"SignalChange", [] { SignalChange(); }},
+      {"SaveSettings", [] { SaveSettings(GlobalSettings{}, SavePolicy::OnItsOwn); }},
+      {"SaveListNames", [] { SaveListNames({"a"}, SavePolicy::OnItsOwn); }},
+      {"SignalChange", [] { SignalChange(SavePolicy::OnItsOwn); }},
   };
   for (const auto& [name, save] : saves) {
-    RegistryKey::DeleteTree(ProductKeyPath());
+    tarq::test::DeleteKeyTree(ProductKeyPath());
     save();
     EXPECT_EQ(StoredInteger(ProductKeyPath(), "IPC"), 999) << name;
   }
 }
 
 TEST_F(SettingsTest, SaveListNamesWritesOnlyLists) {
-  SaveSettings(Unusual());
+  SaveSettings(Unusual(), SavePolicy::OnItsOwn);
   WriteRaw(SettingsKeyPath(), "Administrators mail", REG_SZ, SzData("changed by hand"));
-  SaveListNames({"one", "two words"});
+  SaveListNames({"one", "two words"}, SavePolicy::OnItsOwn);
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Lists"), "one,\"two words\"");
   EXPECT_EQ(StoredText(SettingsKeyPath(), "Administrators mail"), "changed by hand");
 }
@@ -257,20 +257,20 @@ TEST_F(SettingsTest, SaveListNamesWritesOnlyLists) {
 TEST_F(SettingsTest, PasswordIsEncipheredAfreshAtEverySave) {
   GlobalSettings s;
   s.smtpPassword = "secret";
-  SaveSettings(s);
+  SaveSettings(s, SavePolicy::OnItsOwn);
   const auto first = StoredText(SettingsKeyPath(), "SMTP Password");
-  SaveSettings(s);
+  SaveSettings(s, SavePolicy::OnItsOwn);
   const auto second = StoredText(SettingsKeyPath(), "SMTP Password");
   EXPECT_NE(first, second);
   GlobalSettings loaded;
-  LoadSettings(loaded);
+  ReadSettings(loaded, ReadPolicy::Lenient);
   EXPECT_EQ(loaded.smtpPassword, "secret");
 }
 
 TEST_F(SettingsTest, PasswordThatDoesNotDecipherShowsTheErrorText) {
   WriteRaw(SettingsKeyPath(), "SMTP Password", REG_SZ, SzData("Xgarbage"));
   GlobalSettings loaded;
-  LoadSettings(loaded);
+  ReadSettings(loaded, ReadPolicy::Lenient);
   EXPECT_EQ(loaded.smtpPassword, tarq::kDecryptCorruptedError);
 }
 
