@@ -70,7 +70,7 @@ class Tform_MainForm : public Form, private MainControls {
 
  private:
   // What tests reach beyond a person's mouse and keyboard
-  // (tests/interface/main_form_probe.h).
+  // (tests/support/main_form_probe.h).
   friend class test::MainFormProbe;
   // The handlers of the window's events, each named by its control and event, and
   // the table that connects them (main_events.cpp); ConnectEvents applies the table.
