@@ -38,7 +38,6 @@ endfunction()
 # the tool's path and the fake configuration window's, and touches the registry.
 function(tarq_console_test name)
   tarq_test(${name} ${ARGN} LOCKS registry)
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/console)
   target_link_libraries(${name} PRIVATE tarq_store)
   target_compile_definitions(${name} PRIVATE TARQ_CONSOLE_EXE="$<TARGET_FILE:TarqQuorinCmd>"
                                              TARQ_FAKE_INTERFACE="$<TARGET_FILE:fake_interface>")
@@ -63,8 +62,7 @@ function(tarq_fuzz_target name)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
   file(APPEND ${TARQ_FUZZ_LIST} "${CMAKE_CURRENT_BINARY_DIR}/${name} ${corpus}\n")
   add_executable(${name} fuzz/${name}.cpp ${ARGN})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/common ${CMAKE_SOURCE_DIR}/store
-                                             ${CMAKE_SOURCE_DIR}/console ${CMAKE_BINARY_DIR}/generated)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   add_test(NAME ${name}

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "address_pattern.h"
-#include "example_foldings.h"
-#include "text_rules.h"
+#include "common/address_pattern.h"
+#include "common/text_rules.h"
+#include "tests/support/example_foldings.h"
 
 namespace {
 

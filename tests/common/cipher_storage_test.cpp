@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "TarqCommon.h"
-#include "cipher_settings.h"
-#include "cipher_storage.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_settings.h"
+#include "common/cipher_storage.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TarqCommon.h"
-#include "cipher_settings.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_settings.h"
 
 namespace {
 

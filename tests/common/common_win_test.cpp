@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "file_system.h"
-#include "start_process.h"
-#include "temp_folder.h"
-#include "unit_Common.h"
-#include "windows_text.h"
+#include "common/file_system.h"
+#include "common/unit_Common.h"
+#include "common/windows_text.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dpi_scaling.h"
+#include "common/dpi_scaling.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "text_rules.h"
-#include "unit_Common_Custom.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
 
 
 namespace {

@@ -1,7 +1,7 @@
 // Prints the file version of this executable, read through GetFileVersionText.
 #include <cstdio>
 
-#include "unit_Common.h"
+#include "common/unit_Common.h"
 
 int main() {
   std::printf("%s", tarq::GetFileVersionText().c_str());

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "history_fixture.h"
-#include "test_only_hooks.h"
+#include "store/test_only_hooks.h"
+#include "tests/support/history_fixture.h"
 
 namespace {
 

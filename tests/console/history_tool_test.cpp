@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "history_fixture.h"
+#include "tests/support/history_fixture.h"
 
 namespace {
 

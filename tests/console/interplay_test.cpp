@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "comma_text.h"
-#include "main_form_fixture.h"
-#include "member_file.h"
-#include "settings_fixture.h"
-#include "window_test_support.h"
+#include "store/comma_text.h"
+#include "store/member_file.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/settings_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "history_fixture.h"
+#include "tests/support/history_fixture.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "file_holder.h"
-#include "history_fixture.h"
-#include "mail_joins.h"
-#include "swap_check_pauses.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/history_fixture.h"
+#include "tests/support/mail_joins.h"
+#include "tests/support/swap_check_pauses.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "history_fixture.h"
-#include "mail_joins.h"
+#include "tests/support/history_fixture.h"
+#include "tests/support/mail_joins.h"
 
 namespace {
 

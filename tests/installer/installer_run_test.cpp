@@ -26,12 +26,12 @@
 #include <thread>
 #include <vector>
 
-#include "interface_window.h"
-#include "stand_in_log.h"
-#include "resource_owners.h"
-#include "screen_capture.h"
-#include "start_process.h"
-#include "test_files.h"
+#include "common/interface_window.h"
+#include "common/resource_owners.h"
+#include "tests/fixtures/stand_in_log.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "mailing_list.h"
-#include "global_settings.h"
-#include "registry_fixture.h"
-#include "start_process.h"
-#include "temp_folder.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <thread>
 #include <vector>
 
-#include "about_layout.h"
-#include "application.h"
-#include "centring.h"
-#include "dpi_scaling.h"
-#include "main_form_fixture.h"
-#include "unit_Interface_About.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "common/centring.h"
+#include "common/dpi_scaling.h"
+#include "interface/about_layout.h"
+#include "interface/unit_Interface_About.h"
+#include "interface/unit_Interface_Main.h"
+#include "interface/winlayer/application.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Where the About box's controls go across, from the box's outer width and the
 // widths of their texts.
-#include "about_layout.h"
+#include "interface/about_layout.h"
 
 #include <gtest/gtest.h>
 

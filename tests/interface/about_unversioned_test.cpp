@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "application.h"
-#include "unit_Interface_About.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_About.h"
+#include "interface/unit_Interface_Main.h"
+#include "interface/winlayer/application.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

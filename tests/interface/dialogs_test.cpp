@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "application.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "form.h"
-#include "window_test_support.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/dialogs.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "form.h"
-#include "main_form_fixture.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

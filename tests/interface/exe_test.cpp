@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "dpi_scaling.h"
-#include "file_system.h"
-#include "high_contrast_support.h"
-#include "registry_fixture.h"
-#include "resource_owners.h"
-#include "running_interface.h"
-#include "start_process.h"
-#include "temp_folder.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/dpi_scaling.h"
+#include "common/file_system.h"
+#include "common/resource_owners.h"
+#include "common/running_interface.h"
+#include "common/windows_text.h"
+#include "tests/interface/high_contrast_support.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "file_holder.h"
-#include "global_settings.h"
-#include "list_fixture.h"
-#include "mail_joins.h"
-#include "mailing_list.h"
-#include "main_form_fixture.h"
-#include "registry.h"
-#include "registry_fixture.h"
-#include "test_files.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/list_fixture.h"
+#include "tests/support/mail_joins.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/test_files.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

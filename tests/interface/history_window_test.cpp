@@ -13,13 +13,13 @@
 #include <utility>
 #include <vector>
 
-#include "file_holder.h"
-#include "history_fixture.h"
-#include "main_form_fixture.h"
-#include "test_only_hooks.h"
-#include "unit_Interface_History.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_History.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/test_only_hooks.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/history_fixture.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

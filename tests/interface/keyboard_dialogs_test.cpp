@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "edited_list_fixture.h"
-#include "unit_Interface_History.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_History.h"
+#include "tests/interface/edited_list_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "form.h"
-#include "window_test_support.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

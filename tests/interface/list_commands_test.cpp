@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
-#include "comma_text.h"
-#include "list_names.h"
-#include "password_value.h"
-#include "registry.h"
-#include "main_form_fixture.h"
-#include "numbered_members.h"
-#include "registry_fixture.h"
-#include "stored_passwords.h"
-#include "temp_folder.h"
-#include "test_files.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "store/comma_text.h"
+#include "store/list_names.h"
+#include "store/password_value.h"
+#include "store/registry.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/stored_passwords.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

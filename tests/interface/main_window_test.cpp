@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "control_rules.h"
-#include "dpi_scaling.h"
-#include "file_system.h"
-#include "main_form_fixture.h"
-#include "main_layout.h"
-#include "password_value.h"
-#include "registry_fixture.h"
-#include "stored_passwords.h"
-#include "TarqCommon.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/TarqCommon.h"
+#include "common/dpi_scaling.h"
+#include "common/file_system.h"
+#include "common/windows_text.h"
+#include "interface/control_rules.h"
+#include "interface/main_layout.h"
+#include "store/password_value.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/stored_passwords.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "console_tool.h"
-#include "file_system.h"
-#include "global_settings.h"
-#include "main_form_fixture.h"
-#include "registry.h"
-#include "registry_fixture.h"
-#include "settings_file.h"
-#include "temp_folder.h"
-#include "unit_Common.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "common/file_system.h"
+#include "common/unit_Common.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/global_settings.h"
+#include "store/registry.h"
+#include "store/settings_file.h"
+#include "tests/support/console_tool.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "package_fixture.h"
+#include "tests/packaging/package_fixture.h"
 
 namespace {
 

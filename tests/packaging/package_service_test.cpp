@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "package_fixture.h"
+#include "tests/packaging/package_fixture.h"
 
 namespace {
 

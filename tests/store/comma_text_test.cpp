@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "comma_text.h"
+#include "store/comma_text.h"
 
 namespace {
 

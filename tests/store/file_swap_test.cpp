@@ -1,7 +1,7 @@
 // The one-step replacement of a file through a temporary file beside it, on real
 // files: what the temporary file is called, that the target is always whole, and
 // that no temporary file stays behind, whichever step fails.
-#include "file_swap.h"
+#include "store/file_swap.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "list_fixture.h"
+#include "tests/support/list_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "history_rules.h"
+#include "store/history_rules.h"
 
 namespace {
 

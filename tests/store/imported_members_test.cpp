@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "imported_members.h"
+#include "store/imported_members.h"
 
 namespace {
 

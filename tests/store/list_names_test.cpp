@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "list_names.h"
+#include "store/list_names.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "list_fixture.h"
-#include "global_settings.h"
-#include "list_names.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "password_value.h"
+#include "store/global_settings.h"
+#include "store/list_names.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/password_value.h"
+#include "tests/support/list_fixture.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "list_fixture.h"
-#include "mail_joins.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "start_process.h"
-#include "unit_Common.h"
-#include "system_text.h"
+#include "common/unit_Common.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "tests/support/list_fixture.h"
+#include "tests/support/mail_joins.h"
+#include "tests/support/start_process.h"
+#include "tests/support/system_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "member_list.h"
+#include "store/member_list.h"
 
 namespace {
 

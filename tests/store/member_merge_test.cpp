@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "member_list.h"
-#include "member_merge.h"
-#include "member_text.h"
+#include "store/member_list.h"
+#include "store/member_merge.h"
+#include "store/member_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "numbered_members.h"
-#include "mailing_list.h"
+#include "store/mailing_list.h"
+#include "tests/support/numbered_members.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;

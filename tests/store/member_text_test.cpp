@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "member_list.h"
-#include "member_text.h"
+#include "store/member_list.h"
+#include "store/member_text.h"
 
 namespace {
 

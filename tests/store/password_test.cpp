@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "cipher_storage.h"
-#include "global_settings.h"
-#include "list_fixture.h"
-#include "mailing_list.h"
-#include "password_value.h"
-#include "registry_fixture.h"
-#include "TarqCommon.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_storage.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/password_value.h"
+#include "tests/support/list_fixture.h"
+#include "tests/support/registry_fixture.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "registry_fixture.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "tests/support/registry_fixture.h"
 
 namespace {
 

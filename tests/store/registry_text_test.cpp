@@ -1,7 +1,7 @@
 // The settings file format as text: exact lines per kind of value, what the reader
 // accepts beyond what the writer writes, every refusal with its line, and random
 // trees that survive writing and reading.
-#include "registry_text.h"
+#include "store/registry_text.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "restore_plan.h"
+#include "store/restore_plan.h"
 
 namespace {
 

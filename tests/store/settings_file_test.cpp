@@ -1,7 +1,7 @@
 // Export and import of the whole configuration, on Wine's real registry (32-bit
 // view) and real files in the prefix's temporary folder.
-#include "file_system.h"
-#include "settings_file.h"
+#include "common/file_system.h"
+#include "store/settings_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -15,13 +15,13 @@
 #include <utility>
 #include <vector>
 
-#include "comma_text.h"
-#include "global_settings.h"
-#include "password_value.h"
-#include "registry.h"
-#include "registry_fixture.h"
-#include "TarqCommon.h"
-#include "unit_Common.h"
+#include "common/TarqCommon.h"
+#include "common/unit_Common.h"
+#include "store/comma_text.h"
+#include "store/global_settings.h"
+#include "store/password_value.h"
+#include "store/registry.h"
+#include "tests/support/registry_fixture.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <functional>
 
-#include "file_system.h"
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "registry_fixture.h"
-#include "TarqCommon.h"
-#include "temp_folder.h"
+#include "common/TarqCommon.h"
+#include "common/file_system.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "value_rules.h"
+#include "store/value_rules.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "registry_fixture.h"
-#include "start_process.h"
-#include "temp_folder.h"
-#include "test_files.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 namespace tarq::test {
 

@@ -2,7 +2,7 @@
 // page folds them.
 #pragma once
 
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 namespace tarq::test {
 

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "start_process.h"
+#include "tests/support/start_process.h"
 
 namespace tarq::test {
 

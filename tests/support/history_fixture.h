@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "history.h"
-#include "member_file.h"
-#include "records.h"
-#include "registry_fixture.h"
-#include "settings_fixture.h"
+#include "store/history.h"
+#include "store/member_file.h"
+#include "store/records.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/settings_fixture.h"
 
 namespace tarq::test {
 

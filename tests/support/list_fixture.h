@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "member_list.h"
-#include "numbered_members.h"
-#include "registry_fixture.h"
-#include "temp_folder.h"
-#include "test_files.h"
+#include "store/member_list.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_files.h"
 
 namespace tarq::test {
 

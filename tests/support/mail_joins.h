@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "start_process.h"
+#include "tests/support/start_process.h"
 
 namespace tarq::test {
 

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "main_form_probe.h"
-#include "registry_fixture.h"
-#include "temp_folder.h"
-#include "window_test_support.h"
+#include "tests/support/main_form_probe.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_test_support.h"
 
 namespace tarq::test {
 

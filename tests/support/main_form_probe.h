@@ -13,7 +13,7 @@
 #include <string_view>
 #include <utility>
 
-#include "unit_Interface_Main.h"
+#include "interface/unit_Interface_Main.h"
 
 namespace tarq::test {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "member_list.h"
+#include "store/member_list.h"
 
 namespace tarq::test {
 

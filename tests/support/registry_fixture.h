@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "registry.h"
+#include "store/registry.h"
 
 namespace tarq::store {
 // Values show in test failures as name, type and bytes.

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "resource_owners.h"
+#include "common/resource_owners.h"
 
 namespace tarq::test {
 

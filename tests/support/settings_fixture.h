@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "console_tool.h"
-#include "global_settings.h"
-#include "registry_fixture.h"
-#include "settings_file.h"
+#include "store/global_settings.h"
+#include "store/settings_file.h"
+#include "tests/support/console_tool.h"
+#include "tests/support/registry_fixture.h"
 
 namespace tarq::test {
 

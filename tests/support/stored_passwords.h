@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "TarqCommon.h"
-#include "password_value.h"
+#include "common/TarqCommon.h"
+#include "store/password_value.h"
 
 namespace tarq::test {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "resource_owners.h"
-#include "test_only_hooks.h"
+#include "common/resource_owners.h"
+#include "store/test_only_hooks.h"
 
 namespace tarq::test {
 

@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "application.h"
-#include "dialogs.h"
-#include "form.h"
-#include "window.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/dialogs.h"
+#include "interface/winlayer/form.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::test {
 

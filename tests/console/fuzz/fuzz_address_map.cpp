@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "address_map.h"
-#include "address_replacement.h"
-#include "member_changes.h"
-#include "member_list.h"
+#include "console/address_map.h"
+#include "console/address_replacement.h"
+#include "console/member_changes.h"
+#include "store/member_list.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "member_changes.h"
-#include "member_list.h"
+#include "console/member_changes.h"
+#include "store/member_list.h"
 
 namespace {
 

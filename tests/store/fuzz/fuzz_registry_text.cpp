@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "registry_text.h"
+#include "store/registry_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   constexpr std::string_view kRoot = "HKEY_LOCAL_MACHINE\\Software\\Vardel\\Vardel Quorin";
