@@ -23,6 +23,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::kInterfaceTitle;
 using tarq::test::ClassOf;
 using tarq::test::ClientSize;
@@ -471,7 +472,7 @@ TEST_F(AboutButtonTest, EachClickShowsAFreshModalBoxOverTheMainWindowAndReleases
           Sleep(200);
           PostMessageA(box, WM_SYSCOMMAND, SC_CLOSE, 0);
         });
-    form->b_About->Click();
+    Press(*form->b_About);
     driver.Join();
     ASSERT_TRUE(driver.found);
     EXPECT_FALSE(driver.stuck);

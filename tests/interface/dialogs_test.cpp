@@ -17,6 +17,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::test::ChildTexts;
 using tarq::test::DialogDriver;
 using tarq::test::FindChild;
@@ -228,7 +229,7 @@ TEST_F(RealDialogsTest, TheDefaultErrorBoxShowsAnEscapedException) {
     statics = ChildTexts(dialog, "Static");
     PressDialogButton(dialog, IDOK);
   });
-  SendMessageA(fail.Handle(), BM_CLICK, 0, 0);
+  Press(fail);
   ASSERT_TRUE(driver.found);
   EXPECT_NE(std::find(statics.begin(), statics.end(), "Invalid data type for 'Interval'"), statics.end());
   EXPECT_TRUE(IsWindow(owner->Handle()));

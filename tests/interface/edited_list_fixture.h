@@ -30,7 +30,7 @@ class EditedListTest : public MainFormTest<> {
     f.pc_Main->ChangePage(1);
     PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     EXPECT_TRUE(f.ListEditMode());
     f.pc_List->ChangePage(2);
     PumpFor(50);

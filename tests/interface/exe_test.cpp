@@ -401,7 +401,7 @@ std::vector<ShownWindow> ShownWindows(HWND top, int dpi) {
 HWND OpenAboutBox(HWND mainWindow) {
   const HWND button = tarq::test::FindChild(mainWindow, "Button", "&About");
   if (!button) return nullptr;
-  PostMessageA(button, BM_CLICK, 0, 0);
+  tarq::test::Press(button);
   DWORD process = 0;
   GetWindowThreadProcessId(mainWindow, &process);
   for (int waited = 0; waited < 5000; waited += 20) {

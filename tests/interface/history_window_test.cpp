@@ -26,7 +26,7 @@ namespace {
 using tarq::store::ListKeyPath;
 using tarq::store::RecordedKey;
 using tarq::store::SettingsKeyPath;
-using tarq::test::ClickCentre;
+using tarq::test::Press;
 using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
 using Lines = std::vector<std::string>;
@@ -87,7 +87,7 @@ class HistoryWindowTest : public tarq::test::MainFormTest<tarq::test::HistoryTes
       ClickListEntry(list, wanted);
       seen.report = tarq::test::WindowText(report);
       if (before) before();
-      ClickCentre(restore);
+      Press(restore);
       if (IsWindow(dialog)) PostMessageA(dialog, WM_CLOSE, 0, 0);
     };
     static std::function<void()> driver;
@@ -115,7 +115,7 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
       {"OK",
        [](HistoryWindowTest&, tarq::test::MainFormProbe& f) {
          f.e_SMTPHost->SetText("smtp.changed.example");
-         ClickCentre(f.b_OK->Handle());
+         Press(*f.b_OK);
        },
        "Save the settings", {{SettingsKeyPath(), true}}},
       {"Add list",
@@ -123,31 +123,31 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
          f.pc_Main->SelectPage(1);
          tarq::test::PumpFor(50);
          t.dialogs.inputAnswers.push_back("sports");
-         ClickCentre(f.b_AddList->Handle());
-         ClickCentre(f.b_OK->Handle());  // Save in list-edit mode
+         Press(*f.b_AddList);
+         Press(*f.b_OK);  // Save in list-edit mode
        },
        "Add the list sports", {{SettingsKeyPath(), true}, {ListKeyPath("sports"), false}}},
       {"Delete list",
        [](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.SelectNews(f);
          t.dialogs.confirmAnswers.push_back(true);
-         ClickCentre(f.b_DeleteList->Handle());
+         Press(*f.b_DeleteList);
        },
        "Delete the list news", {{SettingsKeyPath(), true}, {ListKeyPath("news"), true}}},
       {"Save",
        [](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.SelectNews(f);
-         ClickCentre(f.b_EditList->Handle());
+         Press(*f.b_EditList);
          f.e_POPHost->SetText("pop.changed.example");
          t.dialogs.inputAnswers.push_back("carl@x.org");
-         f.b_Add->Click();  // on the members page, which is not shown
-         ClickCentre(f.b_OK->Handle());
+         Press(*f.b_Add);  // on the members page, which is not shown
+         Press(*f.b_OK);
        },
        "Save the list news", {{ListKeyPath("news"), true}}},
       {"Import",
        [exported](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.dialogs.browseAnswers.push_back(exported);
-         f.b_Import->Click();  // the hidden button, as its press would
+         Press(*f.b_Import);  // the hidden button, as its press would
        },
        "Import the settings from " + exported, {{tarq::store::ProductKeyPath(), true}}},
   };
@@ -180,13 +180,13 @@ TEST_F(HistoryWindowTest, ASaveTheWindowRefusesLeavesNoEntry) {
   const std::size_t entriesBefore = Entries().size();
   auto& f = Open();
   SelectNews(f);
-  ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   dialogs.inputAnswers.push_back("carl@x.org");
-  f.b_Add->Click();  // on the members page, which is not shown
+  Press(*f.b_Add);  // on the members page, which is not shown
   {
     // The service holds the member file longer than a save waits.
     tarq::test::HeldFile held(MemberFile("news"), tarq::test::HeldFile::Mode::Exclusive);
-    ClickCentre(f.b_OK->Handle());
+    Press(*f.b_OK);
   }
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_TRUE(f.ListEditMode()) << "the edit stays";
@@ -198,11 +198,11 @@ TEST_F(HistoryWindowTest, TheHistoryDialogShowsWhatARestoreWouldChangeAndItsRest
   const Configuration before = Now();
   auto& f = Open();
   SelectNews(f);
-  ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   f.e_POPHost->SetText("pop.changed.example");
   dialogs.inputAnswers.push_back("carl@x.org");
-  f.b_Add->Click();  // on the members page, which is not shown
-  ClickCentre(f.b_OK->Handle());
+  Press(*f.b_Add);  // on the members page, which is not shown
+  Press(*f.b_OK);
   ASSERT_FALSE(f.ListEditMode());
   const Configuration saved = Now();
   ASSERT_NE(saved, before);

@@ -16,6 +16,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::SendKeyPress;
@@ -36,8 +37,8 @@ TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
   auto& f = Open();
   for (const char* name : {"news", "support"}) {
     dialogs.inputAnswers.push_back(name);
-    f.b_AddList->Click();
-    f.b_Cancel->Click();  // Discard
+    Press(*f.b_AddList);
+    Press(*f.b_Cancel);  // Discard
   }
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   dialogs.confirmAnswers.push_back(false);

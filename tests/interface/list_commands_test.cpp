@@ -29,6 +29,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::store::ListKeyPath;
 using tarq::store::ProductKeyPath;
 using tarq::store::SettingsKeyPath;
@@ -59,7 +60,7 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
   // Add list with the name typed into the input box.
   void AddList(const std::string& name) {
     dialogs.inputAnswers.push_back(name);
-    form->b_AddList->Click();
+    Press(*form->b_AddList);
   }
 
   // Selects a list with the keyboard, which runs Select list.
@@ -92,10 +93,10 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
 
   // Edit, the changes, and Save, with real clicks.
   void EditAndSave(const std::function<void()>& change = {}) {
-    tarq::test::ClickCentre(form->b_EditList->Handle());
+    Press(*form->b_EditList);
     ASSERT_TRUE(form->ListEditMode());
     if (change) change();
-    tarq::test::ClickCentre(form->b_OK->Handle());
+    Press(*form->b_OK);
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
     ASSERT_FALSE(form->ListEditMode());
   }
@@ -172,15 +173,15 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   auto& f = Open();
   AddList("news");
   dialogs.inputAnswers.push_back("a@example.org");
-  f.b_Add->Click();
-  f.b_OK->Click();  // Save
+  Press(*f.b_Add);
+  Press(*f.b_OK);  // Save
   ASSERT_FALSE(f.ListEditMode());
   const std::string newsFile = ListsDirectory() + "news (0).txt";
   EXPECT_EQ(FileBytes(newsFile), "a@example.org\r\n");
 
   // A second list added while the first is shown.
   AddList("other");
-  f.b_OK->Click();
+  Press(*f.b_OK);
   const std::string otherFile = ListsDirectory() + "other (0).txt";
   EXPECT_EQ(StoredText(ListKeyPath("other"), "Members"), otherFile);
   EXPECT_EQ(FileBytes(otherFile), "");
@@ -191,7 +192,7 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   // Delete it: the key goes, the file stays, the pages hide.
   ClearChangeSignal();
   dialogs.confirmAnswers.push_back(true);
-  f.b_DeleteList->Click();
+  Press(*f.b_DeleteList);
   EXPECT_EQ(dialogs.calls.back().kind, "confirm");
   EXPECT_EQ(dialogs.calls.back().text, "Delete the selected list?");
   EXPECT_FALSE(tarq::store::KeyExists(ListKeyPath("other")));
@@ -223,7 +224,7 @@ TEST_F(ListCommandsTest, DeleteListSaysSoWhenTheListsKeyStays) {
   const tarq::test::KeySecurity readOnly(locked, tarq::test::kReadOnlyForEveryone);
   ClearChangeSignal();
   dialogs.confirmAnswers.push_back(true);
-  tarq::test::ClickCentre(f.b_DeleteList->Handle());
+  Press(*f.b_DeleteList);
 
   EXPECT_EQ(errors.texts, std::vector<std::string>{"The list \"news\" left \"Lists\", but its key \"HKEY_LOCAL_MACHINE\\" +
                                                    ListKeyPath("news") +
@@ -261,9 +262,9 @@ TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   };
   auto& f = Open();
   AddList("news");
-  f.b_OK->Click();
+  Press(*f.b_OK);
   AddList("\xE9t\xE9");
-  f.b_OK->Click();
+  Press(*f.b_OK);
   ASSERT_EQ(f.lb_Lists->Count(), 2);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -280,7 +281,7 @@ TEST_F(ListCommandsTest, RefusedNamesShowTheirMessageAndAddNothing) {
   // Cancel adds nothing and says nothing.
   dialogs.calls.clear();
   dialogs.inputAnswers.push_back(std::nullopt);
-  f.b_AddList->Click();
+  Press(*f.b_AddList);
   EXPECT_TRUE(dialogs.Messages().empty());
   EXPECT_EQ(f.lb_Lists->Count(), 2);
 }
@@ -315,7 +316,7 @@ TEST_F(ListCommandsTest, AddLikeTakesTheSelectedListsValuesWithoutItsMembersAndI
     if (c.byKeyboard)
       PressKey('K', {VK_MENU});
     else
-      tarq::test::ClickCentre(f.b_AddListLike->Handle());
+      Press(*f.b_AddListLike);
 
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
     std::vector<std::string> asked{"Enter the name of the new list, made like \"news\""};
@@ -349,14 +350,14 @@ TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCance
   for (const bool members : {true, false}) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a", "b", "c", "d", "e", "f"});
-    if (!members) f.b_OK->Click();  // the banned page is editable in settings mode only
+    if (!members) Press(*f.b_OK);  // the banned page is editable in settings mode only
     ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
     Select(box, {0, 1, 2, 4, 5});
     // Cancel, an empty text, blanks, a replacement with blanks round it, a plain one.
     dialogs.inputAnswers = {"A", std::nullopt, "", "   ", " e@x "};
-    edit.Click();
+    Press(edit);
 
     std::vector<std::string> initials;
     for (const auto& call : dialogs.calls) {
@@ -376,7 +377,7 @@ TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
   for (const bool members : {true, false}) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"a"});
-    if (!members) f.b_OK->Click();
+    if (!members) Press(*f.b_OK);
     ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& add = members ? *f.b_Add : *f.b_BannedAdd;
     dialogs.calls.clear();
@@ -384,7 +385,7 @@ TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
          {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{" \t "},
           std::optional<std::string>{" b@x "}, std::optional<std::string>{"a"}}) {
       dialogs.inputAnswers.push_back(answer);
-      add.Click();
+      Press(add);
     }
     EXPECT_EQ(box.Items(), (std::vector<std::string>{"a", " b@x ", "a"}));
     EXPECT_EQ(dialogs.calls.size(), 5u);
@@ -397,14 +398,14 @@ TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
   for (const bool members : {true, false}) {
     SCOPED_TRACE(members ? "members" : "banned");
     auto& f = NewsWithMembers({"1", "2", "3", "4", "5"});
-    if (!members) f.b_OK->Click();
+    if (!members) Press(*f.b_OK);
     ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& remove = members ? *f.b_Delete : *f.b_BannedDelete;
     Button& edit = members ? *f.b_Edit : *f.b_BannedEdit;
     dialogs.calls.clear();
     Select(box, {1, 3});
     dialogs.confirmAnswers.push_back(true);
-    remove.Click();
+    Press(remove);
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, members ? "Delete the selected members?" : "Delete the selected addresses?");
     EXPECT_EQ(box.Items(), (std::vector<std::string>{"1", "3", "5"}));
@@ -434,14 +435,14 @@ TEST_F(ListCommandsTest, NoInAConfirmationChangesNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     auto& f = NewsWithMembers({"a", "b", "c"});
-    if (!c.listEditMode) f.b_OK->Click();
+    if (!c.listEditMode) Press(*f.b_OK);
     ListBox& box = c.box(f);
     if (&box != f.lb_Lists) Select(box, {0, 2});
     const auto items = box.Items();
     const auto selected = box.SelectedIndices();
     ClearChangeSignal();
     dialogs.confirmAnswers.push_back(false);
-    c.button(f).Click();
+    Press(c.button(f));
     EXPECT_EQ(dialogs.calls.back().kind, "confirm");
     EXPECT_EQ(box.Items(), items);
     EXPECT_EQ(box.SelectedIndices(), selected);
@@ -458,17 +459,17 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
     bool members;
     std::function<void(MainFormProbe&, tarq::test::ScriptedDialogs&)> run;
   } cases[] = {
-      {"add member", true, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); f.b_Add->Click(); }},
-      {"edit member, cancelled", true, [](MainFormProbe& f, auto&) { f.b_Edit->Click(); }},
+      {"add member", true, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); Press(*f.b_Add); }},
+      {"edit member, cancelled", true, [](MainFormProbe& f, auto&) { Press(*f.b_Edit); }},
       {"edit member by double click", true, [](MainFormProbe& f, auto& d) {
          d.inputAnswers.push_back("y");
          f.pc_Main->ChangePage(1);
          f.pc_List->ChangePage(2);
          ClickListEntry(f.lb_Members->Handle(), 1, 2);
        }},
-      {"delete member", true, [](MainFormProbe& f, auto& d) { d.confirmAnswers.push_back(true); f.b_Delete->Click(); }},
-      {"add banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); f.b_BannedAdd->Click(); }},
-      {"edit banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("y"); f.b_BannedEdit->Click(); }},
+      {"delete member", true, [](MainFormProbe& f, auto& d) { d.confirmAnswers.push_back(true); Press(*f.b_Delete); }},
+      {"add banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("x"); Press(*f.b_BannedAdd); }},
+      {"edit banned", false, [](MainFormProbe& f, auto& d) { d.inputAnswers.push_back("y"); Press(*f.b_BannedEdit); }},
       {"edit banned by double click", false, [](MainFormProbe& f, auto& d) {
          d.inputAnswers.push_back("y");
          f.pc_Main->ChangePage(2);
@@ -476,13 +477,13 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
        }},
       {"delete banned", false, [](MainFormProbe& f, auto& d) {
          d.confirmAnswers.push_back(true);
-         f.b_BannedDelete->Click();
+         Press(*f.b_BannedDelete);
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
     auto& f = NewsWithMembers({"a", "b"});
-    if (!c.members) f.b_OK->Click();
+    if (!c.members) Press(*f.b_OK);
     ListBox& box = c.members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Select(box, {1});
     const std::string file = ListsDirectory() + "news (0).txt";
@@ -512,7 +513,7 @@ TEST_F(ListCommandsTest, SaveStoresTheFieldsAndMembersAndSelectingTheListAgainSh
   f.m_Signature->SetLines({"-- ", "Bye"});
   f.cb_ReplyDown->SetChecked(true);
   ClearChangeSignal();
-  f.b_OK->Click();
+  Press(*f.b_OK);
   ASSERT_TRUE(errors.texts.empty());
   EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(f.lb_Lists->ItemIndex(), 0);
@@ -620,9 +621,9 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
   AddList("news");
   f.e_From->SetText("typed@example.org");
   dialogs.inputAnswers.push_back("typed-member");
-  f.b_Add->Click();
+  Press(*f.b_Add);
   ClearChangeSignal();
-  f.b_Cancel->Click();  // Discard
+  Press(*f.b_Cancel);  // Discard
 
   EXPECT_FALSE(f.ListEditMode());
   EXPECT_FALSE(Closed());
@@ -636,11 +637,11 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
 
   // Edit again shows the typed values, and Save stores them.
   f.pc_Main->ChangePage(1);
-  tarq::test::ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   EXPECT_TRUE(f.ListEditMode());
   EXPECT_TRUE(ChangeSignalled());
   EXPECT_EQ(f.e_From->Text(), "typed@example.org");
-  f.b_OK->Click();
+  Press(*f.b_OK);
   EXPECT_EQ(StoredText(ListKeyPath("news"), "From"), "typed@example.org");
   EXPECT_EQ(FileBytes(ListsDirectory() + "news (0).txt"), "typed-member\r\n");
 
@@ -660,10 +661,10 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
 TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSignal) {
   auto& f = Open();
   AddList("news");
-  f.b_OK->Click();
-  f.b_EditList->Click();
+  Press(*f.b_OK);
+  Press(*f.b_EditList);
   dialogs.inputAnswers.push_back("a@example.org");
-  f.b_Add->Click();
+  Press(*f.b_Add);
   const std::string file = ListsDirectory() + "news (0).txt";
   // A reader that lets others read but not replace the file (a backup, say): the
   // save reads the file, and only the swap fails.
@@ -671,7 +672,7 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
       CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   ClearChangeSignal();
-  SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);  // through the window procedure, as a user's click
+  Press(*f.b_OK);  // through the window procedure, as a user's click
   PumpFor(20);
   CloseHandle(held);
 
@@ -683,7 +684,7 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   EXPECT_FALSE(ChangeSignalled());
   EXPECT_EQ(FileBytes(file), "");
   // Once the file is free, Save goes through.
-  f.b_OK->Click();
+  Press(*f.b_OK);
   EXPECT_FALSE(f.ListEditMode());
   EXPECT_EQ(FileBytes(file), "a@example.org\r\n");
 }
@@ -726,7 +727,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
     tarq::test::TypeText(c.typed);
     f.pc_List->ChangePage(0);
     ClearChangeSignal();
-    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    Press(*f.b_OK);
     PumpFor(20);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
@@ -739,7 +740,7 @@ TEST_F(ListCommandsTest, TypedListTextTheCodePageCannotCarryIsRefusedAtSave) {
 
     // Typed again over the selected text, with characters the code page has.
     tarq::test::TypeText(L"Zo\u00EB \u00E9t\u00E9");
-    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    Press(*f.b_OK);
     PumpFor(20);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_FALSE(f.ListEditMode());
@@ -776,7 +777,7 @@ TEST_F(ListCommandsTest, APopPortThatCannotBeStoredAsMeantIsRefusedAtSave) {
     tarq::test::TypeText(c.typed);
     f.pc_List->ChangePage(2);
     ClearChangeSignal();
-    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    Press(*f.b_OK);
     PumpFor(20);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
@@ -788,7 +789,7 @@ TEST_F(ListCommandsTest, APopPortThatCannotBeStoredAsMeantIsRefusedAtSave) {
     EXPECT_FALSE(ChangeSignalled());
 
     tarq::test::TypeText(L"995");
-    SendMessageA(f.b_OK->Handle(), BM_CLICK, 0, 0);
+    Press(*f.b_OK);
     PumpFor(20);
     EXPECT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_FALSE(f.ListEditMode());
@@ -814,7 +815,7 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   f.m_Signature->Focus();
   ASSERT_TRUE(tarq::test::PasteText(signature));
   ASSERT_EQ(f.m_Signature->WideText().size(), signature.size()) << "the paste was cut";
-  f.b_OK->Click();
+  Press(*f.b_OK);
   ASSERT_TRUE(dialogs.Messages().empty());
   ASSERT_TRUE(errors.texts.empty());
   EXPECT_FALSE(f.ListEditMode());
@@ -829,14 +830,14 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   EXPECT_EQ(joined, pasted);
 
   // One byte more than a value holds, its terminating zero counted.
-  f.b_EditList->Click();
+  Press(*f.b_EditList);
   const auto before = ReadRaw(ListKeyPath("news"), "Join message");
   f.pc_List->ChangePage(3);
   f.e_JoinMessage->EnterByKeyboard();
   ASSERT_TRUE(tarq::test::PasteText(std::wstring(tarq::store::kMaxTextValueBytes, L'j')));
   f.pc_List->ChangePage(0);
   ClearChangeSignal();
-  f.b_OK->Click();
+  Press(*f.b_OK);
   EXPECT_EQ(dialogs.Messages(),
             std::vector<std::string>{"The field \"Joining message\" is too long to be stored: it would take 1048577 "
                                      "bytes of the registry, where a value holds at most 1048576"});
@@ -854,7 +855,7 @@ TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox
   auto& f = Open(&real);
   f.lb_Lists->SetItems({"news"});
   SelectList(0);
-  f.b_EditList->Click();
+  Press(*f.b_EditList);
   f.pc_Main->ChangePage(1);
   f.pc_List->ChangePage(2);
 
@@ -887,7 +888,7 @@ TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox
       Sleep(300);
       tarq::test::PressDialogButton(box, IDOK);
     });
-    f.b_Add->Click();
+    Press(*f.b_Add);
     ASSERT_TRUE(driver.found);
   }
   EXPECT_NE(std::find(messageTexts.begin(), messageTexts.end(),
@@ -897,7 +898,7 @@ TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox
   EXPECT_EQ(keptText, L"\u0151rs@example.hu") << "the box stayed open with the typed text";
   EXPECT_EQ(keptSelection, std::make_pair(DWORD{0}, DWORD{14}));
   EXPECT_EQ(f.lb_Members->Items(), std::vector<std::string>{"Zo\xEB@example.org"});
-  f.b_OK->Click();
+  Press(*f.b_OK);
   EXPECT_EQ(FileBytes(f.MembersFile()), "Zo\xEB@example.org\r\n");
 }
 
@@ -934,11 +935,11 @@ TEST_F(ListCommandsTest, ALoadThatFailsLeavesNoListSelectedAndNothingToEdit) {
 // also resets the shown list.
 TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {
   auto& f = NewsWithMembers({"a", "b"});
-  f.b_OK->Click();
+  Press(*f.b_OK);
   f.e_From->SetText("x");
   ASSERT_TRUE(tarq::store::RegistryKey::DeleteTree(ProductKeyPath()));
   dialogs.browseAnswers.push_back(appFolder.Path() + "\\no such folder");
-  f.b_Import->Click();
+  Press(*f.b_Import);
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   EXPECT_EQ(f.lb_Lists->Count(), 0);
   EXPECT_EQ(f.lb_Members->Count(), 0);
@@ -965,20 +966,20 @@ TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
   EXPECT_EQ(f.lb_Members->Item(999'999), "member1000000@example.org");
   UpdateWindow(f.lb_Members->Handle());
 
-  f.b_EditList->Click();
+  Press(*f.b_EditList);
   SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 0, 9);
   SendMessageA(f.lb_Members->Handle(), LB_SELITEMRANGEEX, 999'990, 999'999);
   f.lb_Members->SetSelectedByPerson(0, true);  // as a Ctrl+click on the first, already selected
   EXPECT_EQ(f.lb_Members->SelectedCount(), 20);
   EXPECT_TRUE(f.b_Delete->Enabled());
   dialogs.confirmAnswers.push_back(true);
-  f.b_Delete->Click();
+  Press(*f.b_Delete);
   EXPECT_EQ(f.lb_Members->Count(), 999'980);
   EXPECT_EQ(SendMessageA(f.lb_Members->Handle(), LB_GETCOUNT, 0, 0), 999'980);
   EXPECT_EQ(f.lb_Members->SelectedCount(), 0);
   EXPECT_EQ(f.lb_Members->Item(0), "member000011@example.org");
   EXPECT_EQ(f.lb_Members->Item(999'979), "member999990@example.org");
-  f.b_OK->Click();
+  Press(*f.b_OK);
   const auto saved = FileBytes(file);
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->size(), 999'980u * 26);
@@ -989,7 +990,7 @@ TEST_F(ListCommandsTest, AMillionMembersLoadAndTheirSelectionAndDeletionWork) {
 
 TEST_F(ListCommandsTest, TypedLettersMoveToTheNextMemberThatBeginsWithThem) {
   auto& f = NewsWithMembers({"anna@a.org", "bob@b.org", "Bert@b.org", "carl@c.org", "Ann@a.org"});
-  f.b_EditList->Click();
+  Press(*f.b_EditList);
   ASSERT_TRUE(f.ListEditMode());
   f.pc_Main->SelectPage(1);
   f.pc_List->SelectPage(2);
@@ -1076,12 +1077,12 @@ TEST_F(ListCommandsTest, AddListThroughTheRealInputBoxAndARefusalInTheRealMessag
   };
   {
     tarq::test::DialogDriver driver("Vardel Quorin", typeName("news"));
-    f.b_AddList->Click();
+    Press(*f.b_AddList);
     ASSERT_TRUE(driver.found);
   }
   EXPECT_EQ(f.lb_Lists->Items(), std::vector<std::string>{"news"});
   EXPECT_TRUE(tarq::store::KeyExists(ListKeyPath("news")));
-  f.b_OK->Click();
+  Press(*f.b_OK);
 
   std::vector<std::string> messageTexts;
   {
@@ -1100,7 +1101,7 @@ TEST_F(ListCommandsTest, AddListThroughTheRealInputBoxAndARefusalInTheRealMessag
         Sleep(20);
       }
     });
-    f.b_AddList->Click();
+    Press(*f.b_AddList);
   }
   EXPECT_NE(std::find(messageTexts.begin(), messageTexts.end(),
                       "This name already exists. The list name must be unique"),

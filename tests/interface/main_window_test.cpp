@@ -27,6 +27,7 @@
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::store::SettingsKeyPath;
 using tarq::store::ProductKeyPath;
 using tarq::test::ClientSize;
@@ -63,11 +64,6 @@ class MainWindowTest : public tarq::test::MainFormTest<> {
     form->e_Admin->SetText("admin@example.org");
     form->e_Trash->SetText("trash@example.org");
     form->e_SMTPHost->SetText("smtp.example.org");
-  }
-
-  void ClickButton(Window& button) {
-    SendMessageA(button.Handle(), BM_CLICK, 0, 0);
-    PumpFor(20);
   }
 
   // Whether the close guard lets the window close, as it answers the log-off query.
@@ -115,7 +111,7 @@ TEST_F(MainWindowTest, FirstStartShowsTheDefaultsAndWritesNoValue) {
   // The program's folder is the one given, its help file in it.
   const std::string helpFile = appFolder.Path() + "\\Help.hlp";
   CloseHandle(CreateFileA(helpFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-  ClickButton(*f.b_Help);
+  Press(*f.b_Help);
   EXPECT_EQ(opened, std::vector<std::string>{helpFile});
 }
 
@@ -233,7 +229,7 @@ TEST_F(MainWindowTest, EachFailingCheckShowsItsMessageOnTheGeneralPageWithItsFie
     c.edit(f);
     f.SetMode(false);
     f.pc_Main->ChangePage(2);  // the check must bring the General page back
-    ClickButton(*f.b_OK);
+    Press(*f.b_OK);
 
     EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{c.message});
     EXPECT_EQ(f.pc_Main->ActivePageIndex(), 0);
@@ -257,7 +253,7 @@ TEST_F(MainWindowTest, NumbersThatAreNoNumbersShowTheirDefaultsAfterOkEvenWhenAC
   f.e_Sleep->SetText("");
   f.e_ConnectionTimeOut->SetText("$1F");  // hexadecimal is a number
   f.e_SMTPPort->SetText("port");          // checked only after the host
-  ClickButton(*f.b_OK);
+  Press(*f.b_OK);
   EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"Please, enter a SMTP host name"});
   EXPECT_EQ(f.e_Interval->Text(), "180");
   EXPECT_EQ(f.e_Sleep->Text(), "1");
@@ -331,7 +327,7 @@ TEST_F(MainWindowTest, ValidOkSavesSignalsTheChangeAndCloses) {
   f.e_SMTPPort->SetText("smtp");  // no digit: the default
   f.cb_Broadcast->SetChecked(true);
   f.e_SMTPPassword->SetText("pw");
-  ClickButton(*f.b_OK);
+  Press(*f.b_OK);
 
   EXPECT_TRUE(dialogs.calls.empty());
   EXPECT_TRUE(Closed());
@@ -367,7 +363,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     EXPECT_EQ(f.e_SMTPPassword->CueBanner(), password.readable ? L"" : kUnreadablePasswordCue);
     EXPECT_EQ(f.e_SMTPPassword->Hint(), password.readable ? "Password for authentication" : kUnreadablePasswordHint);
     const auto stored = tarq::test::KeyValues(SettingsKeyPath());
-    tarq::test::ClickCentre(f.b_OK->Handle());
+    Press(*f.b_OK);
     ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
     ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::test::KeyValues(SettingsKeyPath()), stored) << "every value as it was";
@@ -377,7 +373,7 @@ TEST_F(MainWindowTest, OkWritesBackTheStoredPasswordNobodyChangedByteForByte) {
     tarq::test::ClickCentre(g.e_SMTPPassword->Handle());
     SendMessageW(g.e_SMTPPassword->Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(L"n3w pass");
-    tarq::test::ClickCentre(g.b_OK->Handle());
+    Press(*g.b_OK);
     ASSERT_TRUE(Closed());
     EXPECT_EQ(tarq::store::DecipherPassword(StoredText(SettingsKeyPath(), "SMTP Password").value_or("")), "n3w pass");
   }
@@ -407,7 +403,7 @@ TEST_F(MainWindowTest, APasswordThatCannotBeStoredIsReportedAndNothingIsWritten)
   // as a zero.
   const char zeroing = static_cast<char>(0 - (static_cast<unsigned char>(tarq::CipherKey()[0]) + tarq::CipherOffset()));
   f.e_SMTPPassword->SetText("pass" + std::string(5, zeroing));
-  ClickButton(*f.b_OK);
+  Press(*f.b_OK);
   ASSERT_EQ(errors.texts.size(), 1u);
   EXPECT_EQ(errors.texts[0], "The password for 'SMTP Password' cannot be stored: its cipher text would not survive the "
                              "registry. Please choose another password.");
@@ -513,7 +509,7 @@ TEST_F(MainWindowTest, TheCheckOfTypedTextsFollowsTheCodePage) {
     field.Focus();
     SendMessageW(field.Handle(), EM_SETSEL, 0, -1);
     tarq::test::TypeText(c.typed);
-    ClickButton(*f.b_OK);
+    Press(*f.b_OK);
     EXPECT_EQ(dialogs.Messages(), c.message ? std::vector<std::string>{*c.message} : std::vector<std::string>{});
     if (c.message) {
       EXPECT_EQ(GetFocus(), field.Handle()) << "the field refused is entered";
@@ -534,7 +530,7 @@ TEST_F(MainWindowTest, ATextTooLongForTheRegistryIsRefusedAtOk) {
     f.e_SMTPHelo->EnterByKeyboard();
     ASSERT_TRUE(tarq::test::PasteText(std::wstring(length, L'h')));
     ASSERT_EQ(f.e_SMTPHelo->WideText().size(), length) << "the paste was cut";
-    ClickButton(*f.b_OK);
+    Press(*f.b_OK);
     if (length < tarq::store::kMaxTextValueBytes) {
       EXPECT_TRUE(dialogs.calls.empty());
       EXPECT_EQ(StoredText(SettingsKeyPath(), "SMTP Helo name"), std::string(length, 'h'));
@@ -569,7 +565,7 @@ TEST_F(MainWindowTest, CancelAndEscCloseWithoutWriting) {
       f.e_Admin->EnterByKeyboard();
       PressKey(VK_ESCAPE);
     } else {
-      ClickButton(*f.b_Cancel);
+      Press(*f.b_Cancel);
     }
     EXPECT_TRUE(Closed());
     EXPECT_TRUE(CloseAllowed());
@@ -615,7 +611,7 @@ TEST_F(MainWindowTest, CloseRequestsAreRefusedUntilClosingIsAllowed) {
   // Cancel lets the window close, through the same guard; from then on every close
   // request is let through.
   const int askedBefore = asked;
-  ClickButton(*f.b_Cancel);
+  Press(*f.b_Cancel);
   EXPECT_EQ(asked, askedBefore + 1);
   EXPECT_TRUE(Closed());
   f.Window().Show();
@@ -643,7 +639,7 @@ TEST_F(MainWindowTest, AValueOfTheWrongTypeShowsTheErrorAndTheWindowGoesOn) {
   f.e_Trash->SetText("trash@example.org");
   f.e_SMTPHost->SetText("smtp.example.org");
   f.e_ArchivePath->SetText(appFolder.Path() + "\\letters");
-  ClickButton(*f.b_OK);
+  Press(*f.b_OK);
   EXPECT_TRUE(Closed());
   EXPECT_EQ(StoredInteger(SettingsKeyPath(), "Interval"), 180);
   EXPECT_TRUE(tarq::DirectoryExists(appFolder.Path() + "\\letters"));
@@ -692,15 +688,15 @@ TEST_F(MainWindowTest, ClicksAndKeyboardSelectionReapplyTheirRules) {
   auto& f = Open();
   // Archive letters: the path is enabled and disabled, never cleared.
   f.e_ArchivePath->SetText("C:\\letters");
-  ClickButton(*f.cb_Archive);
+  Press(*f.cb_Archive);
   EXPECT_TRUE(f.e_ArchivePath->Enabled());
   EXPECT_TRUE(f.b_Browse->Enabled());
-  ClickButton(*f.cb_Archive);
+  Press(*f.cb_Archive);
   EXPECT_FALSE(f.e_ArchivePath->Enabled());
   EXPECT_FALSE(f.b_Browse->Enabled());
   EXPECT_EQ(f.e_ArchivePath->Text(), "C:\\letters");
   // Authentication.
-  ClickButton(*f.cb_SMTPSecure);
+  Press(*f.cb_SMTPSecure);
   EXPECT_TRUE(f.e_SMTPID->Enabled());
   EXPECT_TRUE(f.e_SMTPPassword->Enabled());
   // A banned entry selected with the keyboard.
@@ -735,7 +731,7 @@ TEST_F(MainWindowTest, SaveAndDiscardLeaveListEditModeAndKeepTheWindowOpen) {
     f.lb_Lists->SetItemIndex(1);
     f.SetMode(true);
     ASSERT_EQ(f.b_OK->Text(), "&Save");
-    ClickButton(save ? *f.b_OK : *f.b_Cancel);
+    Press(save ? *f.b_OK : *f.b_Cancel);
     EXPECT_FALSE(f.ListEditMode());
     EXPECT_FALSE(Closed());
     EXPECT_FALSE(CloseAllowed());
@@ -765,12 +761,12 @@ TEST_F(MainWindowTest, EscInListEditModeOnlyDiscards) {
 
 TEST_F(MainWindowTest, HelpOpensTheHelpFileOnlyWhenItIsThere) {
   auto& f = Open();
-  ClickButton(*f.b_Help);
+  Press(*f.b_Help);
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(dialogs.calls.empty());
   const std::string helpFile = appFolder.Path() + "\\Help.hlp";
   CloseHandle(CreateFileA(helpFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
-  ClickButton(*f.b_Help);
+  Press(*f.b_Help);
   EXPECT_EQ(opened, std::vector<std::string>{helpFile});
 }
 
@@ -795,7 +791,7 @@ TEST_F(MainWindowTest, BrowseStartsAtAnExistingArchivePathAndTakesOnlyAChosenFol
     dialogs.calls.clear();
     f.e_ArchivePath->SetText(c.pathBefore);
     dialogs.browseAnswers.push_back(c.answer);
-    ClickButton(*f.b_Browse);
+    Press(*f.b_Browse);
     ASSERT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].kind, "browse");
     EXPECT_EQ(dialogs.calls[0].text, "Select a directory");

@@ -3,6 +3,7 @@
 // drives a real dialog.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -203,6 +205,42 @@ inline void ClickCentre(HWND window, int clicks = 1) {
   RECT client{};
   GetClientRect(window, &client);
   ClickAt(window, {client.right / 2, client.bottom / 2}, clicks);
+}
+
+// Presses a button or a check box as a person does with the mouse, the one way the
+// tests press one: the real pointer to its centre, the left button down and up
+// through the system's input queue, the messages of each handled until the button
+// has taken it (a modal window its press opens runs to its end meanwhile). A button
+// that is shown and enabled but does not go down lies under another window: the
+// test fails there. A disabled one takes the click as the screen does, with nothing.
+inline void Press(HWND button, const std::source_location& where = std::source_location::current()) {
+  RECT client{};
+  GetClientRect(button, &client);
+  POINT centre{client.right / 2, client.bottom / 2};
+  ClientToScreen(button, &centre);
+  SetCursorPos(centre.x, centre.y);
+  const auto sendButton = [](DWORD flag) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    SendInput(1, &input, sizeof(INPUT));
+  };
+  const auto pushed = [button] { return (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+  const bool takesClicks = IsWindowVisible(button) && IsWindowEnabled(button);
+  if (!IsWindowVisible(button)) ADD_FAILURE_AT(where.file_name(), where.line()) << "a press of a button nobody sees";
+  sendButton(MOUSEEVENTF_LEFTDOWN);
+  if (takesClicks && !PumpUntil(pushed, 2000))
+    ADD_FAILURE_AT(where.file_name(), where.line()) << "the button under the pointer did not go down";
+  sendButton(MOUSEEVENTF_LEFTUP);
+  if (takesClicks) {
+    PumpUntil([&] { return !IsWindow(button) || !pushed(); }, 2000);
+  } else {
+    PumpFor(50);
+  }
+}
+
+inline void Press(const ui::Window& button, const std::source_location& where = std::source_location::current()) {
+  Press(button.Handle(), where);
 }
 
 // Clicks the entry of a list box (the middle of its row).
