@@ -75,6 +75,7 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
   Press(*f.b_EditList);
   ASSERT_TRUE(f.ListEditMode());
   dialogs.inputAnswers.push_back("bob@example.org");
+  f.pc_List->ChangePage(2);
   Press(*f.b_Add);
   f.pc_List->SelectPage(0);
   f.e_From->SetText("changed@example.org");

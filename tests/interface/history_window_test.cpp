@@ -140,14 +140,15 @@ TEST_F(HistoryWindowTest, TheWindowsChangesRecordWhatTheyChangeAndTheToolTakesEa
          Press(*f.b_EditList);
          f.e_POPHost->SetText("pop.changed.example");
          t.dialogs.inputAnswers.push_back("carl@x.org");
-         Press(*f.b_Add);  // on the members page, which is not shown
+         f.pc_List->ChangePage(2);
+         Press(*f.b_Add);
          Press(*f.b_OK);
        },
        "Save the list news", {{ListKeyPath("news"), true}}},
       {"Import",
        [exported](HistoryWindowTest& t, tarq::test::MainFormProbe& f) {
          t.dialogs.browseAnswers.push_back(exported);
-         Press(*f.b_Import);  // the hidden button, as its press would
+         tarq::test::ReportClick(*f.b_Import);
        },
        "Import the settings from " + exported, {{tarq::store::ProductKeyPath(), true}}},
   };
@@ -182,7 +183,8 @@ TEST_F(HistoryWindowTest, ASaveTheWindowRefusesLeavesNoEntry) {
   SelectNews(f);
   Press(*f.b_EditList);
   dialogs.inputAnswers.push_back("carl@x.org");
-  Press(*f.b_Add);  // on the members page, which is not shown
+  f.pc_List->ChangePage(2);
+  Press(*f.b_Add);
   {
     // The service holds the member file longer than a save waits.
     tarq::test::HeldFile held(MemberFile("news"), tarq::test::HeldFile::Mode::Exclusive);
@@ -201,7 +203,8 @@ TEST_F(HistoryWindowTest, TheHistoryDialogShowsWhatARestoreWouldChangeAndItsRest
   Press(*f.b_EditList);
   f.e_POPHost->SetText("pop.changed.example");
   dialogs.inputAnswers.push_back("carl@x.org");
-  Press(*f.b_Add);  // on the members page, which is not shown
+  f.pc_List->ChangePage(2);
+  Press(*f.b_Add);
   Press(*f.b_OK);
   ASSERT_FALSE(f.ListEditMode());
   const Configuration saved = Now();

@@ -35,11 +35,13 @@ class KeyboardDialogsTest : public tarq::test::EditedListTest {};
 // entry (Restore follows), Alt+R asks to restore it, and Esc closes the dialog.
 TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
   auto& f = Open();
+  f.pc_Main->ChangePage(1);
   for (const char* name : {"news", "support"}) {
     dialogs.inputAnswers.push_back(name);
     Press(*f.b_AddList);
     Press(*f.b_Cancel);  // Discard
   }
+  f.pc_Main->ChangePage(0);
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   dialogs.confirmAnswers.push_back(false);
   const DWORD thread = GetCurrentThreadId();

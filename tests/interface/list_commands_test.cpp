@@ -57,10 +57,22 @@ class ListCommandsTest : public tarq::test::MainFormTest<> {
  protected:
   std::string ListsDirectory() const { return appFolder.Path() + "\\Lists\\"; }
 
-  // Add list with the name typed into the input box.
+  // Add list with the name typed into the input box, on the Lists page.
   void AddList(const std::string& name) {
     dialogs.inputAnswers.push_back(name);
+    form->pc_Main->ChangePage(1);
     Press(*form->b_AddList);
+  }
+
+  // Shows the page of the box, as a person clicks the tabs to reach its buttons: the
+  // list's members page, the banned addresses or the lists.
+  void ShowPageOf(const ListBox& box) {
+    if (&box == form->lb_Banned) {
+      form->pc_Main->ChangePage(2);
+      return;
+    }
+    form->pc_Main->ChangePage(1);
+    if (&box == form->lb_Members) form->pc_List->ChangePage(2);
   }
 
   // Selects a list with the keyboard, which runs Select list.
@@ -173,6 +185,7 @@ TEST_F(ListCommandsTest, ListsGetFilesOfTheirOwnAndDeletingKeepsTheFileAndRenumb
   auto& f = Open();
   AddList("news");
   dialogs.inputAnswers.push_back("a@example.org");
+  ShowPageOf(*f.lb_Members);
   Press(*f.b_Add);
   Press(*f.b_OK);  // Save
   ASSERT_FALSE(f.ListEditMode());
@@ -357,6 +370,7 @@ TEST_F(ListCommandsTest, EditVisitsSelectedEntriesTopToBottomAndKeepsWhatIsCance
     Select(box, {0, 1, 2, 4, 5});
     // Cancel, an empty text, blanks, a replacement with blanks round it, a plain one.
     dialogs.inputAnswers = {"A", std::nullopt, "", "   ", " e@x "};
+    ShowPageOf(box);
     Press(edit);
 
     std::vector<std::string> initials;
@@ -380,6 +394,7 @@ TEST_F(ListCommandsTest, AddAppendsTheTextAsTypedAndIgnoresBlankOnes) {
     if (!members) Press(*f.b_OK);
     ListBox& box = members ? static_cast<ListBox&>(*f.lb_Members) : *f.lb_Banned;
     Button& add = members ? *f.b_Add : *f.b_BannedAdd;
+    ShowPageOf(box);
     dialogs.calls.clear();
     for (const std::optional<std::string>& answer :
          {std::optional<std::string>{}, std::optional<std::string>{""}, std::optional<std::string>{" \t "},
@@ -405,6 +420,7 @@ TEST_F(ListCommandsTest, DeleteRemovesExactlyTheSelectedEntries) {
     dialogs.calls.clear();
     Select(box, {1, 3});
     dialogs.confirmAnswers.push_back(true);
+    ShowPageOf(box);
     Press(remove);
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(dialogs.calls[0].text, members ? "Delete the selected members?" : "Delete the selected addresses?");
@@ -442,6 +458,7 @@ TEST_F(ListCommandsTest, NoInAConfirmationChangesNothing) {
     const auto selected = box.SelectedIndices();
     ClearChangeSignal();
     dialogs.confirmAnswers.push_back(false);
+    ShowPageOf(box);
     Press(c.button(f));
     EXPECT_EQ(dialogs.calls.back().kind, "confirm");
     EXPECT_EQ(box.Items(), items);
@@ -490,6 +507,7 @@ TEST_F(ListCommandsTest, MemberCommandsWriteTheChangeSignalAndBannedCommandsDoNo
     const auto stored = FileBytes(file);
     dialogs.calls.clear();
     ClearChangeSignal();
+    ShowPageOf(box);
     c.run(f, dialogs);
     EXPECT_EQ(dialogs.calls.size(), 1u);
     EXPECT_EQ(ChangeSignalled(), c.members);
@@ -621,6 +639,7 @@ TEST_F(ListCommandsTest, DiscardKeepsTypedValuesVisibleAndTheStoredListUnchanged
   AddList("news");
   f.e_From->SetText("typed@example.org");
   dialogs.inputAnswers.push_back("typed-member");
+  ShowPageOf(*f.lb_Members);
   Press(*f.b_Add);
   ClearChangeSignal();
   Press(*f.b_Cancel);  // Discard
@@ -664,6 +683,7 @@ TEST_F(ListCommandsTest, AFailedSaveShowsThePathAndStaysInListEditModeWithoutSig
   Press(*f.b_OK);
   Press(*f.b_EditList);
   dialogs.inputAnswers.push_back("a@example.org");
+  ShowPageOf(*f.lb_Members);
   Press(*f.b_Add);
   const std::string file = ListsDirectory() + "news (0).txt";
   // A reader that lets others read but not replace the file (a backup, say): the
@@ -855,8 +875,8 @@ TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox
   auto& f = Open(&real);
   f.lb_Lists->SetItems({"news"});
   SelectList(0);
-  Press(*f.b_EditList);
   f.pc_Main->ChangePage(1);
+  Press(*f.b_EditList);
   f.pc_List->ChangePage(2);
 
   std::vector<std::string> messageTexts;
@@ -939,7 +959,7 @@ TEST_F(ListCommandsTest, SettingsResetAlsoResetsTheShownList) {
   f.e_From->SetText("x");
   ASSERT_TRUE(tarq::store::RegistryKey::DeleteTree(ProductKeyPath()));
   dialogs.browseAnswers.push_back(appFolder.Path() + "\\no such folder");
-  Press(*f.b_Import);
+  tarq::test::ReportClick(*f.b_Import);
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   EXPECT_EQ(f.lb_Lists->Count(), 0);
   EXPECT_EQ(f.lb_Members->Count(), 0);
@@ -1075,6 +1095,7 @@ TEST_F(ListCommandsTest, AddListThroughTheRealInputBoxAndARefusalInTheRealMessag
       tarq::test::PressDialogButton(dialog, IDOK);
     };
   };
+  f.pc_Main->ChangePage(1);
   {
     tarq::test::DialogDriver driver("Vardel Quorin", typeName("news"));
     Press(*f.b_AddList);

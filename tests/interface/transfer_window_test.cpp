@@ -106,18 +106,10 @@ class TransferWindowTest : public tarq::test::MainFormTest<> {
     ASSERT_TRUE(tarq::ForceDirectories(listsFolder));
   }
 
-  // The hidden button pressed as Windows reports a click, through its parent's
-  // window procedure, where an escaping error ends in the error box.
-  void Press(Button& button) {
-    SendMessageA(GetParent(button.Handle()), WM_COMMAND,
-                 MAKEWPARAM(GetDlgCtrlID(button.Handle()), BN_CLICKED), reinterpret_cast<LPARAM>(button.Handle()));
-    PumpFor(20);
-  }
-
-  // Chooses the folder in the next folder browser and presses the button.
+  // Chooses the folder in the next folder browser and presses the hidden button.
   void PressChoosing(Button& button, std::optional<std::string> folder) {
     dialogs.browseAnswers.push_back(std::move(folder));
-    Press(button);
+    tarq::test::ReportClick(button);
   }
 
   void ExpectShows(const tarq::store::GlobalSettings& settings) {

@@ -209,16 +209,28 @@ inline void ClickCentre(HWND window, int clicks = 1) {
 
 // Presses a button or a check box as a person does with the mouse, the one way the
 // tests press one: the real pointer to its centre, the left button down and up
-// through the system's input queue, the messages of each handled until the button
-// has taken it (a modal window its press opens runs to its end meanwhile). A button
-// that is shown and enabled but does not go down lies under another window: the
-// test fails there. A disabled one takes the click as the screen does, with nothing.
+// through the system's input queue, then a wait until the button has gone down and
+// come up again (a modal window its press opens runs to its end meanwhile). The
+// button's messages are handled here when it is this thread's; a dialog driver's
+// thread only waits while the dialog's thread takes them. A button that is shown
+// and enabled but does not go down lies under another window: the test fails at
+// the caller's line. A disabled one takes the click as the screen does, with nothing.
 inline void Press(HWND button, const std::source_location& where = std::source_location::current()) {
   RECT client{};
   GetClientRect(button, &client);
   POINT centre{client.right / 2, client.bottom / 2};
   ClientToScreen(button, &centre);
   SetCursorPos(centre.x, centre.y);
+  const bool ownThread = GetWindowThreadProcessId(button, nullptr) == GetCurrentThreadId();
+  const auto waitUntil = [ownThread](const std::function<bool()>& condition, int timeoutMs) {
+    if (ownThread) return PumpUntil(condition, timeoutMs);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      Sleep(5);
+    }
+    return true;
+  };
   const auto sendButton = [](DWORD flag) {
     INPUT input{};
     input.type = INPUT_MOUSE;
@@ -229,13 +241,13 @@ inline void Press(HWND button, const std::source_location& where = std::source_l
   const bool takesClicks = IsWindowVisible(button) && IsWindowEnabled(button);
   if (!IsWindowVisible(button)) ADD_FAILURE_AT(where.file_name(), where.line()) << "a press of a button nobody sees";
   sendButton(MOUSEEVENTF_LEFTDOWN);
-  if (takesClicks && !PumpUntil(pushed, 2000))
+  if (takesClicks && !waitUntil(pushed, 2000))
     ADD_FAILURE_AT(where.file_name(), where.line()) << "the button under the pointer did not go down";
   sendButton(MOUSEEVENTF_LEFTUP);
   if (takesClicks) {
-    PumpUntil([&] { return !IsWindow(button) || !pushed(); }, 2000);
+    waitUntil([&] { return !IsWindow(button) || !pushed(); }, 2000);
   } else {
-    PumpFor(50);
+    waitUntil([] { return false; }, 50);
   }
 }
 
@@ -419,8 +431,24 @@ class DialogDriver {
   std::thread thread_;
 };
 
-inline void PressDialogButton(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+// A hidden button (the main window's Export and Import, which no person sees) taken
+// as pressed the way Windows reports a click: BN_CLICKED through its parent's window
+// procedure, where an escaping error ends in the error box. No pointer can reach it.
+inline void ReportClick(const ui::Window& button) {
+  SendMessageA(GetParent(button.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(button.Handle()), BN_CLICKED),
+               reinterpret_cast<LPARAM>(button.Handle()));
+  PumpFor(20);
+}
+
+// Presses the button of a dialog by its id (IDOK, IDCANCEL, ...).
+inline void PressDialogButton(HWND dialog, int id,
+                              const std::source_location& where = std::source_location::current()) {
+  const HWND button = GetDlgItem(dialog, id);
+  if (button == nullptr) {
+    ADD_FAILURE_AT(where.file_name(), where.line()) << "the dialog has no button " << id;
+    return;
+  }
+  Press(button, where);
 }
 
 // What the system sends a per-monitor aware window that moves to a screen of another
