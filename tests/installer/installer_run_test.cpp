@@ -37,10 +37,9 @@ namespace {
 
 using tarq::MakeFont;
 using tarq::SelectedObject;
-using tarq::UniqueBitmap;
 using tarq::UniqueFont;
-using tarq::UniqueMemoryDc;
 using tarq::test::CaptureScreen;
+using tarq::test::RunningProgram;
 using tarq::fixtures::NowMilliseconds;
 namespace fs = std::filesystem;
 
@@ -301,45 +300,6 @@ std::vector<LogLine> ReadLog(const fs::path& path) {
   return log;
 }
 
-class Process {
- public:
-  Process() = default;
-  Process(const Process&) = delete;
-  Process& operator=(const Process&) = delete;
-  ~Process() {
-    if (info_.hProcess == nullptr) return;
-    if (Running()) TerminateProcess(info_.hProcess, 1);
-    WaitForSingleObject(info_.hProcess, 5000);
-    CloseHandle(info_.hProcess);
-    CloseHandle(info_.hThread);
-  }
-
-  bool Start(std::string commandLine, const std::string& directory, const char* desktop) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string desktopName = desktop != nullptr ? desktop : "";
-    startup.lpDesktop = desktop != nullptr ? desktopName.data() : nullptr;
-    return tarq::test::StartProcess(nullptr, commandLine, FALSE, 0, directory.c_str(), startup, info_) != FALSE;
-  }
-  bool Running() const { return WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT; }
-  bool WaitForEnd(DWORD milliseconds) const {
-    return WaitForSingleObject(info_.hProcess, milliseconds) == WAIT_OBJECT_0;
-  }
-  void Terminate() const {
-    TerminateProcess(info_.hProcess, 1);
-    WaitForEnd(5000);
-  }
-  DWORD ExitCode() const {
-    DWORD code = STILL_ACTIVE;
-    GetExitCodeProcess(info_.hProcess, &code);
-    return code;
-  }
-  DWORD Id() const { return info_.dwProcessId; }
-
- private:
-  PROCESS_INFORMATION info_{};
-};
-
 std::string WindowText(HWND window) {
   char text[256]{};
   GetWindowTextA(window, text, sizeof text);
@@ -471,7 +431,7 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
   outcome.workDirectory = paths.work.string();
   if (!Prepare(scenario, paths, outcome.problem)) return outcome;
 
-  Process interfaceProcess;
+  RunningProgram interfaceProcess;
   if (scenario.withInterface) {
     const fs::path program = paths.interfaceFolder / fs::path(WindowsPath(TARQ_INTERFACE_PROGRAM)).filename();
     if (!interfaceProcess.Start("\"" + program.string() + "\"", paths.interfaceFolder.string(), desktopForProcesses)) {
@@ -487,14 +447,14 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
     }
   }
 
-  Process secondInterface;
-  std::vector<std::unique_ptr<Process>> decoys;
+  RunningProgram secondInterface;
+  std::vector<std::unique_ptr<RunningProgram>> decoys;
   if (scenario.withSecondInterfaceAndDecoy) {
     const std::string program =
         "\"" + (paths.interfaceFolder / fs::path(WindowsPath(TARQ_INTERFACE_PROGRAM)).filename()).string() + "\"";
     bool started = secondInterface.Start(program, paths.interfaceFolder.string(), desktopForProcesses);
     for (const Decoy& decoy : kDecoys) {
-      decoys.push_back(std::make_unique<Process>());
+      decoys.push_back(std::make_unique<RunningProgram>());
       started = started && decoys.back()->Start(program + " " + decoy.windowClass + " " + decoy.title,
                                                 paths.interfaceFolder.string(), desktopForProcesses);
     }
@@ -518,7 +478,7 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
 
   std::string commandLine = "\"" + (paths.application / "TarqQuorinSetup.exe").string() + "\"";
   if (!scenario.arguments.empty()) commandLine += " " + scenario.arguments;
-  Process installer;
+  RunningProgram installer;
   outcome.startedAt = NowMilliseconds();
   if (!installer.Start(commandLine, paths.work.string(), desktopForProcesses)) {
     outcome.problem = "cannot start the installer";
@@ -606,6 +566,12 @@ Outcome Run(const Scenario& scenario, HDESK desktop, const std::string& desktopN
   return outcome;
 }
 
+// A desktop of the cases': CloseDesktop.
+struct DesktopCloser {
+  void operator()(HDESK desktop) const { CloseDesktop(desktop); }
+};
+using UniqueDesktop = std::unique_ptr<std::remove_pointer_t<HDESK>, DesktopCloser>;
+
 // Holds a thread on a desktop from before its first case starts until its last case
 // ends. Its explorer, which Wine starts for the first window there, is then up
 // before the cases need it, and the desktop always has someone on it.
@@ -665,13 +631,13 @@ class ScenarioRuns : public testing::Environment {
       }
       std::vector<std::unique_ptr<DesktopKeeper>> keepers;
       for (const auto& [name, desktop] : desktops_) {
-        if (desktop != nullptr && std::find(desktopNames.begin(), desktopNames.end(), name) != desktopNames.end())
-          keepers.push_back(std::make_unique<DesktopKeeper>(desktop));
+        if (desktop && std::find(desktopNames.begin(), desktopNames.end(), name) != desktopNames.end())
+          keepers.push_back(std::make_unique<DesktopKeeper>(desktop.get()));
       }
       for (std::size_t index = 0; index < phase.size(); ++index) {
         const Scenario scenario = phase[index];
         const std::string desktopName = desktopNames[index];
-        const HDESK desktop = desktops_.at(desktopName);
+        const HDESK desktop = DesktopNamed(desktopName);
         outcomes()[scenario.name] = std::async(std::launch::async, [scenario, desktop, desktopName] {
                                       Outcome outcome = Run(scenario, desktop, desktopName);
                                       std::error_code error;
@@ -684,11 +650,7 @@ class ScenarioRuns : public testing::Environment {
     }
   }
 
-  void TearDown() override {
-    for (auto& [name, desktop] : desktops_) {
-      if (desktop != nullptr) CloseDesktop(desktop);
-    }
-  }
+  void TearDown() override { desktops_.clear(); }
 
   static const Outcome& Of(const std::string& name) { return outcomes().at(name).get(); }
 
@@ -701,11 +663,17 @@ class ScenarioRuns : public testing::Environment {
   std::string NewDesktop() {
     const std::string name =
         "tarq-installer-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(desktops_.size());
-    desktops_[name] = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    desktops_[name] = UniqueDesktop(CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr));
     return name;
   }
 
-  std::map<std::string, HDESK> desktops_{{"", nullptr}};  // "" is the visible desktop
+  // The desktop of the name; nullptr for "", the visible desktop.
+  HDESK DesktopNamed(const std::string& name) const {
+    const auto found = desktops_.find(name);
+    return found == desktops_.end() ? nullptr : found->second.get();
+  }
+
+  std::map<std::string, UniqueDesktop> desktops_;  // the desktops made for the cases
 };
 
 testing::Environment* const scenarioRuns = testing::AddGlobalTestEnvironment(new ScenarioRuns);
@@ -932,31 +900,15 @@ std::vector<std::uint32_t> LabelArea(const std::vector<std::uint32_t>& windowPix
 std::vector<std::uint32_t> RenderedLabel(const std::string& text) {
   const int width = kLabelArea.right - kLabelArea.left;
   const int height = kLabelArea.bottom - kLabelArea.top;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const UniqueMemoryDc memory(CreateCompatibleDC(nullptr));
-  const UniqueBitmap bitmap(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const tarq::test::PixelCanvas canvas(width, height);
   const UniqueFont font = MakeFont("Tahoma", 13);
-  std::vector<std::uint32_t> pixels;
-  {
-    const SelectedObject drawnOn(memory.get(), bitmap.get());
-    const SelectedObject withFont(memory.get(), font.get());
-    RECT rect{0, 0, width, height};
-    FillRect(memory.get(), &rect, GetSysColorBrush(COLOR_BTNFACE));
-    SetTextColor(memory.get(), GetSysColor(COLOR_BTNTEXT));
-    SetBkColor(memory.get(), GetSysColor(COLOR_BTNFACE));
-    DrawTextA(memory.get(), text.c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
-    GdiFlush();
-    pixels.assign(static_cast<const std::uint32_t*>(bits), static_cast<const std::uint32_t*>(bits) + width * height);
-  }
-  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
-  return pixels;
+  const SelectedObject withFont(canvas.Dc(), font.get());
+  RECT rect{0, 0, width, height};
+  FillRect(canvas.Dc(), &rect, GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(canvas.Dc(), GetSysColor(COLOR_BTNTEXT));
+  SetBkColor(canvas.Dc(), GetSysColor(COLOR_BTNFACE));
+  DrawTextA(canvas.Dc(), text.c_str(), -1, &rect, DT_LEFT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+  return canvas.Pixels();
 }
 
 std::size_t DifferingPixels(std::vector<std::uint32_t> shown, const std::vector<std::uint32_t>& expected) {
@@ -1006,14 +958,13 @@ TEST(InstallerProgram, IsAWindowsProgramWithItsVersionAndManifest) {
   EXPECT_EQ(fixed->dwFileVersionMS, MAKELONG(0, 1));  // 1.0
   EXPECT_EQ(fixed->dwFileVersionLS, MAKELONG(0, 0));  // .0.0
 
-  HMODULE resources =
-      LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  const tarq::UniqueLibrary resources(
+      LoadLibraryExA(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
   ASSERT_NE(resources, nullptr);
-  HRSRC manifest = FindResourceA(resources, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
+  HRSRC manifest = FindResourceA(resources.get(), MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));  // RT_MANIFEST
   ASSERT_NE(manifest, nullptr) << "no manifest with the id 1";
-  const std::string text(static_cast<const char*>(LockResource(LoadResource(resources, manifest))),
-                         SizeofResource(resources, manifest));
-  FreeLibrary(resources);
+  const std::string text(static_cast<const char*>(LockResource(LoadResource(resources.get(), manifest))),
+                         SizeofResource(resources.get(), manifest));
   EXPECT_NE(text.find("name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\""), std::string::npos) << text;
   // Unelevated, its quit message to the elevated interface would be dropped.
   EXPECT_NE(text.find("<requestedExecutionLevel level=\"requireAdministrator\""), std::string::npos) << text;

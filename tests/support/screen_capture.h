@@ -12,32 +12,58 @@
 
 namespace tarq::test {
 
+// A 32-bit bitmap of its own device context to draw into or copy the screen into,
+// whose pixels read back as CaptureScreen gives them.
+class PixelCanvas {
+ public:
+  PixelCanvas(int width, int height)
+      : width_(width),
+        height_(height),
+        memory_(CreateCompatibleDC(nullptr)),
+        bitmap_(Bitmap(memory_.get(), width, height, bits_)),
+        drawnOn_(memory_.get(), bitmap_.get()) {}
+  PixelCanvas(const PixelCanvas&) = delete;
+  PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+  HDC Dc() const { return memory_.get(); }
+  std::vector<std::uint32_t> Pixels() const {
+    if (bits_ == nullptr) return {};
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits_);
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    std::vector<std::uint32_t> pixels(first, first + count);
+    for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
+    return pixels;
+  }
+
+ private:
+  static HBITMAP Bitmap(HDC dc, int width, int height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // top-down: row 0 is the top
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  }
+
+  int width_;
+  int height_;
+  void* bits_ = nullptr;
+  UniqueMemoryDc memory_;
+  UniqueBitmap bitmap_;
+  SelectedObject drawnOn_;
+};
+
 inline std::vector<std::uint32_t> CaptureScreen(const RECT& rect) {
   const int width = rect.right - rect.left;
   const int height = rect.bottom - rect.top;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(std::max(width, 0)) *
-                                    static_cast<std::size_t>(std::max(height, 0)));
-  if (pixels.empty()) return pixels;
+  if (width <= 0 || height <= 0) return {};
+  const PixelCanvas canvas(width, height);
   const WindowDc screen(nullptr);
-  const UniqueMemoryDc memory(CreateCompatibleDC(screen.Get()));
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  const UniqueBitmap bitmap(CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!bitmap) return pixels;
-  {
-    const SelectedObject drawnOn(memory.get(), bitmap.get());
-    BitBlt(memory.get(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY);
-    GdiFlush();
-    std::copy_n(static_cast<const std::uint32_t*>(bits), pixels.size(), pixels.begin());
-  }
-  for (std::uint32_t& pixel : pixels) pixel &= 0xFFFFFF;
-  return pixels;
+  BitBlt(canvas.Dc(), 0, 0, width, height, screen.Get(), rect.left, rect.top, SRCCOPY);
+  return canvas.Pixels();
 }
 
 // A colour as a pixel of CaptureScreen.
