@@ -17,10 +17,10 @@
 namespace {
 
 using tarq::store::ListKeyPath;
-using tarq::test::Press;
 using tarq::test::ClickListEntry;
 using tarq::test::ConfigToolTest;
 using tarq::test::FileBytes;
+using tarq::test::Press;
 using tarq::test::ToolRun;
 using Lines = std::vector<std::string>;
 

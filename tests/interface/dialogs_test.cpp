@@ -17,10 +17,10 @@
 namespace {
 
 using namespace tarq::ui;
-using tarq::test::Press;
 using tarq::test::ChildTexts;
 using tarq::test::DialogDriver;
 using tarq::test::FindChild;
+using tarq::test::Press;
 using tarq::test::PressDialogButton;
 using tarq::test::WindowText;
 

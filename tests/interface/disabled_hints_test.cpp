@@ -23,8 +23,8 @@
 namespace {
 
 using namespace tarq::ui;
-using tarq::test::Press;
 using tarq::test::Place;
+using tarq::test::Press;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
 

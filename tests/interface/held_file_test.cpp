@@ -27,10 +27,10 @@ namespace {
 
 using namespace tarq::ui;
 using tarq::store::ListKeyPath;
-using tarq::test::Press;
 using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
 using tarq::test::HeldFile;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::Utf16WithMark;
 using tarq::test::WriteFileBytes;

@@ -26,9 +26,9 @@ namespace {
 using tarq::store::ListKeyPath;
 using tarq::store::RecordedKey;
 using tarq::store::SettingsKeyPath;
-using tarq::test::Press;
 using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
+using tarq::test::Press;
 using Lines = std::vector<std::string>;
 
 class HistoryWindowTest : public tarq::test::MainFormTest<tarq::test::HistoryTest> {

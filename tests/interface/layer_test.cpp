@@ -16,8 +16,8 @@
 namespace {
 
 using namespace tarq::ui;
-using tarq::test::Press;
 using tarq::test::Place;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
