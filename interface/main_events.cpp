@@ -95,6 +95,7 @@ struct Tform_MainForm::Handlers {
     // as meant.
     auto unstorable = form.UnmappableText<GlobalSettings>();
     if (!unstorable) unstorable = form.NumberProblem<GlobalSettings>();
+    if (!unstorable) unstorable = form.MemoTooLongByItsText<GlobalSettings>();
     if (unstorable) {
       form.ShowFieldProblem(*unstorable);
       return;

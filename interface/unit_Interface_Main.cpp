@@ -148,6 +148,7 @@ void Tform_MainForm::Save() {
   if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
     auto problem = UnmappableText<store::MailingList>();
     if (!problem) problem = NumberProblem<store::MailingList>();
+    if (!problem) problem = MemoTooLongByItsText<store::MailingList>();
     if (!problem) {
       TakeListFromControls();
       problem = TooLongValue(list_, listGiven_.UntouchedValues());

@@ -166,11 +166,15 @@ class Tform_MainForm : public Form, private MainControls {
   // whose typed text is not stored as meant (digits with other characters around
   // them, or a number the configuration check calls an error: a port outside
   // 1-65535; a text without a digit stores the field's default); and a value too
-  // long for the registry.
+  // long for the registry: first a memo whose text alone is too long for it (its
+  // displayed lines, which the record takes, cost a query each: seconds for a text of
+  // megabytes), then every value as the record would store it.
   template <typename Record>
   std::optional<FieldProblem> UnmappableText() const;
   template <typename Record>
   std::optional<FieldProblem> NumberProblem() const;
+  template <typename Record>
+  std::optional<FieldProblem> MemoTooLongByItsText() const;
   template <typename Record>
   std::optional<FieldProblem> TooLongValue(const Record& record, const store::StoredValues& unchanged) const;
   // The control that shows the record's field.
