@@ -117,11 +117,12 @@ class Tform_MainForm : public Form, private MainControls {
   // The shown list between the store and the controls (the list pages, the member
   // box and MembersFile). The members live in the record and the member box draws
   // them from there; every other field lives in its control and is taken into the
-  // record before a save. LoadList shows what it read also when it fails. SaveList
-  // merges the member box into a member file that the service changed meanwhile and
-  // then shows the merged list; it gives what the person is to be told of that, or
-  // nothing. The change is recorded in `history` first (the list's key and member
-  // file); the benchmark saves without it to show what the history costs.
+  // record before a save. LoadList shows the list as its key holds it (a value it
+  // lacks at its default), and what it read when it fails. SaveList merges the member
+  // box into a member file that the service changed meanwhile and then shows the
+  // merged list; it gives what the person is to be told of that, or nothing. The
+  // change is recorded in `history` first (the list's key and member file); the
+  // benchmark saves without it to show what the history costs.
   void ResetList();
   void ApplyNewListTexts();
   // The fields of a new list made like another (store::ReadListLike): `stored` holds
