@@ -190,8 +190,10 @@ ControlInputs Tform_MainForm::RuleInputs() const {
 void Tform_MainForm::UpdateControls() {
   const ControlStates states = EvaluateControlStates(RuleInputs());
   pc_List->SetVisible(states.listPagesVisible);
-  b_OK->SetText(states.okCaption);
-  b_Cancel->SetText(states.cancelCaption);
+  // A button paints itself at once when its caption is set (under Wine), also to the
+  // caption it has.
+  if (b_OK->Text() != states.okCaption) b_OK->SetText(states.okCaption);
+  if (b_Cancel->Text() != states.cancelCaption) b_Cancel->SetText(states.cancelCaption);
   for (const ControlState& state : states.enabled) state.control.Of(*this)->SetEnabled(state.enabled);
   KeepKeyboardFocus();
 }
