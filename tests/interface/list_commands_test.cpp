@@ -847,6 +847,38 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   EXPECT_FALSE(ChangeSignalled());
 }
 
+// A text of megabytes pasted into a memo is refused at Save from its text alone, by
+// the fewest bytes its displayed lines could take; nothing is stored.
+TEST_F(ListCommandsTest, AMemoOfMegabytesIsRefusedAtSaveByTheBytesItsTextNeedsAtLeast) {
+  auto& f = NewsWithMembers({});
+  f.b_EditList->Click();
+  const auto before = ReadRaw(ListKeyPath("news"), "Signature");
+  // Of each line, the 15 characters "words,"and"more" are neither blanks nor line
+  // breaks: together some thousand lines more than a value holds.
+  const std::wstring line = L"words\t,\"and\" more\r\n";
+  const std::size_t lines = tarq::store::kMaxTextValueBytes / 15 + 1000;
+  std::wstring text;
+  for (std::size_t i = 0; i < lines; ++i) text += line;
+  const std::size_t kept = lines * 15;
+  f.pc_Main->ChangePage(1);
+  f.pc_List->ChangePage(4);
+  f.m_Signature->SetText("");
+  f.m_Signature->Focus();
+  ASSERT_TRUE(tarq::test::PasteText(text));
+  ASSERT_EQ(f.m_Signature->WideText().size(), text.size()) << "the paste was cut";
+  f.pc_List->ChangePage(0);
+  ClearChangeSignal();
+  f.b_OK->Click();
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"The field \"Signature\" is too long to be stored: it would "
+                                                         "take at least " + std::to_string(kept + 1) +
+                                                         " bytes of the registry, where a value holds at most 1048576"});
+  EXPECT_TRUE(f.ListEditMode());
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 4);
+  EXPECT_EQ(GetFocus(), f.m_Signature->Handle());
+  EXPECT_EQ(ReadRaw(ListKeyPath("news"), "Signature"), before);
+  EXPECT_FALSE(ChangeSignalled());
+}
+
 // A member typed into the real input box: a character the code page cannot carry is
 // refused there, in a message over the box, and the box stays open to correct it.
 TEST_F(ListCommandsTest, AMemberTheCodePageCannotCarryIsRefusedInTheRealInputBox) {
