@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "TarqCommon.h"
 #include "control_rules.h"
 #include "controls.h"
 #include "dialogs.h"
@@ -40,9 +41,9 @@ inline constexpr char kNoApplicationDirectory[] =
 // A stored password that this program cannot decipher shows as an empty field with
 // this cue banner in it and this hint.
 inline constexpr wchar_t kUnreadablePasswordCue[] = L"Unreadable; kept unless you type a new one";
-inline constexpr char kUnreadablePasswordHint[] =
-    "The stored password cannot be read with this program's key: it was stored by a program built with another key "
-    "or offset, typed in by hand, or damaged. It is kept as it is unless you type a new one.";
+inline const std::string kUnreadablePasswordHint = std::string("The stored password ") + kUnreadablePasswordText +
+                                                   ": " + kUnreadablePasswordReason +
+                                                   ". It is kept as it is unless you type a new one.";
 
 struct MainFormOptions {
   // Nothing: the directory of the executable, as the system tells it (empty when
