@@ -2,10 +2,10 @@
 // the real member box, shown and painted), SaveList from the window, Delete members
 // with every second one of the first 100,000 selected, finding the last member from
 // the first (a text, a pattern) and a screen reader's questions to the member box,
-// for lists of 100,000 and 1,000,000 members; beside them the floors of the same
-// work done the plainest way (read the file's bytes and split them into lines; write
-// the same bytes to a new file, also with the flush the store does), and the peak
-// memory of a window that shows the big list.
+// for lists of 100,000 and 1,000,000 members; beside them the floors of the same work
+// done the plainest way (read the file's bytes and split them into lines; write the
+// same bytes to a new file, also with the flush the store does); Save of a memo too
+// long for the registry; and the peak memory of a window that shows the big list.
 //
 //   list_window_bench            runs everything and prints the figures and ratios
 //   list_window_bench --peak     (run by the above) starts a window, selects the big
@@ -75,7 +75,14 @@ class YesDialogs : public Dialogs {
  public:
   std::optional<std::string> InputBox(std::string_view, std::string_view) override { return findText; }
   std::optional<std::string> findText;
-  void ShowMessage(std::string_view text) override { std::printf("unexpected message: %.*s\n", int(text.size()), text.data()); }
+  bool messageExpected = false;
+  std::string message;
+  void ShowMessage(std::string_view text) override {
+    if (messageExpected)
+      message = text;
+    else
+      std::printf("unexpected message: %.*s\n", int(text.size()), text.data());
+  }
   bool Confirm(std::string_view) override { return true; }
   std::optional<std::string> BrowseForFolder(std::string_view, std::string_view) override { return std::nullopt; }
 };
@@ -238,6 +245,36 @@ Timing Measure(MainFormProbe& form, YesDialogs& dialogs, std::size_t count) {
   return timing;
 }
 
+// A text too long for a registry value in the signature memo, of about twice and
+// four times the most a value holds, in lines wider than the memo: Save refuses it,
+// from the moment it is pressed to the message. Beside it, how long the memo took the
+// text (WM_SETTEXT, as a paste gives it).
+void MeasureTooLongMemo(MainFormProbe& form, YesDialogs& dialogs) {
+  SelectList(form, IndexOf(form, ListName(kCounts[0])));
+  form.pc_List->ChangePage(4);
+  std::printf("a memo too long for the registry, refused at Save:\n");
+  for (const std::size_t megabytes : {2, 4}) {
+    std::wstring text;
+    for (int word = 0; text.size() < megabytes * tarq::store::kMaxTextValueBytes; ++word)
+      text += L"w" + std::to_wstring(word) + (word % 12 == 11 ? L"\r\n" : L" ");
+    form.b_EditList->Click();
+    const auto set = Clock::now();
+    SetWindowTextW(form.m_Signature->Handle(), text.c_str());
+    const double taken = Seconds(set);
+    dialogs.messageExpected = true;
+    dialogs.message.clear();
+    const auto save = Clock::now();
+    form.b_OK->Click();
+    const double refused = Seconds(save);
+    dialogs.messageExpected = false;
+    if (dialogs.message.find("too long") == std::string::npos) std::printf("  the text was not refused\n");
+    form.b_Cancel->Click();  // Discard
+    std::printf("  %zu MB of text   refused in %8.1f ms   (the memo took the text in %.1f ms)\n", megabytes,
+                refused * 1e3, taken * 1e3);
+  }
+  form.m_Signature->SetText("");
+}
+
 // Run in a fresh process, so that no earlier work has raised the peaks.
 int MeasurePeak() {
   YesDialogs dialogs;
@@ -304,6 +341,7 @@ int main(int argc, char** argv) {
     auto form = OpenWindow(dialogs);
     small = Measure(*form, dialogs, kCounts[0]);
     big = Measure(*form, dialogs, kCounts[1]);
+    MeasureTooLongMemo(*form, dialogs);
   }
   std::printf("1,000,000 / 100,000:  Select list %.1fx (floor %.1fx)   SaveList %.1fx (floor %.1fx)   "
               "Delete members %.1fx   Typed letter %.1fx   Find a text %.1fx\n",

@@ -124,8 +124,10 @@ void Tform_MainForm::AddCheckedList(const std::string& name, std::string what, c
 }
 
 void Tform_MainForm::LoadList(const std::string& name) {
-  // A value the key lacks leaves what its control holds.
-  TakeListFromControls();
+  // Read over a reset record, so that a value the key lacks shows its default; the
+  // fields and the member box are shown once, from what was read.
+  store::ResetList(list_);
+  ForgetReadMembers({});
   store::StoredValues stored;
   try {
     const store::MembersRead read =

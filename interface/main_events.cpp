@@ -95,6 +95,7 @@ struct Tform_MainForm::Handlers {
     // as meant.
     auto unstorable = form.UnmappableText<GlobalSettings>();
     if (!unstorable) unstorable = form.NumberProblem<GlobalSettings>();
+    if (!unstorable) unstorable = form.MemoTooLongByItsText<GlobalSettings>();
     if (unstorable) {
       form.ShowFieldProblem(*unstorable);
       return;
@@ -166,8 +167,9 @@ struct Tform_MainForm::Handlers {
   // ---- Lists ----
 
   static void lb_ListsClick(Tform_MainForm& form) {
-    form.ResetList();
-    if (const int selected = form.lb_Lists->ItemIndex(); selected >= 0) {
+    if (const int selected = form.lb_Lists->ItemIndex(); selected < 0) {
+      form.ResetList();
+    } else {
       try {
         form.LoadList(form.lb_Lists->Item(selected));
       } catch (...) {

@@ -4,6 +4,7 @@
 // the pages. A labelled edit shows a text, a number or a password; a check box a
 // flag; a list box or a memo a list of texts (a memo as its lines). The row's member
 // gives the control as its own kind, and the row's field the field as its own type.
+#include <algorithm>
 #include <stdexcept>
 #include <type_traits>
 
@@ -154,6 +155,28 @@ std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem() cons
   return problem;
 }
 
+// A memo is stored as the comma text of its displayed lines, in the ANSI code page:
+// every character of its text but the blanks and line breaks stands there at least
+// once, so those characters alone give the fewest bytes the value can take.
+template <typename Record>
+std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::MemoTooLongByItsText() const {
+  std::optional<FieldProblem> problem;
+  ForEachShown<Record>([&](const Shown<Record>& shown) {
+    if (problem || !shown.row.control.template Is<Memo>()) return;
+    const Window& memo = *shown.row.control.Of(*this);
+    if (GivenOf<Record>().Untouched(memo)) return;
+    const std::string text = AnsiFromWide(memo.WideText());
+    const std::size_t fewest =
+        1 + static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+          return c != ' ' && c != '\t' && c != '\r' && c != '\n';
+        }));
+    if (fewest > store::kMaxTextValueBytes)
+      problem = FieldProblem{&shown.row, store::TooLongValueMessage(FieldSubject(FieldNameOf(shown.row)), fewest,
+                                                                    store::ByteCount::AtLeast)};
+  });
+  return problem;
+}
+
 // A memo is stored as the comma text of its displayed lines, which may take more
 // bytes than its text.
 template <typename Record>
@@ -197,6 +220,9 @@ template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::UnmappableT
 template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::UnmappableText<store::MailingList>() const;
 template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem<store::GlobalSettings>() const;
 template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::NumberProblem<store::MailingList>() const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::MemoTooLongByItsText<store::GlobalSettings>()
+    const;
+template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::MemoTooLongByItsText<store::MailingList>() const;
 template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::TooLongValue(const store::GlobalSettings&,
                                                                                   const store::StoredValues&) const;
 template std::optional<Tform_MainForm::FieldProblem> Tform_MainForm::TooLongValue(const store::MailingList&,

@@ -148,6 +148,7 @@ void Tform_MainForm::Save() {
   if (const int selected = lb_Lists->ItemIndex(); selected >= 0) {
     auto problem = UnmappableText<store::MailingList>();
     if (!problem) problem = NumberProblem<store::MailingList>();
+    if (!problem) problem = MemoTooLongByItsText<store::MailingList>();
     if (!problem) {
       TakeListFromControls();
       problem = TooLongValue(list_, listGiven_.UntouchedValues());
@@ -189,8 +190,10 @@ ControlInputs Tform_MainForm::RuleInputs() const {
 void Tform_MainForm::UpdateControls() {
   const ControlStates states = EvaluateControlStates(RuleInputs());
   pc_List->SetVisible(states.listPagesVisible);
-  b_OK->SetText(states.okCaption);
-  b_Cancel->SetText(states.cancelCaption);
+  // A button paints itself at once when its caption is set (under Wine), also to the
+  // caption it has.
+  if (b_OK->Text() != states.okCaption) b_OK->SetText(states.okCaption);
+  if (b_Cancel->Text() != states.cancelCaption) b_Cancel->SetText(states.cancelCaption);
   for (const ControlState& state : states.enabled) state.control.Of(*this)->SetEnabled(state.enabled);
   KeepKeyboardFocus();
 }

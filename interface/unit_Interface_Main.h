@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/TarqCommon.h"
 #include "common/interface_window.h"
 #include "interface/control_rules.h"
 #include "interface/given_fields.h"
@@ -40,9 +41,9 @@ inline constexpr char kNoApplicationDirectory[] =
 // A stored password that this program cannot decipher shows as an empty field with
 // this cue banner in it and this hint.
 inline constexpr wchar_t kUnreadablePasswordCue[] = L"Unreadable; kept unless you type a new one";
-inline constexpr char kUnreadablePasswordHint[] =
-    "The stored password cannot be read with this program's key: it was stored by a program built with another key "
-    "or offset, typed in by hand, or damaged. It is kept as it is unless you type a new one.";
+inline const std::string kUnreadablePasswordHint = std::string("The stored password ") + kUnreadablePasswordText +
+                                                   ": " + kUnreadablePasswordReason +
+                                                   ". It is kept as it is unless you type a new one.";
 
 struct MainFormOptions {
   // Nothing: the directory of the executable, as the system tells it (empty when
@@ -117,11 +118,12 @@ class Tform_MainForm : public Form, private MainControls {
   // The shown list between the store and the controls (the list pages, the member
   // box and MembersFile). The members live in the record and the member box draws
   // them from there; every other field lives in its control and is taken into the
-  // record before a save. LoadList shows what it read also when it fails. SaveList
-  // merges the member box into a member file that the service changed meanwhile and
-  // then shows the merged list; it gives what the person is to be told of that, or
-  // nothing. The change is recorded in `history` first (the list's key and member
-  // file); the benchmark saves without it to show what the history costs.
+  // record before a save. LoadList shows the list as its key holds it (a value it
+  // lacks at its default), and what it read when it fails. SaveList merges the member
+  // box into a member file that the service changed meanwhile and then shows the
+  // merged list; it gives what the person is to be told of that, or nothing. The
+  // change is recorded in `history` first (the list's key and member file); the
+  // benchmark saves without it to show what the history costs.
   void ResetList();
   void ApplyNewListTexts();
   // The fields of a new list made like another (store::ReadListLike): `stored` holds
@@ -166,11 +168,15 @@ class Tform_MainForm : public Form, private MainControls {
   // whose typed text is not stored as meant (digits with other characters around
   // them, or a number the configuration check calls an error: a port outside
   // 1-65535; a text without a digit stores the field's default); and a value too
-  // long for the registry.
+  // long for the registry: first a memo whose text alone is too long for it (its
+  // displayed lines, which the record takes, cost a query each: seconds for a text of
+  // megabytes), then every value as the record would store it.
   template <typename Record>
   std::optional<FieldProblem> UnmappableText() const;
   template <typename Record>
   std::optional<FieldProblem> NumberProblem() const;
+  template <typename Record>
+  std::optional<FieldProblem> MemoTooLongByItsText() const;
   template <typename Record>
   std::optional<FieldProblem> TooLongValue(const Record& record, const store::StoredValues& unchanged) const;
   // The control that shows the record's field.

@@ -42,8 +42,9 @@ KeyError::KeyError(std::string_view action, const std::string& path, long status
                  SystemErrorText(static_cast<unsigned long>(status))),
       status_(status) {}
 
-std::string TooLongValueMessage(std::string_view subject, std::size_t bytes) {
-  return std::string(subject) + " is too long to be stored: it would take " + std::to_string(bytes) +
+std::string TooLongValueMessage(std::string_view subject, std::size_t bytes, ByteCount count) {
+  return std::string(subject) + " is too long to be stored: it would take " +
+         (count == ByteCount::AtLeast ? "at least " : "") + std::to_string(bytes) +
          " bytes of the registry, where a value holds at most " + std::to_string(kMaxTextValueBytes);
 }
 

@@ -65,7 +65,10 @@ class ValueTooLong : public StoreError {
  public:
   ValueTooLong(std::string_view subject, std::size_t bytes);
 };
-std::string TooLongValueMessage(std::string_view subject, std::size_t bytes);
+// How the bytes a message names were counted: exactly, or as the fewest the value
+// can take (known before the value is made, for a text too big to make it from).
+enum class ByteCount { Exactly, AtLeast };
+std::string TooLongValueMessage(std::string_view subject, std::size_t bytes, ByteCount count = ByteCount::Exactly);
 
 // Key paths below HKEY_LOCAL_MACHINE.
 std::string ProductKeyPath();                        // Software\Vardel\Vardel Quorin

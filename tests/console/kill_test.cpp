@@ -54,6 +54,8 @@ class KillTest : public tarq::test::HistoryTest {
 
   // The change killed at moments spread over the time it takes, each from the same
   // start; after each, the configuration is whole or the cut-off entry takes it back.
+  // Three moments at least, and more, in between, until one came while the change
+  // was writing: on a busy machine the run killed takes longer than the one timed.
   void KillAtSeveralMoments(const Lines& change) {
     const Snapshot start = TakeSnapshot("start");
     const Configuration before = Now();
@@ -63,7 +65,9 @@ class KillTest : public tarq::test::HistoryTest {
     const Configuration finished = Now();
     ASSERT_NE(finished, before);
     int cutOff = 0;
-    for (const double part : {0.2, 0.5, 0.8}) {
+    int tried = 0;
+    for (const double part : {0.2, 0.5, 0.8, 0.35, 0.65, 0.9, 0.1, 0.95, 0.45, 0.75, 0.6, 0.3}) {
+      if (tried++ >= 3 && cutOff > 0) break;
       const auto delay = std::chrono::milliseconds(static_cast<long long>(static_cast<double>(took.count()) * part));
       SCOPED_TRACE("killed after " + std::to_string(delay.count()) + " ms of " + std::to_string(took.count()));
       PutBack(start);

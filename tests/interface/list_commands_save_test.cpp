@@ -393,4 +393,36 @@ TEST_F(ListCommandsTest, APastedSignatureIsStoredWholeAndATextTooLongForTheRegis
   EXPECT_FALSE(ChangeSignalled());
 }
 
+// A text of megabytes pasted into a memo is refused at Save from its text alone, by
+// the fewest bytes its displayed lines could take; nothing is stored.
+TEST_F(ListCommandsTest, AMemoOfMegabytesIsRefusedAtSaveByTheBytesItsTextNeedsAtLeast) {
+  auto& f = NewsWithMembers({});
+  Press(*f.b_EditList);
+  const auto before = ReadRaw(ListKeyPath("news"), "Signature");
+  // Of each line, the 15 characters "words,"and"more" are neither blanks nor line
+  // breaks: together some thousand lines more than a value holds.
+  const std::wstring line = L"words\t,\"and\" more\r\n";
+  const std::size_t lines = tarq::store::kMaxTextValueBytes / 15 + 1000;
+  std::wstring text;
+  for (std::size_t i = 0; i < lines; ++i) text += line;
+  const std::size_t kept = lines * 15;
+  f.pc_Main->ChangePage(1);
+  f.pc_List->ChangePage(4);
+  f.m_Signature->SetText("");
+  f.m_Signature->Focus();
+  ASSERT_TRUE(tarq::test::PasteText(text));
+  ASSERT_EQ(f.m_Signature->WideText().size(), text.size()) << "the paste was cut";
+  f.pc_List->ChangePage(0);
+  ClearChangeSignal();
+  Press(*f.b_OK);
+  EXPECT_EQ(dialogs.Messages(), std::vector<std::string>{"The field \"Signature\" is too long to be stored: it would "
+                                                         "take at least " + std::to_string(kept + 1) +
+                                                         " bytes of the registry, where a value holds at most 1048576"});
+  EXPECT_TRUE(f.ListEditMode());
+  EXPECT_EQ(f.pc_List->ActivePageIndex(), 4);
+  EXPECT_EQ(GetFocus(), f.m_Signature->Handle());
+  EXPECT_EQ(ReadRaw(ListKeyPath("news"), "Signature"), before);
+  EXPECT_FALSE(ChangeSignalled());
+}
+
 }  // namespace
