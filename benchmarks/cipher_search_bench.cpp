@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "cipher_storage.h"
-#include "password_value.h"
-#include "TarqCommon.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_storage.h"
+#include "store/password_value.h"
 
 namespace {
 

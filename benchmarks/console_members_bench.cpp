@@ -21,11 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "bench_support.h"
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "numbered_members.h"
-#include "registry.h"
+#include "benchmarks/bench_support.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
+#include "tests/support/numbered_members.h"
 
 namespace {
 

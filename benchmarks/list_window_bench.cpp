@@ -29,14 +29,14 @@
 #include <string_view>
 #include <vector>
 
-#include "application.h"
-#include "bench_support.h"
-#include "global_settings.h"
-#include "list_box_accessible.h"
-#include "mailing_list.h"
-#include "main_form_probe.h"
-#include "numbered_members.h"
-#include "registry.h"
+#include "benchmarks/bench_support.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/list_box_accessible.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
+#include "tests/support/main_form_probe.h"
+#include "tests/support/numbered_members.h"
 
 namespace {
 

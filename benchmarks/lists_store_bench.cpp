@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "bench_support.h"
-#include "mailing_list.h"
-#include "numbered_members.h"
+#include "benchmarks/bench_support.h"
+#include "store/mailing_list.h"
+#include "tests/support/numbered_members.h"
 
 namespace {
 

@@ -30,4 +30,4 @@ if(TARQ_CIPHER_OFFSET GREATER 4 AND TARQ_CIPHER_OFFSET LESS 180)
 endif()
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/cipher_settings.h.in
-               ${CMAKE_BINARY_DIR}/generated/cipher_settings.h @ONLY)
+               ${CMAKE_BINARY_DIR}/generated/common/cipher_settings.h @ONLY)

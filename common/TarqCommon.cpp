@@ -1,9 +1,9 @@
-#include "TarqCommon.h"
+#include "common/TarqCommon.h"
 
 #include <chrono>
 #include <random>
 
-#include "cipher_settings.h"
+#include "common/cipher_settings.h"
 
 namespace tarq {
 namespace {

@@ -1,11 +1,11 @@
-#include "address_pattern.h"
+#include "common/address_pattern.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <stdexcept>
 
-#include "text_rules.h"
+#include "common/text_rules.h"
 
 namespace tarq {
 namespace {

@@ -1,4 +1,4 @@
-#include "ansi_case_folding.h"
+#include "common/ansi_case_folding.h"
 
 #include <windows.h>
 

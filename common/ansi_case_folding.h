@@ -1,7 +1,7 @@
 // Letter case as the system's ANSI code page folds it.
 #pragma once
 
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 namespace tarq {
 

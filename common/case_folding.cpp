@@ -1,4 +1,4 @@
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "centring.h"
+#include "common/centring.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "cipher_storage.h"
+#include "common/cipher_storage.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "TarqCommon.h"
-#include "cipher_settings.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_settings.h"
 
 namespace tarq {
 namespace {

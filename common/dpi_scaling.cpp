@@ -1,4 +1,4 @@
-#include "dpi_scaling.h"
+#include "common/dpi_scaling.h"
 
 #include <cstdint>
 

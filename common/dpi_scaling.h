@@ -3,7 +3,7 @@
 // so it is tested natively too.
 #pragma once
 
-#include "rect.h"
+#include "common/rect.h"
 
 namespace tarq {
 

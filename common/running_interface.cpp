@@ -1,4 +1,4 @@
-#include "running_interface.h"
+#include "common/running_interface.h"
 
 #include <sddl.h>
 
@@ -9,8 +9,8 @@
 #include <string_view>
 #include <utility>
 
-#include "interface_window.h"
-#include "windows_text.h"
+#include "common/interface_window.h"
+#include "common/windows_text.h"
 
 namespace tarq {
 namespace {

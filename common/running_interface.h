@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "resource_owners.h"
+#include "common/resource_owners.h"
 
 namespace tarq {
 

@@ -1,4 +1,4 @@
-#include "screen.h"
+#include "common/screen.h"
 
 namespace tarq {
 

@@ -4,8 +4,8 @@
 
 #include <windows.h>
 
-#include "dpi_scaling.h"
-#include "resource_owners.h"
+#include "common/dpi_scaling.h"
+#include "common/resource_owners.h"
 
 namespace tarq {
 

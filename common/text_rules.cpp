@@ -1,4 +1,4 @@
-#include "text_rules.h"
+#include "common/text_rules.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "unit_Common.h"
+#include "common/unit_Common.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "resource_owners.h"
-#include "unit_Common_Custom.h"
+#include "common/resource_owners.h"
+#include "common/unit_Common_Custom.h"
 
 namespace tarq {
 namespace {

@@ -1,4 +1,4 @@
-#include "unit_Common_Custom.h"
+#include "common/unit_Common_Custom.h"
 
 #include <limits>
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "centring.h"
+#include "common/centring.h"
 
 namespace tarq {
 

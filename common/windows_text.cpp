@@ -1,11 +1,11 @@
-#include "windows_text.h"
+#include "common/windows_text.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "text_rules.h"
+#include "common/text_rules.h"
 
 namespace tarq {
 namespace {

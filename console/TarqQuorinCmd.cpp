@@ -17,11 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "change_session.h"
-#include "command.h"
-#include "registry.h"
-#include "standard_output.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/standard_output.h"
+#include "store/registry.h"
 
 namespace {
 

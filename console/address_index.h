@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 namespace tarq::console {
 

@@ -1,12 +1,12 @@
-#include "address_map.h"
+#include "console/address_map.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "address_index.h"
-#include "byte_order_mark.h"
-#include "member_changes.h"
-#include "text_rules.h"
+#include "common/text_rules.h"
+#include "console/address_index.h"
+#include "console/member_changes.h"
+#include "store/byte_order_mark.h"
 
 namespace tarq::console {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "address_replacement.h"
-#include "case_folding.h"
+#include "common/case_folding.h"
+#include "console/address_replacement.h"
 
 namespace tarq::console {
 

@@ -1,10 +1,10 @@
-#include "address_replacement.h"
+#include "console/address_replacement.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "address_index.h"
-#include "member_changes.h"
+#include "console/address_index.h"
+#include "console/member_changes.h"
 
 namespace tarq::console {
 

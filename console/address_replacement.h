@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "case_folding.h"
-#include "history_rules.h"
-#include "member_list.h"
+#include "common/case_folding.h"
+#include "store/history_rules.h"
+#include "store/member_list.h"
 
 namespace tarq::console {
 

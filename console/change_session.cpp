@@ -1,4 +1,4 @@
-#include "change_session.h"
+#include "console/change_session.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,13 +8,13 @@
 #include <ostream>
 #include <string>
 
-#include "global_settings.h"
-#include "interface_window.h"
-#include "running_interface.h"
-#include "text_rules.h"
-#include "tool_support.h"
-#include "unit_Common_Custom.h"
-#include "windows_text.h"
+#include "common/interface_window.h"
+#include "common/running_interface.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "common/windows_text.h"
+#include "console/tool_support.h"
+#include "store/global_settings.h"
 
 namespace tarq::console {
 namespace {

@@ -25,10 +25,10 @@
 #include <optional>
 #include <string>
 
-#include "command.h"
-#include "history.h"
-#include "member_file.h"
-#include "resource_owners.h"
+#include "common/resource_owners.h"
+#include "console/command.h"
+#include "store/history.h"
+#include "store/member_file.h"
 
 namespace tarq::console {
 

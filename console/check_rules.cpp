@@ -1,17 +1,17 @@
-#include "check_rules.h"
+#include "console/check_rules.h"
 
 #include <iterator>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
-#include "registry_names.h"
-#include "TarqCommon.h"
-#include "case_folding.h"
-#include "file_swap.h"
-#include "registry_text.h"
-#include "text_rules.h"
-#include "unit_Common_Custom.h"
+#include "common/TarqCommon.h"
+#include "common/case_folding.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "store/file_swap.h"
+#include "store/registry_names.h"
+#include "store/registry_text.h"
 
 namespace tarq::console {
 namespace {

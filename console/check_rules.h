@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "records.h"
-#include "list_names.h"
+#include "store/list_names.h"
+#include "store/records.h"
 
 namespace tarq::console {
 

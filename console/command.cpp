@@ -1,4 +1,4 @@
-#include "command.h"
+#include "console/command.h"
 
 #include <algorithm>
 #include <exception>
@@ -7,8 +7,8 @@
 #include <ostream>
 #include <utility>
 
-#include "input_text.h"
-#include "text_rules.h"
+#include "common/text_rules.h"
+#include "console/input_text.h"
 
 namespace tarq::console {
 namespace {

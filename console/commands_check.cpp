@@ -3,12 +3,12 @@
 #include <ostream>
 #include <utility>
 
-#include "command.h"
-#include "configuration_check.h"
-#include "json_output.h"
-#include "tool_support.h"
-#include "value_rules.h"
-#include "value_text.h"
+#include "console/command.h"
+#include "console/configuration_check.h"
+#include "console/json_output.h"
+#include "console/tool_support.h"
+#include "console/value_text.h"
+#include "store/value_rules.h"
 
 namespace tarq::console {
 namespace {

@@ -5,14 +5,14 @@
 #include <ostream>
 #include <string>
 
-#include "change_session.h"
-#include "command.h"
-#include "history.h"
-#include "history_report.h"
-#include "json_output.h"
-#include "text_rules.h"
-#include "tool_support.h"
-#include "unit_Common_Custom.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/json_output.h"
+#include "console/tool_support.h"
+#include "store/history.h"
+#include "store/history_report.h"
 
 namespace tarq::console {
 namespace {

@@ -13,21 +13,21 @@
 #include <utility>
 #include <vector>
 
-#include "address_index.h"
-#include "change_session.h"
-#include "command.h"
-#include "every_list.h"
-#include "global_settings.h"
-#include "input_conversion.h"
-#include "json_output.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "member_changes.h"
-#include "piece_writer.h"
-#include "registry.h"
-#include "text_rules.h"
-#include "tool_support.h"
-#include "unit_Common_Custom.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "console/address_index.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/every_list.h"
+#include "console/input_conversion.h"
+#include "console/json_output.h"
+#include "console/member_changes.h"
+#include "console/piece_writer.h"
+#include "console/tool_support.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/registry.h"
 
 namespace tarq::console {
 namespace {

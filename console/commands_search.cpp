@@ -9,19 +9,19 @@
 #include <utility>
 #include <vector>
 
-#include "address_map.h"
-#include "address_pattern.h"
-#include "address_replacement.h"
-#include "command.h"
-#include "every_list.h"
-#include "global_settings.h"
-#include "json_output.h"
-#include "mailing_list.h"
-#include "member_changes.h"
-#include "member_file.h"
-#include "piece_writer.h"
-#include "text_rules.h"
-#include "tool_support.h"
+#include "common/address_pattern.h"
+#include "common/text_rules.h"
+#include "console/address_map.h"
+#include "console/address_replacement.h"
+#include "console/command.h"
+#include "console/every_list.h"
+#include "console/json_output.h"
+#include "console/member_changes.h"
+#include "console/piece_writer.h"
+#include "console/tool_support.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
 
 namespace tarq::console {
 namespace {

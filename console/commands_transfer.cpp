@@ -10,20 +10,20 @@
 #include <string>
 #include <utility>
 
-#include "change_session.h"
-#include "command.h"
-#include "file_system.h"
-#include "global_settings.h"
-#include "history_report.h"
-#include "import_preview.h"
-#include "json_output.h"
-#include "list_import.h"
-#include "member_file.h"
-#include "registry.h"
-#include "settings_file.h"
-#include "text_rules.h"
-#include "tool_support.h"
-#include "unit_Common.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/json_output.h"
+#include "console/tool_support.h"
+#include "store/global_settings.h"
+#include "store/history_report.h"
+#include "store/import_preview.h"
+#include "store/list_import.h"
+#include "store/member_file.h"
+#include "store/registry.h"
+#include "store/settings_file.h"
 
 namespace tarq::console {
 namespace {

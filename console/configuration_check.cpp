@@ -1,4 +1,4 @@
-#include "configuration_check.h"
+#include "console/configuration_check.h"
 
 #include <windows.h>
 
@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "comma_text.h"
-#include "file_system.h"
-#include "global_settings.h"
-#include "history.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "password_value.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "tool_support.h"
-#include "records.h"
-#include "value_table.h"
-#include "windows_text.h"
+#include "common/file_system.h"
+#include "common/windows_text.h"
+#include "console/tool_support.h"
+#include "store/comma_text.h"
+#include "store/global_settings.h"
+#include "store/history.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/password_value.h"
+#include "store/records.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
+#include "store/value_table.h"
 
 namespace tarq::console {
 namespace {

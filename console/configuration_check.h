@@ -2,7 +2,7 @@
 // key and member file. Reading only: no key, value or file is created or changed.
 #pragma once
 
-#include "check_rules.h"
+#include "console/check_rules.h"
 
 namespace tarq::console {
 

@@ -15,11 +15,11 @@
 #include <utility>
 #include <vector>
 
-#include "change_session.h"
-#include "command.h"
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "tool_support.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/tool_support.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
 
 namespace tarq::console {
 

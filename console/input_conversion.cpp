@@ -1,11 +1,11 @@
-#include "input_conversion.h"
+#include "console/input_conversion.h"
 
 #include <windows.h>
 
 #include <string_view>
 #include <utility>
 
-#include "windows_text.h"
+#include "common/windows_text.h"
 
 
 namespace tarq::console {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "input_text.h"
+#include "console/input_text.h"
 
 namespace tarq::console {
 

@@ -1,10 +1,10 @@
-#include "input_text.h"
+#include "console/input_text.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "byte_order_mark.h"
-#include "case_folding.h"
+#include "common/case_folding.h"
+#include "store/byte_order_mark.h"
 
 namespace tarq::console {
 namespace {

@@ -1,4 +1,4 @@
-#include "json_output.h"
+#include "console/json_output.h"
 
 #include <algorithm>
 

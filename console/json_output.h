@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "piece_writer.h"
+#include "console/piece_writer.h"
 
 namespace tarq::console {
 

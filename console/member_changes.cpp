@@ -1,4 +1,4 @@
-#include "member_changes.h"
+#include "console/member_changes.h"
 
 #include <algorithm>
 #include <array>
@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "address_index.h"
-#include "byte_order_mark.h"
-#include "command.h"
-#include "member_text.h"
+#include "console/address_index.h"
+#include "console/command.h"
+#include "store/byte_order_mark.h"
+#include "store/member_text.h"
 
 namespace tarq::console {
 namespace {

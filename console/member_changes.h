@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "case_folding.h"
-#include "history_rules.h"
-#include "member_list.h"
-#include "text_rules.h"
+#include "common/case_folding.h"
+#include "common/text_rules.h"
+#include "store/history_rules.h"
+#include "store/member_list.h"
 
 namespace tarq::console {
 

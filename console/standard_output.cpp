@@ -1,10 +1,10 @@
-#include "standard_output.h"
+#include "console/standard_output.h"
 
 #include <algorithm>
 #include <iterator>
 #include <string_view>
 
-#include "windows_text.h"
+#include "common/windows_text.h"
 
 
 namespace tarq::console {

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "command.h"
+#include "console/command.h"
 
 namespace tarq::console {
 

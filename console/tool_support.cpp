@@ -1,20 +1,20 @@
-#include "tool_support.h"
+#include "console/tool_support.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <istream>
 
-#include "change_session.h"
-#include "command.h"
-#include "file_system.h"
-#include "input_conversion.h"
-#include "list_names.h"
-#include "member_text.h"
-#include "registry.h"
-#include "text_rules.h"
-#include "unit_Common.h"
-#include "windows_text.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "common/windows_text.h"
+#include "console/change_session.h"
+#include "console/command.h"
+#include "console/input_conversion.h"
+#include "store/list_names.h"
+#include "store/member_text.h"
+#include "store/registry.h"
 
 namespace tarq::console {
 

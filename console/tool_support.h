@@ -11,12 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "ansi_case_folding.h"
-#include "global_settings.h"
-#include "registry.h"
-#include "mailing_list.h"
-#include "command.h"
-#include "member_changes.h"
+#include "common/ansi_case_folding.h"
+#include "console/command.h"
+#include "console/member_changes.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
 
 namespace tarq::console {
 

@@ -1,11 +1,11 @@
-#include "value_text.h"
+#include "console/value_text.h"
 
 #include <algorithm>
 #include <array>
 
-#include "TarqCommon.h"
-#include "case_folding.h"
-#include "records.h"
+#include "common/TarqCommon.h"
+#include "common/case_folding.h"
+#include "store/records.h"
 
 namespace tarq::console {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "TarqCommon.h"
-#include "value_rules.h"
+#include "common/TarqCommon.h"
+#include "store/value_rules.h"
 
 namespace tarq::console {
 

@@ -4,7 +4,7 @@
 // reports nothing and always ends with exit code 0.
 #include <windows.h>
 
-#include "unit_SInstallerMain.h"
+#include "installer/unit_SInstallerMain.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   try {

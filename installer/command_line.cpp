@@ -1,8 +1,8 @@
-#include "command_line.h"
+#include "installer/command_line.h"
 
 #include <algorithm>
 
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 namespace tarq::installer {
 namespace {

@@ -1,13 +1,13 @@
-#include "unit_SInstallerMain.h"
+#include "installer/unit_SInstallerMain.h"
 
 #include <type_traits>
 
-#include "command_line.h"
-#include "file_system.h"
-#include "running_interface.h"
-#include "screen.h"
-#include "unit_Common.h"
-#include "window_centring.h"
+#include "common/file_system.h"
+#include "common/running_interface.h"
+#include "common/screen.h"
+#include "common/unit_Common.h"
+#include "common/window_centring.h"
+#include "installer/command_line.h"
 
 namespace tarq::installer {
 namespace {

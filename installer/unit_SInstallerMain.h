@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "rect.h"
-#include "resource_owners.h"
+#include "common/rect.h"
+#include "common/resource_owners.h"
 
 namespace tarq::installer {
 

@@ -1,4 +1,4 @@
-#include "about_layout.h"
+#include "interface/about_layout.h"
 
 namespace tarq::ui {
 namespace {

@@ -1,6 +1,6 @@
-#include "control_rules.h"
+#include "interface/control_rules.h"
 
-#include "main_layout.h"
+#include "interface/main_layout.h"
 
 namespace tarq::ui {
 

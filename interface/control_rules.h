@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "layout_table.h"
-#include "main_controls.h"
+#include "interface/main_controls.h"
+#include "interface/winlayer/layout_table.h"
 
 namespace tarq::ui {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "stored_values.h"
-#include "window.h"
+#include "interface/winlayer/window.h"
+#include "store/stored_values.h"
 
 namespace tarq::ui {
 

@@ -5,13 +5,13 @@
 #include <string_view>
 #include <utility>
 
-#include "address_pattern.h"
-#include "ansi_case_folding.h"
-#include "member_file.h"
-#include "member_merge.h"
-#include "member_text.h"
-#include "text_rules.h"
-#include "unit_Interface_Main.h"
+#include "common/address_pattern.h"
+#include "common/ansi_case_folding.h"
+#include "common/text_rules.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/member_file.h"
+#include "store/member_merge.h"
+#include "store/member_text.h"
 
 namespace tarq::ui {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <exception>
 
-#include "application.h"
-#include "running_interface.h"
-#include "unit_Interface_Main.h"
+#include "common/running_interface.h"
+#include "interface/unit_Interface_Main.h"
+#include "interface/winlayer/application.h"
 
 namespace {
 

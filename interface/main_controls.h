@@ -3,7 +3,7 @@
 // pointers to the layer's controls.
 #pragma once
 
-#include "layout_table.h"
+#include "interface/winlayer/layout_table.h"
 
 namespace tarq::ui {
 

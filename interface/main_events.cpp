@@ -10,14 +10,14 @@
 #include <type_traits>
 #include <utility>
 
-#include "file_system.h"
-#include "list_names.h"
-#include "records.h"
-#include "settings_file.h"
-#include "text_rules.h"
-#include "unit_Common.h"
-#include "unit_Interface_About.h"
-#include "unit_Interface_Main.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "interface/unit_Interface_About.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/list_names.h"
+#include "store/records.h"
+#include "store/settings_file.h"
 
 namespace tarq::ui {
 namespace {

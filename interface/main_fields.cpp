@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <type_traits>
 
-#include "records.h"
-#include "TarqCommon.h"
-#include "unit_Interface_Main.h"
-#include "value_table.h"
-#include "windows_text.h"
+#include "common/TarqCommon.h"
+#include "common/windows_text.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/records.h"
+#include "store/value_table.h"
 
 namespace tarq::ui {
 namespace {

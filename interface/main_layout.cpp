@@ -1,6 +1,6 @@
-#include "main_layout.h"
+#include "interface/main_layout.h"
 
-#include "layout_rules.h"
+#include "interface/winlayer/layout_rules.h"
 
 namespace tarq::ui {
 namespace {

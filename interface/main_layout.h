@@ -9,10 +9,10 @@
 #include <string_view>
 #include <variant>
 
-#include "control_rules.h"
-#include "layout_table.h"
-#include "main_controls.h"
-#include "records.h"
+#include "interface/control_rules.h"
+#include "interface/main_controls.h"
+#include "interface/winlayer/layout_table.h"
+#include "store/records.h"
 
 namespace tarq::ui {
 

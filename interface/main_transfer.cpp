@@ -2,11 +2,11 @@
 // are created hidden; the commands exist all the same.
 #include <optional>
 
-#include "file_system.h"
-#include "member_file.h"
-#include "registry.h"
-#include "settings_file.h"
-#include "unit_Interface_Main.h"
+#include "common/file_system.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/member_file.h"
+#include "store/registry.h"
+#include "store/settings_file.h"
 
 namespace tarq::ui {
 

@@ -1,13 +1,13 @@
-#include "unit_Interface_About.h"
+#include "interface/unit_Interface_About.h"
 
 #include <memory>
 
-#include "about_layout.h"
-#include "application.h"
-#include "layout.h"
-#include "unit_Common.h"
-#include "interface_window.h"
-#include "window_centring.h"
+#include "common/interface_window.h"
+#include "common/unit_Common.h"
+#include "common/window_centring.h"
+#include "interface/about_layout.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/layout.h"
 
 namespace tarq::ui {
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "controls.h"
-#include "form.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
 
 namespace tarq::ui {
 

@@ -1,9 +1,9 @@
-#include "unit_Interface_History.h"
+#include "interface/unit_Interface_History.h"
 
-#include "global_settings.h"
-#include "history_report.h"
-#include "interface_window.h"
-#include "layout.h"
+#include "common/interface_window.h"
+#include "interface/winlayer/layout.h"
+#include "store/global_settings.h"
+#include "store/history_report.h"
 
 namespace tarq::ui {
 namespace {

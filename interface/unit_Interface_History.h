@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "controls.h"
-#include "dialogs.h"
-#include "form.h"
-#include "history.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/dialogs.h"
+#include "interface/winlayer/form.h"
+#include "store/history.h"
 
 namespace tarq::ui {
 

@@ -1,15 +1,15 @@
-#include "unit_Interface_Main.h"
+#include "interface/unit_Interface_Main.h"
 
 #include <stdexcept>
 
-#include "file_system.h"
-#include "interface_window.h"
-#include "layout.h"
-#include "main_layout.h"
-#include "records.h"
-#include "unit_Common.h"
-#include "unit_Interface_About.h"
-#include "unit_Interface_History.h"
+#include "common/file_system.h"
+#include "common/interface_window.h"
+#include "common/unit_Common.h"
+#include "interface/main_layout.h"
+#include "interface/unit_Interface_About.h"
+#include "interface/unit_Interface_History.h"
+#include "interface/winlayer/layout.h"
+#include "store/records.h"
 
 namespace tarq::ui {
 

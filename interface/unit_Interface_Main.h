@@ -12,20 +12,20 @@
 #include <optional>
 #include <string>
 
-#include "TarqCommon.h"
-#include "control_rules.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "entry_search.h"
-#include "form.h"
-#include "given_fields.h"
-#include "global_settings.h"
-#include "history.h"
-#include "interface_window.h"
-#include "mailing_list.h"
-#include "main_controls.h"
-#include "main_layout.h"
-#include "member_merge.h"
+#include "common/TarqCommon.h"
+#include "common/interface_window.h"
+#include "interface/control_rules.h"
+#include "interface/given_fields.h"
+#include "interface/main_controls.h"
+#include "interface/main_layout.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/dialogs.h"
+#include "interface/winlayer/entry_search.h"
+#include "interface/winlayer/form.h"
+#include "store/global_settings.h"
+#include "store/history.h"
+#include "store/mailing_list.h"
+#include "store/member_merge.h"
 
 namespace tarq::test {
 class MainFormProbe;
@@ -71,7 +71,7 @@ class Tform_MainForm : public Form, private MainControls {
 
  private:
   // What tests reach beyond a person's mouse and keyboard
-  // (tests/interface/main_form_probe.h).
+  // (tests/support/main_form_probe.h).
   friend class test::MainFormProbe;
   // The handlers of the window's events, each named by its control and event, and
   // the table that connects them (main_events.cpp); ConnectEvents applies the table.

@@ -1,4 +1,4 @@
-#include "byte_order_mark.h"
+#include "store/byte_order_mark.h"
 
 namespace tarq::store {
 namespace {

@@ -1,4 +1,4 @@
-#include "comma_text.h"
+#include "store/comma_text.h"
 
 namespace tarq::store {
 namespace {

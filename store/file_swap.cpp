@@ -1,12 +1,12 @@
-#include "file_swap.h"
+#include "store/file_swap.h"
 
 #include <windows.h>
 
 #include <array>
 #include <utility>
 
-#include "resource_owners.h"
-#include "test_only_hooks.h"
+#include "common/resource_owners.h"
+#include "store/test_only_hooks.h"
 
 namespace tarq::store {
 namespace {

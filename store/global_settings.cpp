@@ -1,4 +1,4 @@
-#include "global_settings.h"
+#include "store/global_settings.h"
 
 #include <array>
 #include <optional>
@@ -6,12 +6,12 @@
 #include <string_view>
 #include <utility>
 
-#include "file_system.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "text_rules.h"
-#include "unit_Common_Custom.h"
-#include "value_table.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
+#include "store/value_table.h"
 
 namespace tarq::store {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "read_policy.h"
-#include "records.h"
-#include "save_policy.h"
-#include "stored_values.h"
+#include "store/read_policy.h"
+#include "store/records.h"
+#include "store/save_policy.h"
+#include "store/stored_values.h"
 
 namespace tarq::store {
 

@@ -1,20 +1,20 @@
-#include "history.h"
+#include "store/history.h"
 
 #include <algorithm>
 #include <memory>
 #include <utility>
 
-#include "case_folding.h"
-#include "file_swap.h"
-#include "file_system.h"
-#include "records.h"
-#include "registry_names.h"
-#include "running_interface.h"
-#include "settings_file.h"
-#include "test_only_hooks.h"
-#include "text_rules.h"
-#include "unit_Common.h"
-#include "windows_text.h"
+#include "common/case_folding.h"
+#include "common/file_system.h"
+#include "common/running_interface.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "common/windows_text.h"
+#include "store/file_swap.h"
+#include "store/records.h"
+#include "store/registry_names.h"
+#include "store/settings_file.h"
+#include "store/test_only_hooks.h"
 
 namespace tarq::store {
 namespace {

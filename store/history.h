@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "history_rules.h"
-#include "member_file.h"
-#include "registry.h"
-#include "registry_text.h"
-#include "resource_owners.h"
-#include "restore_plan.h"
+#include "common/resource_owners.h"
+#include "store/history_rules.h"
+#include "store/member_file.h"
+#include "store/registry.h"
+#include "store/registry_text.h"
+#include "store/restore_plan.h"
 
 namespace tarq::store {
 

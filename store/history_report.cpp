@@ -1,11 +1,11 @@
-#include "history_report.h"
+#include "store/history_report.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "case_folding.h"
-#include "records.h"
-#include "text_rules.h"
+#include "common/case_folding.h"
+#include "common/text_rules.h"
+#include "store/records.h"
 
 namespace tarq::store {
 namespace {

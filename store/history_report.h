@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_text.h"
-#include "restore_plan.h"
+#include "store/registry_text.h"
+#include "store/restore_plan.h"
 
 namespace tarq::store {
 

@@ -1,4 +1,4 @@
-#include "history_rules.h"
+#include "store/history_rules.h"
 
 #include <charconv>
 #include <cstdio>

@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "member_list.h"
+#include "store/member_list.h"
 
 namespace tarq::store {
 

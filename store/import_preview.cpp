@@ -1,15 +1,15 @@
-#include "import_preview.h"
+#include "store/import_preview.h"
 
 #include <algorithm>
 
-#include "comma_text.h"
-#include "file_system.h"
-#include "member_file.h"
-#include "records.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
+#include "common/file_system.h"
+#include "common/unit_Common.h"
+#include "common/unit_Common_Custom.h"
+#include "store/comma_text.h"
+#include "store/member_file.h"
+#include "store/records.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
 
 namespace tarq::store {
 namespace {

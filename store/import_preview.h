@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "list_import.h"
-#include "restore_plan.h"
-#include "settings_file.h"
+#include "store/list_import.h"
+#include "store/restore_plan.h"
+#include "store/settings_file.h"
 
 namespace tarq::store {
 

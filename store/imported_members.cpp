@@ -1,9 +1,9 @@
-#include "imported_members.h"
+#include "store/imported_members.h"
 
-#include "case_folding.h"
-#include "registry_names.h"
-#include "text_rules.h"
-#include "unit_Common_Custom.h"
+#include "common/case_folding.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "store/registry_names.h"
 
 #include <unordered_set>
 

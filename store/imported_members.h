@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_text.h"
-#include "unit_Common_Custom.h"
+#include "common/unit_Common_Custom.h"
+#include "store/registry_text.h"
 
 namespace tarq::store {
 

@@ -1,21 +1,21 @@
-#include "list_import.h"
+#include "store/list_import.h"
 
 #include <windows.h>
 
 #include <algorithm>
 
-#include "file_system.h"
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "records.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "settings_file.h"
-#include "text_rules.h"
-#include "unit_Common.h"
-#include "unit_Common_Custom.h"
-#include "windows_text.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "common/unit_Common_Custom.h"
+#include "common/windows_text.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/records.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
+#include "store/settings_file.h"
 
 namespace tarq::store {
 namespace {

@@ -1,7 +1,7 @@
-#include "list_names.h"
+#include "store/list_names.h"
 
-#include "case_folding.h"
-#include "text_rules.h"
+#include "common/case_folding.h"
+#include "common/text_rules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,19 +1,19 @@
-#include "mailing_list.h"
+#include "store/mailing_list.h"
 
 #include <windows.h>
 
 #include <array>
 #include <initializer_list>
 
-#include "global_settings.h"
-#include "list_names.h"
-#include "member_file.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "text_rules.h"
-#include "unit_Common.h"
-#include "value_table.h"
-#include "windows_text.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "common/windows_text.h"
+#include "store/global_settings.h"
+#include "store/list_names.h"
+#include "store/member_file.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
+#include "store/value_table.h"
 
 namespace tarq::store {
 namespace {

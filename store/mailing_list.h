@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "member_file.h"
-#include "read_policy.h"
-#include "records.h"
-#include "save_policy.h"
-#include "stored_values.h"
+#include "store/member_file.h"
+#include "store/read_policy.h"
+#include "store/records.h"
+#include "store/save_policy.h"
+#include "store/stored_values.h"
 
 namespace tarq::store {
 

@@ -1,4 +1,4 @@
-#include "member_file.h"
+#include "store/member_file.h"
 
 #include <windows.h>
 
@@ -10,14 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "file_swap.h"
-#include "file_system.h"
-#include "member_text.h"
-#include "resource_owners.h"
-#include "registry.h"
-#include "test_only_hooks.h"
-#include "unit_Common.h"
-#include "windows_text.h"
+#include "common/file_system.h"
+#include "common/resource_owners.h"
+#include "common/unit_Common.h"
+#include "common/windows_text.h"
+#include "store/file_swap.h"
+#include "store/member_text.h"
+#include "store/registry.h"
+#include "store/test_only_hooks.h"
 
 namespace tarq::store {
 namespace {

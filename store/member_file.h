@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "file_swap.h"
-#include "member_list.h"
-#include "member_text.h"
-#include "registry.h"
+#include "store/file_swap.h"
+#include "store/member_list.h"
+#include "store/member_text.h"
+#include "store/registry.h"
 
 namespace tarq::store {
 

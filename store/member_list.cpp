@@ -1,4 +1,4 @@
-#include "member_list.h"
+#include "store/member_list.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "member_merge.h"
+#include "store/member_merge.h"
 
 namespace tarq::store {
 namespace {

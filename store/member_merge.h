@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "history_rules.h"
-#include "member_list.h"
+#include "store/history_rules.h"
+#include "store/member_list.h"
 
 namespace tarq::store {
 

@@ -1,10 +1,10 @@
-#include "member_text.h"
+#include "store/member_text.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "byte_order_mark.h"
-#include "text_rules.h"
+#include "common/text_rules.h"
+#include "store/byte_order_mark.h"
 
 namespace tarq::store {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "member_list.h"
+#include "store/member_list.h"
 
 namespace tarq::store {
 

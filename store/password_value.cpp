@@ -1,13 +1,13 @@
-#include "password_value.h"
+#include "store/password_value.h"
 
 #include <windows.h>
 
 #include <vector>
 
-#include "cipher_storage.h"
-#include "registry.h"
-#include "TarqCommon.h"
-#include "windows_text.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_storage.h"
+#include "common/windows_text.h"
+#include "store/registry.h"
 
 namespace tarq::store {
 namespace {

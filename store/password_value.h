@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "TarqCommon.h"
-#include "cipher_storage.h"
+#include "common/TarqCommon.h"
+#include "common/cipher_storage.h"
 
 
 namespace tarq::store {

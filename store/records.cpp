@@ -1,11 +1,11 @@
-#include "records.h"
+#include "store/records.h"
 
 #include <array>
 
-#include "comma_text.h"
-#include "registry_names.h"
-#include "text_rules.h"
-#include "unit_Common_Custom.h"
+#include "common/text_rules.h"
+#include "common/unit_Common_Custom.h"
+#include "store/comma_text.h"
+#include "store/registry_names.h"
 
 namespace tarq::store {
 namespace {

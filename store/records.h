@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "member_list.h"
-#include "registry_names.h"
-#include "value_row.h"
+#include "store/member_list.h"
+#include "store/registry_names.h"
+#include "store/value_row.h"
 
 namespace tarq::store {
 

@@ -1,13 +1,13 @@
-#include "registry.h"
+#include "store/registry.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
 
-#include "test_only_hooks.h"
-#include "text_rules.h"
-#include "windows_text.h"
+#include "common/text_rules.h"
+#include "common/windows_text.h"
+#include "store/test_only_hooks.h"
 
 
 namespace tarq::store {

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "read_policy.h"
-#include "registry_names.h"
-#include "registry_text.h"
-#include "save_policy.h"
+#include "store/read_policy.h"
+#include "store/registry_names.h"
+#include "store/registry_text.h"
+#include "store/save_policy.h"
 
 namespace tarq::store {
 

@@ -1,7 +1,7 @@
-#include "registry_text.h"
+#include "store/registry_text.h"
 
-#include "case_folding.h"
-#include "unit_Common_Custom.h"
+#include "common/case_folding.h"
+#include "common/unit_Common_Custom.h"
 
 #include <algorithm>
 #include <map>

@@ -1,12 +1,12 @@
-#include "restore_plan.h"
+#include "store/restore_plan.h"
 
 #include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
-#include "comma_text.h"
-#include "member_merge.h"
+#include "store/comma_text.h"
+#include "store/member_merge.h"
 
 namespace tarq::store {
 namespace {

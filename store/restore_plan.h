@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "history_rules.h"
-#include "member_list.h"
-#include "registry_text.h"
+#include "store/history_rules.h"
+#include "store/member_list.h"
+#include "store/registry_text.h"
 
 namespace tarq::store {
 

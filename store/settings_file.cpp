@@ -1,4 +1,4 @@
-#include "settings_file.h"
+#include "store/settings_file.h"
 
 #include <windows.h>
 
@@ -7,14 +7,14 @@
 #include <set>
 #include <utility>
 
-#include "file_swap.h"
-#include "file_system.h"
-#include "member_file.h"
-#include "records.h"
-#include "registry.h"
-#include "registry_names.h"
-#include "text_rules.h"
-#include "unit_Common.h"
+#include "common/file_system.h"
+#include "common/text_rules.h"
+#include "common/unit_Common.h"
+#include "store/file_swap.h"
+#include "store/member_file.h"
+#include "store/records.h"
+#include "store/registry.h"
+#include "store/registry_names.h"
 
 namespace tarq::store {
 

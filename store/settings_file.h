@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "imported_members.h"
-#include "registry_text.h"
+#include "store/imported_members.h"
+#include "store/registry_text.h"
 
 namespace tarq::store {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry_text.h"
+#include "store/registry_text.h"
 
 namespace tarq::store {
 

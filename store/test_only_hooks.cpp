@@ -1,4 +1,4 @@
-#include "test_only_hooks.h"
+#include "store/test_only_hooks.h"
 
 #include <windows.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "resource_owners.h"
+#include "common/resource_owners.h"
 
 namespace tarq::store {
 namespace {

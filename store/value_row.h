@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "value_rules.h"
+#include "store/value_rules.h"
 
 namespace tarq::store {
 

@@ -1,8 +1,8 @@
-#include "value_rules.h"
+#include "store/value_rules.h"
 
 #include <limits>
 
-#include "unit_Common_Custom.h"
+#include "common/unit_Common_Custom.h"
 
 namespace tarq::store {
 namespace {

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
-#include "comma_text.h"
-#include "password_value.h"
-#include "registry.h"
-#include "stored_values.h"
-#include "unit_Common_Custom.h"
-#include "value_row.h"
+#include "common/unit_Common_Custom.h"
+#include "store/comma_text.h"
+#include "store/password_value.h"
+#include "store/registry.h"
+#include "store/stored_values.h"
+#include "store/value_row.h"
 
 namespace tarq::store {
 

@@ -1,9 +1,9 @@
-#include "application.h"
+#include "interface/winlayer/application.h"
 
 #include <commctrl.h>
 #include <ole2.h>
 
-#include "window.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::ui {
 

@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "interface/winlayer/controls.h"
 
 #include <commctrl.h>
 #include <uxtheme.h>
@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "ansi_case_folding.h"
-#include "layout_rules.h"
-#include "screen.h"
-#include "windows_text.h"
+#include "common/ansi_case_folding.h"
+#include "common/screen.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/layout_rules.h"
 
 namespace tarq::ui {
 namespace {

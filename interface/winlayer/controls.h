@@ -12,13 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "case_folding.h"
-#include "list_box_accessible.h"
-#include "list_items.h"
-#include "resource_owners.h"
-#include "screen.h"
-#include "type_ahead.h"
-#include "window.h"
+#include "common/case_folding.h"
+#include "common/resource_owners.h"
+#include "common/screen.h"
+#include "interface/winlayer/list_box_accessible.h"
+#include "interface/winlayer/list_items.h"
+#include "interface/winlayer/type_ahead.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::ui {
 

@@ -1,4 +1,4 @@
-#include "dialogs.h"
+#include "interface/winlayer/dialogs.h"
 
 #include <shlobj.h>
 
@@ -8,12 +8,12 @@
 #include <memory>
 #include <vector>
 
-#include "application.h"
-#include "resource_owners.h"
-#include "screen.h"
-#include "window_centring.h"
-#include "window.h"
-#include "windows_text.h"
+#include "common/resource_owners.h"
+#include "common/screen.h"
+#include "common/window_centring.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::ui {
 namespace {

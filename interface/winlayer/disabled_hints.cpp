@@ -1,9 +1,9 @@
-#include "disabled_hints.h"
+#include "interface/winlayer/disabled_hints.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
-#include "window.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::ui {
 namespace {

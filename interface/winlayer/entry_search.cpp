@@ -1,4 +1,4 @@
-#include "entry_search.h"
+#include "interface/winlayer/entry_search.h"
 
 namespace tarq::ui {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-#include "list_items.h"
+#include "interface/winlayer/list_items.h"
 
 namespace tarq::ui {
 

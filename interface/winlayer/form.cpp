@@ -1,15 +1,15 @@
-#include "form.h"
+#include "interface/winlayer/form.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
 
-#include "application.h"
-#include "controls.h"
-#include "layout_rules.h"
-#include "window_centring.h"
-#include "windows_text.h"
+#include "common/window_centring.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/layout_rules.h"
 
 namespace tarq::ui {
 namespace {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "disabled_hints.h"
-#include "resource_owners.h"
-#include "screen.h"
-#include "window.h"
+#include "common/resource_owners.h"
+#include "common/screen.h"
+#include "interface/winlayer/disabled_hints.h"
+#include "interface/winlayer/window.h"
 
 namespace tarq::ui {
 

@@ -12,9 +12,9 @@
 #include <string_view>
 #include <type_traits>
 
-#include "controls.h"
-#include "form.h"
-#include "layout_table.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
+#include "interface/winlayer/layout_table.h"
 
 namespace tarq::ui {
 

@@ -1,6 +1,6 @@
-#include "layout_rules.h"
+#include "interface/winlayer/layout_rules.h"
 
-#include "case_folding.h"
+#include "common/case_folding.h"
 
 namespace tarq::ui {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <variant>
 
-#include "rect.h"
+#include "common/rect.h"
 
 namespace tarq::ui {
 

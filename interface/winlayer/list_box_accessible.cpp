@@ -1,13 +1,13 @@
-#include "list_box_accessible.h"
+#include "interface/winlayer/list_box_accessible.h"
 
 #include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "controls.h"
-#include "resource_owners.h"
-#include "windows_text.h"
+#include "common/resource_owners.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/controls.h"
 
 namespace tarq::ui {
 namespace {

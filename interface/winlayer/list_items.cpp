@@ -1,4 +1,4 @@
-#include "list_items.h"
+#include "interface/winlayer/list_items.h"
 
 namespace tarq::ui {
 

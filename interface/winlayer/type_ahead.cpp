@@ -1,4 +1,4 @@
-#include "type_ahead.h"
+#include "interface/winlayer/type_ahead.h"
 
 namespace tarq::ui {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "case_folding.h"
-#include "list_items.h"
+#include "common/case_folding.h"
+#include "interface/winlayer/list_items.h"
 
 namespace tarq::ui {
 

@@ -1,4 +1,4 @@
-#include "window.h"
+#include "interface/winlayer/window.h"
 
 #include <commctrl.h>
 #include <windowsx.h>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <vector>
 
-#include "application.h"
-#include "disabled_hints.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/disabled_hints.h"
 
 namespace tarq::ui {
 namespace {

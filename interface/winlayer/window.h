@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "rect.h"
+#include "common/rect.h"
 
 namespace tarq::ui {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "address_map.h"
-#include "address_replacement.h"
-#include "example_foldings.h"
-#include "member_changes.h"
+#include "console/address_map.h"
+#include "console/address_replacement.h"
+#include "console/member_changes.h"
+#include "tests/support/example_foldings.h"
 
 namespace {
 

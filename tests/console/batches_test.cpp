@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "history_report.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "members_fixture.h"
-#include "password_value.h"
-#include "records.h"
-#include "settings_file.h"
-#include "stored_passwords.h"
-#include "temp_folder.h"
+#include "store/history_report.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/password_value.h"
+#include "store/records.h"
+#include "store/settings_file.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/stored_passwords.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

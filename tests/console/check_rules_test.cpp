@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "TarqCommon.h"
-#include "check_rules.h"
-#include "list_names.h"
+#include "common/TarqCommon.h"
+#include "console/check_rules.h"
+#include "store/list_names.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "console_tool.h"
-#include "global_settings.h"
-#include "list_names.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "registry_fixture.h"
-#include "settings_file.h"
-#include "temp_folder.h"
+#include "store/global_settings.h"
+#include "store/list_names.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/settings_file.h"
+#include "tests/support/console_tool.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "command.h"
+#include "console/command.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "members_fixture.h"
-#include "test_files.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/test_files.h"
 
 namespace {
 

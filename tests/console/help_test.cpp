@@ -1,7 +1,7 @@
 // The real program's help, and how it reports being called wrongly.
 #include <gtest/gtest.h>
 
-#include "console_tool.h"
+#include "tests/support/console_tool.h"
 
 namespace {
 

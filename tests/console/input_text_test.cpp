@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "input_text.h"
+#include "console/input_text.h"
 
 namespace {
 

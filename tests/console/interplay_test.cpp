@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "comma_text.h"
-#include "main_form_fixture.h"
-#include "member_file.h"
-#include "settings_fixture.h"
-#include "window_test_support.h"
+#include "store/comma_text.h"
+#include "store/member_file.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/settings_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using tarq::store::ListKeyPath;
-using tarq::test::ClickCentre;
 using tarq::test::ClickListEntry;
 using tarq::test::ConfigToolTest;
 using tarq::test::FileBytes;
+using tarq::test::Press;
 using tarq::test::ToolRun;
 using Lines = std::vector<std::string>;
 
@@ -71,17 +71,19 @@ TEST_F(InterplayTest, TheToolShowsWhatTheWindowSaved) {
   f.e_SMTPPort->SetText("587");
   f.e_SMTPPassword->SetText("pw 1");
   dialogs.inputAnswers.push_back("sports");
-  f.b_AddList->Click();
+  f.pc_Main->ChangePage(1);
+  Press(*f.b_AddList);
   ASSERT_TRUE(f.ListEditMode());
   f.e_POPHost->SetText("pop.sports.example");
   f.cb_MD5->SetChecked(true);
+  f.pc_List->ChangePage(2);
   dialogs.inputAnswers.push_back("fan@example.org");
-  f.b_Add->Click();
+  Press(*f.b_Add);
   dialogs.inputAnswers.push_back("coach@example.org");
-  f.b_Add->Click();
-  f.b_OK->Click();  // Save the list
+  Press(*f.b_Add);
+  Press(*f.b_OK);  // Save the list
   ASSERT_FALSE(f.ListEditMode());
-  f.b_OK->Click();  // OK: the settings
+  Press(*f.b_OK);  // OK: the settings
   ASSERT_TRUE(errors.texts.empty());
   ASSERT_TRUE(dialogs.Messages().empty());
 
@@ -133,9 +135,9 @@ TEST_F(InterplayTest, AListTheToolStoredComesBackByteForByteThroughASaveWithoutC
   ClickListEntry(f.lb_Lists->Handle(), 0);
   f.pc_List->ChangePage(4);  // the memos, wrapped
   ASSERT_GT(f.m_Signature->Lines().size(), 2u);
-  ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   ASSERT_TRUE(f.ListEditMode());
-  ClickCentre(f.b_OK->Handle());  // Save
+  Press(*f.b_OK);  // Save
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   ASSERT_FALSE(f.ListEditMode());
   EXPECT_EQ(tarq::test::KeyValues(key), stored) << "every value as it was";
@@ -147,9 +149,9 @@ TEST_F(InterplayTest, AddListStoresTheNewListTextsAsTheWindowsAddList) {
   auto& f = Open();
   f.pc_Main->ChangePage(1);
   dialogs.inputAnswers.push_back("window");
-  ClickCentre(f.b_AddList->Handle());
+  Press(*f.b_AddList);
   ASSERT_TRUE(f.ListEditMode());
-  ClickCentre(f.b_OK->Handle());  // Save
+  Press(*f.b_OK);  // Save
   ASSERT_FALSE(f.ListEditMode());
   const Lines shown = f.m_RegInfo->Lines();
   form.reset();

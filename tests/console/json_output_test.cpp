@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "json_output.h"
+#include "console/json_output.h"
 
 namespace {
 

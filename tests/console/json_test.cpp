@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "members_fixture.h"
-#include "scripts_fixture.h"
-#include "records.h"
-#include "value_table.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/records.h"
+#include "store/value_table.h"
+#include "tests/console/members_fixture.h"
+#include "tests/console/scripts_fixture.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command.h"
-#include "member_changes.h"
-#include "member_list.h"
-#include "example_foldings.h"
+#include "console/command.h"
+#include "console/member_changes.h"
+#include "store/member_list.h"
+#include "tests/support/example_foldings.h"
 
 namespace {
 

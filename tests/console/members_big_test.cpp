@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "members_fixture.h"
-#include "numbered_members.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/numbered_members.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "console_tool.h"
-#include "global_settings.h"
-#include "mailing_list.h"
-#include "registry.h"
-#include "registry_fixture.h"
-#include "settings_fixture.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
+#include "tests/support/console_tool.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/settings_fixture.h"
 
 namespace tarq::test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "members_fixture.h"
-#include "stored_passwords.h"
-#include "system_text.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/stored_passwords.h"
+#include "tests/support/system_text.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "change_session.h"
-#include "console_tool.h"
-#include "members_fixture.h"
-#include "settings_file.h"
-#include "start_process.h"
+#include "console/change_session.h"
+#include "store/settings_file.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/console_tool.h"
+#include "tests/support/start_process.h"
 
 namespace tarq::test {
 

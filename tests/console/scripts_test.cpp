@@ -14,13 +14,13 @@
 #include <thread>
 #include <vector>
 
-#include "file_holder.h"
-#include "mail_joins.h"
-#include "member_file.h"
-#include "registry_fixture.h"
-#include "running_interface.h"
-#include "scripts_fixture.h"
-#include "swap_check_pauses.h"
+#include "common/running_interface.h"
+#include "store/member_file.h"
+#include "tests/console/scripts_fixture.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/mail_joins.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/swap_check_pauses.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "file_holder.h"
-#include "members_fixture.h"
-#include "system_text.h"
+#include "tests/console/members_fixture.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/system_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "change_session.h"
-#include "registry_fixture.h"
+#include "console/change_session.h"
+#include "tests/support/registry_fixture.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
-#include "list_names.h"
-#include "mailing_list.h"
-#include "member_file.h"
-#include "password_value.h"
-#include "settings_fixture.h"
-#include "stored_passwords.h"
+#include "common/file_system.h"
+#include "store/list_names.h"
+#include "store/mailing_list.h"
+#include "store/member_file.h"
+#include "store/password_value.h"
+#include "tests/support/settings_fixture.h"
+#include "tests/support/stored_passwords.h"
 
 namespace {
 

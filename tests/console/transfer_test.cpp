@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "file_system.h"
-#include "member_file.h"
-#include "settings_fixture.h"
-#include "temp_folder.h"
+#include "common/file_system.h"
+#include "store/member_file.h"
+#include "tests/support/settings_fixture.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

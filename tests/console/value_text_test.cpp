@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "TarqCommon.h"
-#include "case_folding.h"
-#include "value_text.h"
+#include "common/TarqCommon.h"
+#include "common/case_folding.h"
+#include "console/value_text.h"
 
 namespace {
 

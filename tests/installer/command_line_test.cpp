@@ -1,6 +1,6 @@
 // How the installer reads its command line: which first argument it sees, and which
 // of them ask for installation.
-#include "command_line.h"
+#include "installer/command_line.h"
 
 #include <gtest/gtest.h>
 

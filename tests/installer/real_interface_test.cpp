@@ -13,16 +13,18 @@
 #include <thread>
 #include <vector>
 
-#include "mailing_list.h"
-#include "global_settings.h"
-#include "registry_fixture.h"
-#include "start_process.h"
-#include "temp_folder.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using namespace tarq::store;
 using tarq::test::ReadRaw;
+using tarq::test::RunningProgram;
 
 std::string WindowsPath(std::string path) {
   if (!path.empty() && path[0] == '/') path = "Z:" + path;
@@ -64,29 +66,10 @@ bool WaitFor(Condition condition, int timeoutMs) {
   return condition();
 }
 
-struct Process {
-  PROCESS_INFORMATION info{};
-  Process(const std::string& program, const std::string& arguments) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    std::string commandLine = "\"" + program + "\" " + arguments;
-    const std::string folder = program.substr(0, program.find_last_of('\\'));
-    if (!tarq::test::StartProcess(nullptr, commandLine, FALSE, 0, folder.c_str(), startup, info))
-      info = {};
-  }
-  ~Process() {
-    if (!info.hProcess) return;
-    if (WaitForSingleObject(info.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info.hProcess, 99);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
-  }
-  bool Ended(int timeoutMs) const { return WaitForSingleObject(info.hProcess, static_cast<DWORD>(timeoutMs)) == 0; }
-  DWORD ExitCode() const {
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    return code;
-  }
-};
+// The program started from its folder with the arguments.
+bool Start(RunningProgram& program, const std::string& path, const std::string& arguments) {
+  return program.Start("\"" + path + "\" " + arguments, path.substr(0, path.find_last_of('\\')));
+}
 
 // Every value of a key as type and bytes, to compare the registry before and after.
 std::map<std::string, tarq::test::RawValue> Snapshot(const std::string& path) {
@@ -140,8 +123,8 @@ TEST_F(RemoveWithRealInterface, EndsAnInterfaceInListEditModeWithoutSavingThenSt
   news.members.Append("one@example.org");
   SaveList("news", news, listsDirectory, SavePolicy::OnItsOwn);
 
-  Process configWindow(dir + FileName(TARQ_INTERFACE_EXE), "");
-  ASSERT_TRUE(configWindow.info.hProcess);
+  RunningProgram configWindow;
+  ASSERT_TRUE(Start(configWindow, dir + FileName(TARQ_INTERFACE_EXE), ""));
   HWND window = nullptr;
   ASSERT_TRUE(WaitFor([&] { return (window = FindWindowA(nullptr, "Vardel Quorin")) != nullptr; }, 10000));
   ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(window); }, 10000));
@@ -162,7 +145,12 @@ TEST_F(RemoveWithRealInterface, EndsAnInterfaceInListEditModeWithoutSavingThenSt
     if (GetParent(control) == GetParent(lists) && Text(control) == "&Edit") edit = control;
   ASSERT_TRUE(edit) << "the list's Edit button";
   ASSERT_TRUE(WaitFor([&] { return IsWindowEnabled(edit); }, 3000));
-  SendMessageA(GetParent(edit), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(edit), BN_CLICKED), reinterpret_cast<LPARAM>(edit));
+  // Its page, as a person reaches it: a click that makes the window active, then
+  // the page's mnemonic.
+  tarq::test::ClickCentre(window);
+  tarq::test::SendKeyPress('L', {VK_MENU});
+  ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(edit); }, 3000)) << "the Lists page";
+  tarq::test::Press(edit);
   HWND save = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     for (HWND control : Descendants(window))
@@ -184,11 +172,11 @@ TEST_F(RemoveWithRealInterface, EndsAnInterfaceInListEditModeWithoutSavingThenSt
   const auto productBefore = Snapshot(ProductKeyPath());
 
   const auto started = std::chrono::steady_clock::now();
-  Process installer(dir + FileName(TARQ_INSTALLER_PROGRAM), "-remove");
-  ASSERT_TRUE(installer.info.hProcess);
-  ASSERT_TRUE(configWindow.Ended(4000)) << "the interface ends at the quit message";
+  RunningProgram installer;
+  ASSERT_TRUE(Start(installer, dir + FileName(TARQ_INSTALLER_PROGRAM), "-remove"));
+  ASSERT_TRUE(configWindow.WaitForEnd(4000)) << "the interface ends at the quit message";
   EXPECT_EQ(configWindow.ExitCode(), 0u);
-  ASSERT_TRUE(installer.Ended(25000));
+  ASSERT_TRUE(installer.WaitForEnd(25000));
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(installer.ExitCode(), 0u);
   EXPECT_GT(seconds, 11.5);

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "resource_owners.h"
-#include "windows_text.h"
+#include "common/resource_owners.h"
+#include "common/windows_text.h"
 
 namespace tarq::test {
 

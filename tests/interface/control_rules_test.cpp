@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "control_rules.h"
-#include "main_layout.h"
+#include "interface/control_rules.h"
+#include "interface/main_layout.h"
 
 namespace {
 

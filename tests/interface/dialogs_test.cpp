@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "application.h"
-#include "controls.h"
-#include "dialogs.h"
-#include "form.h"
-#include "window_test_support.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/dialogs.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
@@ -20,6 +20,7 @@ using namespace tarq::ui;
 using tarq::test::ChildTexts;
 using tarq::test::DialogDriver;
 using tarq::test::FindChild;
+using tarq::test::Press;
 using tarq::test::PressDialogButton;
 using tarq::test::WindowText;
 
@@ -228,7 +229,7 @@ TEST_F(RealDialogsTest, TheDefaultErrorBoxShowsAnEscapedException) {
     statics = ChildTexts(dialog, "Static");
     PressDialogButton(dialog, IDOK);
   });
-  SendMessageA(fail.Handle(), BM_CLICK, 0, 0);
+  Press(fail);
   ASSERT_TRUE(driver.found);
   EXPECT_NE(std::find(statics.begin(), statics.end(), "Invalid data type for 'Interval'"), statics.end());
   EXPECT_TRUE(IsWindow(owner->Handle()));

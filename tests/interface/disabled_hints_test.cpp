@@ -13,17 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "form.h"
-#include "main_form_fixture.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
 using tarq::test::Place;
+using tarq::test::Press;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
 
@@ -186,9 +187,10 @@ class CountHintTest : public tarq::test::MainFormTest<> {
     // One list "news" with three members, saved, and two banned addresses: the
     // window is in settings mode with the list selected.
     dialogs.inputAnswers.push_back("news");
-    form->b_AddList->Click();
+    form->pc_Main->ChangePage(1);
+    Press(*form->b_AddList);
     form->lb_Members->SetItems({"a@example.org", "b@example.org", "c@example.org"});
-    form->b_OK->Click();
+    Press(*form->b_OK);
     form->lb_Banned->SetItems({"spam@example.org", "junk@example.org"});
     ASSERT_FALSE(form->ListEditMode());
     ParkMouse();
@@ -215,7 +217,10 @@ TEST_F(CountHintTest, TheCountHintOfEachBoxShowsWithTheRealMouseInBothModesEnabl
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.box->Name() + (c.listEditMode ? " in list-edit mode" : " in settings mode"));
-    if (c.listEditMode && !f.ListEditMode()) f.b_EditList->Click();
+    if (c.listEditMode && !f.ListEditMode()) {
+      f.pc_Main->ChangePage(1);
+      Press(*f.b_EditList);
+    }
     ASSERT_EQ(f.ListEditMode(), c.listEditMode);
     f.pc_Main->SelectPage(c.mainPage);
     f.pc_List->SelectPage(2);

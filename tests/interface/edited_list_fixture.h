@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "main_form_fixture.h"
-#include "member_list.h"
-#include "numbered_members.h"
-#include "registry.h"
-#include "test_files.h"
-#include "window_test_support.h"
+#include "store/member_list.h"
+#include "store/registry.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/test_files.h"
+#include "tests/support/window_test_support.h"
 
 namespace tarq::test {
 
@@ -30,7 +30,7 @@ class EditedListTest : public MainFormTest<> {
     f.pc_Main->ChangePage(1);
     PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     EXPECT_TRUE(f.ListEditMode());
     f.pc_List->ChangePage(2);
     PumpFor(50);

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "entry_search.h"
-#include "list_items.h"
+#include "interface/winlayer/entry_search.h"
+#include "interface/winlayer/list_items.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "dpi_scaling.h"
-#include "file_system.h"
-#include "high_contrast_support.h"
-#include "registry_fixture.h"
-#include "resource_owners.h"
-#include "running_interface.h"
-#include "start_process.h"
-#include "temp_folder.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/dpi_scaling.h"
+#include "common/file_system.h"
+#include "common/resource_owners.h"
+#include "common/running_interface.h"
+#include "common/windows_text.h"
+#include "tests/interface/high_contrast_support.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/start_process.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
@@ -401,7 +401,7 @@ std::vector<ShownWindow> ShownWindows(HWND top, int dpi) {
 HWND OpenAboutBox(HWND mainWindow) {
   const HWND button = tarq::test::FindChild(mainWindow, "Button", "&About");
   if (!button) return nullptr;
-  PostMessageA(button, BM_CLICK, 0, 0);
+  tarq::test::Press(button);
   DWORD process = 0;
   GetWindowThreadProcessId(mainWindow, &process);
   for (int waited = 0; waited < 5000; waited += 20) {

@@ -11,26 +11,26 @@
 #include <string>
 #include <vector>
 
-#include "file_holder.h"
-#include "global_settings.h"
-#include "list_fixture.h"
-#include "mail_joins.h"
-#include "mailing_list.h"
-#include "main_form_fixture.h"
-#include "registry.h"
-#include "registry_fixture.h"
-#include "test_files.h"
-#include "unit_Interface_Main.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_Main.h"
+#include "store/global_settings.h"
+#include "store/mailing_list.h"
+#include "store/registry.h"
+#include "tests/support/file_holder.h"
+#include "tests/support/list_fixture.h"
+#include "tests/support/mail_joins.h"
+#include "tests/support/main_form_fixture.h"
+#include "tests/support/registry_fixture.h"
+#include "tests/support/test_files.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
 using tarq::store::ListKeyPath;
-using tarq::test::ClickCentre;
 using tarq::test::ClickListEntry;
 using tarq::test::FileBytes;
 using tarq::test::HeldFile;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::Utf16WithMark;
 using tarq::test::WriteFileBytes;
@@ -72,10 +72,11 @@ TEST_F(HeldMemberFileTest, ASaveByEnterOrMnemonicThatFailsKeepsTheWindowTheModeA
   tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
   auto& f = OpenOnLists();
   ClickListEntry(f.lb_Lists->Handle(), 0);
-  ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   ASSERT_TRUE(f.ListEditMode());
   dialogs.inputAnswers.push_back("bob@example.org");
-  f.b_Add->Click();
+  f.pc_List->ChangePage(2);
+  Press(*f.b_Add);
   f.pc_List->SelectPage(0);
   f.e_From->SetText("changed@example.org");
   f.e_From->Focus();
@@ -127,7 +128,7 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
     EXPECT_FALSE(f.b_DeleteList->Enabled());
     EXPECT_EQ(f.lb_Members->Count(), 0);
 
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     EXPECT_FALSE(f.ListEditMode());
     ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
     EXPECT_GE(errors.texts.size(), 2u);
@@ -145,7 +146,7 @@ TEST_F(HeldMemberFileTest, AListThatLoadedOnlyInPartCanNeitherBeEditedNorSavedOv
   EXPECT_EQ(f.lb_Lists->ItemIndex(), 1);
   EXPECT_EQ(f.lb_Members->Items(), (std::vector<std::string>{"b1@example.org", "b2@example.org"}));
   EXPECT_EQ(f.e_From->Text(), "beta@example.org");
-  ClickCentre(f.b_EditList->Handle());
+  Press(*f.b_EditList);
   ASSERT_TRUE(f.ListEditMode());
   f.lb_Members->Focus();
   PressKey(VK_RETURN);
@@ -203,7 +204,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeIsRefusedWhenSelected
     EXPECT_FALSE(f.pc_List->Visible());
     EXPECT_FALSE(f.b_EditList->Enabled());
     EXPECT_EQ(f.lb_Members->Count(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     ClickListEntry(f.lb_Lists->Handle(), 1, 2);  // a double-click selects again, then edits
     const std::size_t refusals = errors.texts.size();
     EXPECT_GE(refusals, 2u) << "refused at each selection";
@@ -231,15 +232,15 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAnd
     tarq::store::SaveListNames({"news"}, tarq::store::SavePolicy::OnItsOwn);
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     ASSERT_TRUE(f.ListEditMode());
     dialogs.inputAnswers.push_back("new@example.org");
     f.pc_List->SelectPage(2);
-    ClickCentre(f.b_Add->Handle());
+    Press(*f.b_Add);
 
     // Another program rewrites the member file during the edit.
     WriteFileBytes(file, c.bytes);
-    ClickCentre(f.b_OK->Handle());
+    Press(*f.b_OK);
     EXPECT_EQ(errors.texts, std::vector<std::string>{"The member file \"" + file + "\" " + c.problem +
                                                      ". The member file was not written; " + c.remedy + " first."});
     EXPECT_EQ(FileBytes(file), c.bytes);
@@ -249,7 +250,7 @@ TEST_F(HeldMemberFileTest, AMemberFileThatCannotBeReadWholeAtSaveIsNotWrittenAnd
 
     // Saved again as ANSI text, the file takes the person's addition at the next Save.
     WriteFileBytes(file, "b1@example.org\r\nb2@example.org\r\n");
-    ClickCentre(f.b_OK->Handle());
+    Press(*f.b_OK);
     EXPECT_EQ(errors.texts.size(), 1u);
     EXPECT_FALSE(f.ListEditMode());
     EXPECT_EQ(FileBytes(file), "b1@example.org\r\nb2@example.org\r\nnew@example.org\r\n");
@@ -284,11 +285,11 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
     dialogs.calls.clear();
     auto& f = OpenOnLists();
     ClickListEntry(f.lb_Lists->Handle(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     ASSERT_TRUE(f.ListEditMode());
     dialogs.inputAnswers.push_back("c@example.org");
     f.pc_List->SelectPage(2);
-    ClickCentre(f.b_Add->Handle());
+    Press(*f.b_Add);
     if (!c.mail.empty()) {
       ASSERT_EQ(tarq::test::MailJoinsAndLeaves(file, c.mail), 0u);
     }
@@ -298,7 +299,7 @@ TEST_F(HeldMemberFileTest, JoinsAndLeavesByMailDuringAnEditStayAtSaveAndThePerso
       f.e_From->Focus();
       PressKey(VK_RETURN);
     } else {
-      ClickCentre(f.b_OK->Handle());
+      Press(*f.b_OK);
     }
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();
     EXPECT_FALSE(f.ListEditMode());
@@ -353,7 +354,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
     f.pc_Main->SelectPage(1);
     tarq::test::PumpFor(50);
     ClickListEntry(f.lb_Lists->Handle(), 0);
-    ClickCentre(f.b_EditList->Handle());
+    Press(*f.b_EditList);
     ASSERT_TRUE(f.ListEditMode());
     f.pc_List->SelectPage(2);
 
@@ -367,7 +368,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
         tarq::test::SendTypedText(L"robert@example.org");
         enterWhenShown(box, "robert@example.org");
       });
-      ClickCentre(f.b_Edit->Handle());
+      Press(*f.b_Edit);
       ASSERT_TRUE(driver.found);
     }
     EXPECT_EQ(offered, "bob@example.org");
@@ -376,7 +377,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
     ASSERT_EQ(f.lb_Members->SelectedIndices(), std::vector<int>{3});
     {
       tarq::test::DialogDriver driver("Confirm", [](HWND) { tarq::test::SendKeyPress(VK_RETURN); });
-      ClickCentre(f.b_Delete->Handle());
+      Press(*f.b_Delete);
       ASSERT_TRUE(driver.found);
     }
     ASSERT_EQ(f.lb_Members->Items(),
@@ -389,7 +390,7 @@ TEST_F(HeldMemberFileTest, AnEditAndADeletionInTheMemberBoxStandAfterJoinsAndLea
         told = tarq::test::ChildTexts(box, "Static");
         tarq::test::SendKeyPress(VK_RETURN);
       });
-      ClickCentre(f.b_OK->Handle());
+      Press(*f.b_OK);
       ASSERT_TRUE(driver.found);
     }
     EXPECT_TRUE(errors.texts.empty()) << errors.texts.front();

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "screen_capture.h"
-#include "window_test_support.h"
+#include "tests/support/screen_capture.h"
+#include "tests/support/window_test_support.h"
 
 namespace tarq::test {
 

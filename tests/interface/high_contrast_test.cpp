@@ -7,11 +7,11 @@
 #include <memory>
 #include <string>
 
-#include "edited_list_fixture.h"
-#include "numbered_members.h"
-#include "high_contrast_support.h"
-#include "unit_Interface_About.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_About.h"
+#include "tests/interface/edited_list_fixture.h"
+#include "tests/interface/high_contrast_support.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include <utility>
 #include <vector>
 
-#include "edited_list_fixture.h"
-#include "unit_Interface_History.h"
-#include "window_test_support.h"
+#include "interface/unit_Interface_History.h"
+#include "tests/interface/edited_list_fixture.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::SendKeyPress;
@@ -34,11 +35,13 @@ class KeyboardDialogsTest : public tarq::test::EditedListTest {};
 // entry (Restore follows), Alt+R asks to restore it, and Esc closes the dialog.
 TEST_F(KeyboardDialogsTest, TheHistoryDialogIsUsedAndClosedWithTheKeyboard) {
   auto& f = Open();
+  f.pc_Main->ChangePage(1);
   for (const char* name : {"news", "support"}) {
     dialogs.inputAnswers.push_back(name);
-    f.b_AddList->Click();
-    f.b_Cancel->Click();  // Discard
+    Press(*f.b_AddList);
+    Press(*f.b_Cancel);  // Discard
   }
+  f.pc_Main->ChangePage(0);
   ASSERT_TRUE(errors.texts.empty()) << errors.texts.front();
   dialogs.confirmAnswers.push_back(false);
   const DWORD thread = GetCurrentThreadId();

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "application.h"
-#include "controls.h"
-#include "form.h"
-#include "window_test_support.h"
+#include "interface/winlayer/application.h"
+#include "interface/winlayer/controls.h"
+#include "interface/winlayer/form.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 
 using namespace tarq::ui;
 using tarq::test::Place;
+using tarq::test::Press;
 using tarq::test::PressKey;
 using tarq::test::PumpFor;
 using tarq::test::PumpUntil;
@@ -183,8 +184,8 @@ TEST_F(LayerTest, AnExceptionInAHandlerIsShownAndTheWindowGoesOn) {
     ++otherClicks;
     throw std::runtime_error("Failed to set data for 'Lists'");
   };
-  SendMessageA(other->Handle(), BM_CLICK, 0, 0);
-  SendMessageA(other->Handle(), BM_CLICK, 0, 0);
+  Press(*other);
+  Press(*other);
   EXPECT_EQ(otherClicks, 2);
   EXPECT_EQ(errors.texts, (std::vector<std::string>{"Failed to set data for 'Lists'", "Failed to set data for 'Lists'"}));
   EXPECT_TRUE(IsWindow(form->Handle()));
@@ -270,7 +271,7 @@ TEST_F(LayerTest, ModalFormDisablesTheOthersUntilItCloses) {
   bool ownerDisabled = false;
   tarq::test::Later press(50, [&] {
     ownerDisabled = !IsWindowEnabled(form->Handle());
-    SendMessageA(close.Handle(), BM_CLICK, 0, 0);
+    Press(close);
   });
   EXPECT_EQ(modal.ShowModal(), 7);
   EXPECT_TRUE(ownerDisabled);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "layout_rules.h"
+#include "interface/winlayer/layout_rules.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "layout_rules.h"
-#include "main_layout.h"
+#include "interface/main_layout.h"
+#include "interface/winlayer/layout_rules.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogs.h"
-#include "edited_list_fixture.h"
-#include "numbered_members.h"
-#include "window_test_support.h"
-#include "windows_text.h"
+#include "common/windows_text.h"
+#include "interface/winlayer/dialogs.h"
+#include "tests/interface/edited_list_fixture.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

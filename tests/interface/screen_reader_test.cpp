@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "accessibility_support.h"
-#include "edited_list_fixture.h"
-#include "layout_rules.h"
-#include "main_layout.h"
-#include "numbered_members.h"
-#include "unit_Interface_History.h"
-#include "window_test_support.h"
+#include "interface/main_layout.h"
+#include "interface/unit_Interface_History.h"
+#include "interface/winlayer/layout_rules.h"
+#include "tests/interface/accessibility_support.h"
+#include "tests/interface/edited_list_fixture.h"
+#include "tests/support/numbered_members.h"
+#include "tests/support/window_test_support.h"
 
 namespace {
 

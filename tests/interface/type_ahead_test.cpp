@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "case_folding.h"
-#include "list_items.h"
-#include "type_ahead.h"
-#include "example_foldings.h"
+#include "common/case_folding.h"
+#include "interface/winlayer/list_items.h"
+#include "interface/winlayer/type_ahead.h"
+#include "tests/support/example_foldings.h"
 
 namespace {
 

@@ -1,9 +1,0 @@
-// Prints the file version of this executable, read through GetFileVersionText.
-#include <cstdio>
-
-#include "unit_Common.h"
-
-int main() {
-  std::printf("%s", tarq::GetFileVersionText().c_str());
-  return 0;
-}
