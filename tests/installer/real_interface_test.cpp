@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,12 +14,15 @@
 
 #include "store/global_settings.h"
 #include "store/mailing_list.h"
+#include "tests/fixtures/stand_in_log.h"
 #include "tests/support/registry_fixture.h"
 #include "tests/support/start_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/window_test_support.h"
 
 namespace {
+
+using tarq::fixtures::LogEntries;
 
 using namespace tarq::store;
 using tarq::test::ReadRaw;
@@ -85,17 +87,6 @@ std::map<std::string, tarq::test::RawValue> Snapshot(const std::string& path) {
   }
   RegCloseKey(key);
   return values;
-}
-
-std::vector<std::string> LogEntries(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::string> entries;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    entries.push_back(line.substr(line.find('\t') + 1));
-  }
-  return entries;
 }
 
 class RemoveWithRealInterface : public tarq::test::CleanRegistryTest {

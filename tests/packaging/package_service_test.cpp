@@ -7,14 +7,16 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/fixtures/stand_in_log.h"
 #include "tests/packaging/package_fixture.h"
 
 namespace {
+
+using tarq::fixtures::LogEntries;
 
 using namespace tarq::test;
 
@@ -23,29 +25,17 @@ const std::string kWithStandIns = Package(TARQ_PACKAGE_WITH_STAND_INS);
 const std::string kWithFailingStandIn = Package(TARQ_PACKAGE_WITH_FAILING_STAND_IN);
 const std::string kHigherWithStandIns = Package(TARQ_HIGHER_PACKAGE_WITH_STAND_INS);
 
-// The entries of a stand-in's log beside it, without their times.
-std::vector<std::string> StandInLog(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::string> entries;
-  std::string line;
-  while (std::getline(file, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    entries.push_back(line.substr(line.find('\t') + 1));
-  }
-  return entries;
-}
-
 // The service program's runs: their arguments.
 std::vector<std::string> ServiceProgramRuns(const std::string& folder) {
   std::vector<std::string> runs;
-  for (const std::string& entry : StandInLog(folder + "TarqQuorinS.log")) runs.push_back(entry.substr(0, entry.find('\t')));
+  for (const std::string& entry : LogEntries(folder + "TarqQuorinS.log")) runs.push_back(entry.substr(0, entry.find('\t')));
   return runs;
 }
 
 // The library's calls, without its loading and releasing.
 std::vector<std::string> LibraryCalls(const std::string& folder) {
   std::vector<std::string> calls;
-  for (const std::string& entry : StandInLog(folder + "TarqNT.log"))
+  for (const std::string& entry : LogEntries(folder + "TarqNT.log"))
     if (entry.rfind("StartAService", 0) == 0 || entry.rfind("StopAService", 0) == 0) calls.push_back(entry);
   return calls;
 }
