@@ -6,7 +6,6 @@
 #include "common/text_rules.h"
 #include "console/address_index.h"
 #include "console/member_changes.h"
-#include "store/byte_order_mark.h"
 
 namespace tarq::console {
 namespace {
@@ -28,8 +27,6 @@ std::string LineText(std::size_t line) { return "line " + std::to_string(line); 
 }  // namespace
 
 std::vector<AddressPair> ReadAddressMap(std::string_view text, const CaseFolding& folding) {
-  if (store::ByteOrderMarkOf(text) == store::ByteOrderMark::Utf8)
-    text.remove_prefix(store::ByteOrderMarkBytes(store::ByteOrderMark::Utf8));
   // Each refused line with what is wrong with it.
   std::vector<std::pair<std::size_t, std::string>> problems;
   const auto refuse = [&](std::size_t line, std::string what) { problems.emplace_back(line, LineText(line) + " " + what); };
@@ -49,18 +46,7 @@ std::vector<AddressPair> ReadAddressMap(std::string_view text, const CaseFolding
       lines.push_back(line);
     }
   };
-  std::size_t line = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\0') throw NulByteError(line);
-    if (c != '\r' && c != '\n') continue;
-    take(text.substr(start, i - start), line);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    ++line;
-    start = i + 1;
-  }
-  take(text.substr(start), line);
+  ForEachInputLine(text, take);
 
   std::vector<std::string_view> olds;
   for (const AddressPair& pair : pairs) olds.push_back(pair.oldAddress);

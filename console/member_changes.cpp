@@ -8,7 +8,6 @@
 
 #include "console/address_index.h"
 #include "console/command.h"
-#include "store/byte_order_mark.h"
 #include "store/member_text.h"
 
 namespace tarq::console {
@@ -35,28 +34,14 @@ std::string MemberAddressArgument(std::string_view argument, std::string_view wh
 NulByteError::NulByteError(std::size_t line) : std::runtime_error(store::NulByteText(line)), line_(line) {}
 
 std::vector<std::string_view> ReadAddresses(std::string_view text) {
-  if (store::ByteOrderMarkOf(text) == store::ByteOrderMark::Utf8)
-    text.remove_prefix(store::ByteOrderMarkBytes(store::ByteOrderMark::Utf8));
   std::vector<std::string_view> addresses;
   // No more addresses than line ends, plus the last line.
   addresses.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n') +
                                              std::count(text.begin(), text.end(), '\r')) + 1);
-  const auto take = [&](std::size_t start, std::size_t end) {
-    const std::string_view address = TrimSpacesAndTabs(text.substr(start, end - start));
+  ForEachInputLine(text, [&](std::string_view line, std::size_t) {
+    const std::string_view address = TrimSpacesAndTabs(line);
     if (!address.empty()) addresses.push_back(address);
-  };
-  std::size_t line = 1;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\0') throw NulByteError(line);
-    if (c != '\r' && c != '\n') continue;
-    take(start, i);
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    ++line;
-    start = i + 1;
-  }
-  take(start, text.size());
+  });
   return addresses;
 }
 

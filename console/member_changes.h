@@ -13,6 +13,7 @@
 
 #include "common/case_folding.h"
 #include "common/text_rules.h"
+#include "store/byte_order_mark.h"
 #include "store/history_rules.h"
 #include "store/member_list.h"
 
@@ -42,6 +43,28 @@ class NulByteError : public std::runtime_error {
  private:
   std::size_t line_;
 };
+
+// Hands each line of an input text to take(line, number), numbered from 1, the last
+// one also when it is empty: CR LF, a lone CR and a lone LF each end a line. A UTF-8
+// byte-order mark at the start is skipped. Throws NulByteError for a NUL byte, before
+// its line is taken.
+template <typename Take>
+void ForEachInputLine(std::string_view text, Take&& take) {
+  if (store::ByteOrderMarkOf(text) == store::ByteOrderMark::Utf8)
+    text.remove_prefix(store::ByteOrderMarkBytes(store::ByteOrderMark::Utf8));
+  std::size_t line = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\0') throw NulByteError(line);
+    if (c != '\r' && c != '\n') continue;
+    take(text.substr(start, i - start), line);
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    ++line;
+    start = i + 1;
+  }
+  take(text.substr(start), line);
+}
 
 // The addresses of a text, one a line, in order: CR LF, a lone CR and a lone LF each
 // end a line; spaces and tabs around an address are dropped and blank lines skipped.
