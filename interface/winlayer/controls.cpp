@@ -231,7 +231,7 @@ CheckBox::CheckBox(const ControlArgs& args) : Clickable(args, BS_AUTOCHECKBOX) {
 bool CheckBox::Checked() const { return hwnd_ && SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
-  if (hwnd_) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (hwnd_ && Checked() != checked) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // The box toggles itself and tells its parent, which passes BN_CLICKED back to OnCommand.

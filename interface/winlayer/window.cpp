@@ -73,8 +73,10 @@ void Window::SetText(std::string_view text) {
 
 bool Window::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
+// Only a change: under Wine every EnableWindow is a round trip to the window server,
+// and disabling sends WM_CANCELMODE, also to a window already in that state.
 void Window::SetEnabled(bool enabled) {
-  if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+  if (hwnd_ && Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
 bool Window::Visible() const { return hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
