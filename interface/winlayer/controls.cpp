@@ -135,6 +135,26 @@ std::optional<LRESULT> FittedLabel::Intercept(UINT message, WPARAM wParam, LPARA
 
 // ---- Edit ----
 
+namespace {
+
+// An edit or a memo shown `text` as if it were set anew: the caret at the start and
+// the view scrolled to it, nothing to undo, not modified. One that already holds the
+// text keeps it: setting it again repaints the field, every time a list is selected.
+void ShowEditText(Window& edit, std::string_view text) {
+  const HWND handle = edit.Handle();
+  if (!handle) return;
+  if (edit.WideText() != WideFromAnsi(text)) {
+    edit.SetText(text);
+    return;
+  }
+  SendMessageW(handle, EM_SETSEL, 0, 0);
+  SendMessageW(handle, EM_SCROLLCARET, 0, 0);
+  SendMessageW(handle, EM_EMPTYUNDOBUFFER, 0, 0);
+  SendMessageW(handle, EM_SETMODIFY, FALSE, 0);
+}
+
+}  // namespace
+
 Edit::Edit(const EditArgs& args) : Control(args) { CreateEdit(args); }
 
 Edit::Edit(const ControlArgs& args, MadeLater) : Control(args) {}
@@ -146,6 +166,8 @@ void Edit::CreateEdit(const EditArgs& args) {
   // 0 lifts the limit.
   SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(std::max(args.maxLength, 0)), 0);
 }
+
+void Edit::ShowText(std::string_view text) { ShowEditText(*this, text); }
 
 void Edit::SelectAll() {
   if (hwnd_) SendMessageA(hwnd_, EM_SETSEL, 0, -1);
@@ -670,7 +692,7 @@ std::vector<std::string> Memo::Lines() const {
   return lines;
 }
 
-void Memo::SetLines(const std::vector<std::string>& lines) { SetText(LinesToText(lines)); }
+void Memo::SetLines(const std::vector<std::string>& lines) { ShowEditText(*this, LinesToText(lines)); }
 
 void Memo::SelectAll() {
   if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "interface/winlayer/application.h"
 #include "interface/winlayer/controls.h"
 #include "interface/winlayer/form.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/window_test_support.h"
 
 namespace {
@@ -115,6 +117,46 @@ TEST_F(LayerTest, MemoReadsItsDisplayedLines) {
   for (const auto& line : wrapped) joined += line;
   EXPECT_NE(joined.find("alpha"), std::string::npos);
   EXPECT_NE(joined.find("theta"), std::string::npos);
+}
+
+// Showing a field the text it already holds leaves it as setting that text would:
+// the caret at the start, nothing to undo, not modified; another text is set.
+TEST_F(LayerTest, AFieldShownItsOwnTextIsLeftAsIfTheTextWereSetAnew) {
+  // A memo shows each line with its line end.
+  const struct {
+    Window* field;
+    std::function<void(const std::string&)> show;
+    std::wstring lineEnd;
+  } cases[] = {
+      {name, [this](const std::string& text) { name->ShowText(text); }, L""},
+      {memo, [this](const std::string& text) { memo->SetLines({text}); }, L"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field->Name());
+    const HWND field = c.field->Handle();
+    c.field->SetText("");
+    c.field->Focus();
+    tarq::test::TypeText(L"typed");
+    if (!c.lineEnd.empty()) PressKey(VK_RETURN);
+    ASSERT_EQ(c.field->WideText(), L"typed" + c.lineEnd);
+    ASSERT_NE(SendMessageW(field, EM_CANUNDO, 0, 0), 0);
+    ASSERT_NE(SendMessageW(field, EM_GETMODIFY, 0, 0), 0);
+
+    c.show("typed");
+    EXPECT_EQ(c.field->WideText(), L"typed" + c.lineEnd);
+    DWORD start = 1, end = 1;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(SendMessageW(field, EM_CANUNDO, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(field, EM_GETMODIFY, 0, 0), 0);
+
+    // A character the code page lacks is not the one it would be converted to.
+    tarq::test::TypeText(L"\u0141");
+    ASSERT_EQ(c.field->WideText(), L"\u0141typed" + c.lineEnd);
+    c.show("Ltyped");
+    EXPECT_EQ(c.field->WideText(), L"Ltyped" + c.lineEnd);
+  }
 }
 
 TEST_F(LayerTest, LabelCheckBoxAndButtonMnemonics) {
