@@ -561,11 +561,19 @@ void VirtualListBox::ShowItemsOf(ListItems& items) {
 
 void VirtualListBox::ItemsReplaced() {
   typeAhead_.Reset();
+  // The box sets its scroll bar's range when its redraw comes back on, and a visible
+  // scroll bar is painted at once (3 ms under Wine): the box counts as hidden
+  // meanwhile, as WM_SETREDRAW hides other windows, and its frame is painted with the
+  // rest of it.
+  // Only WS_VISIBLE comes back: the scroll bar's own style bit is the box's to set.
+  const bool shown = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) & ~WS_VISIBLE);
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
   SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
   SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) | WS_VISIBLE);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void VirtualListBox::SetItems(std::vector<std::string> items) {

@@ -435,4 +435,46 @@ TEST_F(LayerTest, ABoxLeavingItsEntriesToTheProgramTakesAMillionOfThem) {
   UpdateWindow(lb.Handle());  // draws from the program's entries
 }
 
+// New entries bring the scroll bar with their range, painted, and the box stays shown.
+TEST_F(LayerTest, ABoxGivenNewEntriesShowsItsScrollBarForThem) {
+  auto args = Place<ListBoxArgs>(*form, "lb_Members", {220, 30, 180, 200});
+  args.selection = Selection::Extended;
+  ListBox& lb = form->Create<VirtualListBox>(args);
+  const HWND handle = lb.Handle();
+  PumpFor(50);
+  RECT client{};
+  GetClientRect(handle, &client);
+  MapWindowPoints(handle, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  // The right edge of the empty box, where the scroll bar appears.
+  const RECT column{client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+  const auto empty = tarq::test::CaptureScreen(column);
+
+  const auto members = [](std::size_t count) {
+    std::vector<std::string> items(count);
+    for (std::size_t i = 0; i < count; ++i) items[i] = "member" + std::to_string(i) + "@example.org";
+    return items;
+  };
+  lb.SetItems(members(20));
+  PumpFor(50);
+  EXPECT_NE(tarq::test::CaptureScreen(column), empty) << "the scroll bar was not painted";
+  const auto twenty = tarq::test::CaptureScreen(column);
+  // A bar already shown gets the thumb of its new range.
+  lb.SetItems(members(1000));
+  PumpFor(50);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(handle, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 999);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  EXPECT_NE(tarq::test::CaptureScreen(column), twenty) << "the thumb of 20 entries stayed";
+
+  lb.SetItems({"one@example.org"});
+  PumpFor(50);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  GetClientRect(handle, &client);
+  MapWindowPoints(handle, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(client.right, column.right) << "the scroll bar of one entry stayed";
+}
+
 }  // namespace
