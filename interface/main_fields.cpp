@@ -93,7 +93,7 @@ void Tform_MainForm::ShowRecord(const Record& record, const store::StoredValues&
          Overloaded{
              [&](LabelledEdit& edit, std::string Record::*text) {
                if (shown.value.kind != store::ValueKind::Password) {
-                 edit.SetText(record.*text);
+                 edit.ShowText(record.*text);
                  return;
                }
                ShowStoredPassword(edit, shown.row, record.*text);

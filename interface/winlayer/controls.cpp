@@ -135,6 +135,26 @@ std::optional<LRESULT> FittedLabel::Intercept(UINT message, WPARAM wParam, LPARA
 
 // ---- Edit ----
 
+namespace {
+
+// An edit or a memo shown `text` as if it were set anew: the caret at the start and
+// the view scrolled to it, nothing to undo, not modified. One that already holds the
+// text keeps it: setting it again repaints the field, every time a list is selected.
+void ShowEditText(Window& edit, std::string_view text) {
+  const HWND handle = edit.Handle();
+  if (!handle) return;
+  if (edit.WideText() != WideFromAnsi(text)) {
+    edit.SetText(text);
+    return;
+  }
+  SendMessageW(handle, EM_SETSEL, 0, 0);
+  SendMessageW(handle, EM_SCROLLCARET, 0, 0);
+  SendMessageW(handle, EM_EMPTYUNDOBUFFER, 0, 0);
+  SendMessageW(handle, EM_SETMODIFY, FALSE, 0);
+}
+
+}  // namespace
+
 Edit::Edit(const EditArgs& args) : Control(args) { CreateEdit(args); }
 
 Edit::Edit(const ControlArgs& args, MadeLater) : Control(args) {}
@@ -146,6 +166,8 @@ void Edit::CreateEdit(const EditArgs& args) {
   // 0 lifts the limit.
   SendMessageW(hwnd_, EM_LIMITTEXT, static_cast<WPARAM>(std::max(args.maxLength, 0)), 0);
 }
+
+void Edit::ShowText(std::string_view text) { ShowEditText(*this, text); }
 
 void Edit::SelectAll() {
   if (hwnd_) SendMessageA(hwnd_, EM_SETSEL, 0, -1);
@@ -231,7 +253,7 @@ CheckBox::CheckBox(const ControlArgs& args) : Clickable(args, BS_AUTOCHECKBOX) {
 bool CheckBox::Checked() const { return hwnd_ && SendMessageA(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED; }
 
 void CheckBox::SetChecked(bool checked) {
-  if (hwnd_) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  if (hwnd_ && Checked() != checked) SendMessageA(hwnd_, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 // The box toggles itself and tells its parent, which passes BN_CLICKED back to OnCommand.
@@ -539,11 +561,19 @@ void VirtualListBox::ShowItemsOf(ListItems& items) {
 
 void VirtualListBox::ItemsReplaced() {
   typeAhead_.Reset();
+  // The box sets its scroll bar's range when its redraw comes back on, and a visible
+  // scroll bar is painted at once (3 ms under Wine): the box counts as hidden
+  // meanwhile, as WM_SETREDRAW hides other windows, and its frame is painted with the
+  // rest of it.
+  // Only WS_VISIBLE comes back: the scroll bar's own style bit is the box's to set.
+  const bool shown = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
+  if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) & ~WS_VISIBLE);
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);
   SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
   SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
-  InvalidateRect(hwnd_, nullptr, TRUE);
+  if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) | WS_VISIBLE);
+  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
 }
 
 void VirtualListBox::SetItems(std::vector<std::string> items) {
@@ -670,7 +700,7 @@ std::vector<std::string> Memo::Lines() const {
   return lines;
 }
 
-void Memo::SetLines(const std::vector<std::string>& lines) { SetText(LinesToText(lines)); }
+void Memo::SetLines(const std::vector<std::string>& lines) { ShowEditText(*this, LinesToText(lines)); }
 
 void Memo::SelectAll() {
   if (hwnd_) SendMessageW(hwnd_, EM_SETSEL, 0, -1);

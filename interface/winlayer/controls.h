@@ -77,6 +77,9 @@ class Edit : public Control {
   explicit Edit(const EditArgs& args);
   bool IsTabStop() const override { return true; }
   void EnterByKeyboard() override;
+  // Shows a text as set anew (caret at the start, nothing to undo); one the edit
+  // already holds is not set again.
+  void ShowText(std::string_view text);
   void SelectAll();
   // The selected range, [start, end).
   std::pair<int, int> Selection() const;
@@ -305,6 +308,7 @@ class Memo : public Control {
   std::vector<std::wstring> WideLines() const;
   // The same in the ANSI code page, with best fit.
   std::vector<std::string> Lines() const;
+  // Shown as Edit::ShowText shows a text.
   void SetLines(const std::vector<std::string>& lines);
   void SelectAll();
 

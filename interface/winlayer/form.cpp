@@ -346,6 +346,10 @@ void Form::Unregister(Window& window) {
   });
 }
 
+void Form::RelayToToolTip(const MSG& message) {
+  if (toolTips_) SendMessageA(toolTips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&message));
+}
+
 Window* Form::Find(std::string_view name) const {
   for (Window* window : members_) {
     if (window->Name() == name) return window;
@@ -357,7 +361,8 @@ void Form::SetToolTip(Window& tool, const std::string& text) {
   if (!toolTips_ || !tool.Handle()) return;
   TOOLINFOA info{};
   info.cbSize = sizeof info;
-  info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // No TTF_SUBCLASS: the control relays its mouse input (RelayToToolTip).
+  info.uFlags = TTF_IDISHWND;
   info.hwnd = hwnd_;
   info.uId = reinterpret_cast<UINT_PTR>(tool.Handle());
   info.lpszText = const_cast<char*>(text.c_str());

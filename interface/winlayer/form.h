@@ -103,6 +103,7 @@ class Form : public HostWindow, private WindowHost {
   void Unregister(Window& window) override;
   int NewControlId() override { return nextControlId_++; }
   void SetToolTip(Window& tool, const std::string& text) override;
+  void RelayToToolTip(const MSG& message) override;
   DisabledControlHints& DisabledHints() override { return *disabledHints_; }
   void SetDefaultButton(Button* button) override { defaultButton_ = button; }
   void SetCancelButton(Button* button) override { cancelButton_ = button; }

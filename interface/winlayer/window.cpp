@@ -15,10 +15,8 @@
 namespace tarq::ui {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
 // The wrapper of a control, for its parent to pass notifications on (MinGW's
 // comctl32 import library has no GetWindowSubclass to read the reference data).
-constexpr char kControlProperty[] = "TarqControl";
 constexpr char kHostClassName[] = "TarqHostWindow";
 
 // The atom of a window class of the layer, registered at its first use; every one
@@ -75,8 +73,10 @@ void Window::SetText(std::string_view text) {
 
 bool Window::Enabled() const { return hwnd_ && IsWindowEnabled(hwnd_); }
 
+// Only a change: under Wine every EnableWindow is a round trip to the window server,
+// and disabling sends WM_CANCELMODE, also to a window already in that state.
 void Window::SetEnabled(bool enabled) {
-  if (hwnd_) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+  if (hwnd_ && Enabled() != enabled) EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
 bool Window::Visible() const { return hwnd_ && (GetWindowLongA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -116,7 +116,10 @@ void Window::EnterByKeyboard() { Focus(); }
 
 Window* Window::FromHandle(HWND hwnd) {
   if (!hwnd) return nullptr;
-  if (HANDLE control = GetPropA(hwnd, kControlProperty)) return static_cast<Control*>(control);
+  // Read in this process without asking the window server; a window of another
+  // process gives no procedure.
+  if (GetWindowLongPtrW(hwnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&Control::ControlProcedure))
+    return reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (IsHostClassAtom(static_cast<ATOM>(GetClassLongPtrA(hwnd, GCW_ATOM))))
     return reinterpret_cast<HostWindow*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   return nullptr;
@@ -305,8 +308,11 @@ void Control::CreateHandle(const char* className, DWORD style, DWORD exStyle, co
     hwnd_ = CreateWindowExA(exStyle, className, args.caption.c_str(), style, bounds.x, bounds.y, bounds.width,
                             bounds.height, ParentHandle(args.parent), id, GetModuleHandleA(nullptr), nullptr);
   if (!hwnd_) throw std::runtime_error("Cannot create the control " + Name());
-  SetWindowSubclass(hwnd_, SubclassProcedure, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
-  SetPropA(hwnd_, kControlProperty, this);
+  // The object first, so that the procedure finds it from its first message; the
+  // procedure as a Unicode one, so that it sees every control's messages alike.
+  SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  systemProcedure_ = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(hwnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ControlProcedure)));
   SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(host_.Font()), FALSE);
   host_.Register(*this);
   if (!hint_.empty()) host_.SetToolTip(*this, hint_);
@@ -332,7 +338,12 @@ void Control::MouseEntered() {
 
 void Control::MouseLeft() { mouseInside_ = false; }
 
-void Control::WatchOwnMouse(UINT message) {
+void Control::WatchOwnMouse(const MSG& input) {
+  const UINT message = input.message;
+  // What comctl32's TTF_SUBCLASS would relay (it would subclass the control again).
+  if (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST && message != WM_MOUSEWHEEL && message != WM_MOUSEHWHEEL &&
+      !hint_.empty())
+    host_.RelayToToolTip(input);
   if (message == WM_MOUSEMOVE) {
     // The mouse is over an enabled control: over no disabled one.
     host_.DisabledHints().OverEnabledControl();
@@ -348,22 +359,22 @@ void Control::WatchOwnMouse(UINT message) {
 std::optional<LRESULT> Control::Intercept(UINT, WPARAM, LPARAM) { return std::nullopt; }
 
 LRESULT Control::CallDefault(UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefSubclassProc(hwnd_, message, wParam, lParam);
+  return CallWindowProcW(systemProcedure_, hwnd_, message, wParam, lParam);
 }
 
-LRESULT CALLBACK Control::SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                            DWORD_PTR self) {
-  auto* control = reinterpret_cast<Control*>(self);
+LRESULT CALLBACK Control::ControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  const WNDPROC system = control->systemProcedure_;
   if (message == WM_NCDESTROY) {
-    RemoveWindowSubclass(hwnd, SubclassProcedure, id);
-    RemovePropA(hwnd, kControlProperty);
+    // The procedure stays: a hook set over it later (a hint window's) still calls it.
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
     control->hwnd_ = nullptr;
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(system, hwnd, message, wParam, lParam);
   }
   return CallGuarded([&]() -> LRESULT {
-    control->WatchOwnMouse(message);
+    control->WatchOwnMouse(MSG{hwnd, message, wParam, lParam, 0, {}});
     if (auto answer = control->Intercept(message, wParam, lParam)) return *answer;
-    return DefSubclassProc(hwnd, message, wParam, lParam);
+    return CallWindowProcW(system, hwnd, message, wParam, lParam);
   });
 }
 

@@ -7,9 +7,11 @@
 //     One static window procedure finds the object in GWLP_USERDATA, put there from
 //     lpCreateParams at WM_NCCREATE. A host passes WM_COMMAND, WM_NOTIFY,
 //     WM_DRAWITEM and WM_CHARTOITEM of its children on to the children's wrappers.
-//   - Control: a system control (EDIT, BUTTON, LISTBOX, ...) hooked with
-//     SetWindowSubclass, `this` being the subclass's reference data and also a
-//     window property, where the parent finds it.
+//   - Control: a system control (EDIT, BUTTON, LISTBOX, ...) whose window procedure
+//     is ours, calling the control's own; the object is in GWLP_USERDATA, which
+//     system controls leave to the program. Not SetWindowSubclass: under Wine its
+//     procedure finds the subclass through a window property, a round trip to the
+//     window server, on every message (42 us against 1 measured).
 // A window knows its form only as a WindowHost: the font, the Tab order, the
 // hints and the dialog keys its windows share.
 // Windows sends a disabled window no mouse input: the host window under it gets
@@ -55,8 +57,10 @@ class WindowHost {
   virtual void Unregister(Window& window) = 0;
   // The identifier of a new child control, one the host has given no other.
   virtual int NewControlId() = 0;
-  // The hint a control shows when the mouse rests on it.
+  // The hint a control shows when the mouse rests on it; the control hands on its
+  // mouse input, from which the hint window knows when to show it.
   virtual void SetToolTip(Window& tool, const std::string& text) = 0;
+  virtual void RelayToToolTip(const MSG& message) = 0;
   virtual DisabledControlHints& DisabledHints() = 0;
   // The buttons Enter and Esc press.
   virtual void SetDefaultButton(Button* button) = 0;
@@ -205,7 +209,7 @@ struct ControlArgs {
   bool visible = true;
 };
 
-// A system control hooked with SetWindowSubclass. It belongs to the host of its
+// A system control whose window procedure is ours. It belongs to the host of its
 // parent, which gives it its font, its place in the Tab order and its hint.
 class Control : public Window {
  public:
@@ -233,14 +237,15 @@ class Control : public Window {
 
  private:
   friend class DisabledControlHints;
+  friend Window* Window::FromHandle(HWND hwnd);  // knows a control by its procedure
   // The mouse is over the control / has left it. The control's own mouse input
   // tells while it is enabled, the host window under it while it is disabled.
   void MouseEntered();
   void MouseLeft();
-  static LRESULT CALLBACK SubclassProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR id, DWORD_PTR self);
-  void WatchOwnMouse(UINT message);
+  static LRESULT CALLBACK ControlProcedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+  void WatchOwnMouse(const MSG& message);
   WindowHost& host_;
+  WNDPROC systemProcedure_ = nullptr;  // the control's own, as a Unicode procedure
   std::string hint_;
   bool mouseInside_ = false;
   bool leaveTracked_ = false;

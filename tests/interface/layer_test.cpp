@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "interface/winlayer/application.h"
 #include "interface/winlayer/controls.h"
 #include "interface/winlayer/form.h"
+#include "tests/support/screen_capture.h"
 #include "tests/support/window_test_support.h"
 
 namespace {
@@ -115,6 +117,46 @@ TEST_F(LayerTest, MemoReadsItsDisplayedLines) {
   for (const auto& line : wrapped) joined += line;
   EXPECT_NE(joined.find("alpha"), std::string::npos);
   EXPECT_NE(joined.find("theta"), std::string::npos);
+}
+
+// Showing a field the text it already holds leaves it as setting that text would:
+// the caret at the start, nothing to undo, not modified; another text is set.
+TEST_F(LayerTest, AFieldShownItsOwnTextIsLeftAsIfTheTextWereSetAnew) {
+  // A memo shows each line with its line end.
+  const struct {
+    Window* field;
+    std::function<void(const std::string&)> show;
+    std::wstring lineEnd;
+  } cases[] = {
+      {name, [this](const std::string& text) { name->ShowText(text); }, L""},
+      {memo, [this](const std::string& text) { memo->SetLines({text}); }, L"\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field->Name());
+    const HWND field = c.field->Handle();
+    c.field->SetText("");
+    c.field->Focus();
+    tarq::test::TypeText(L"typed");
+    if (!c.lineEnd.empty()) PressKey(VK_RETURN);
+    ASSERT_EQ(c.field->WideText(), L"typed" + c.lineEnd);
+    ASSERT_NE(SendMessageW(field, EM_CANUNDO, 0, 0), 0);
+    ASSERT_NE(SendMessageW(field, EM_GETMODIFY, 0, 0), 0);
+
+    c.show("typed");
+    EXPECT_EQ(c.field->WideText(), L"typed" + c.lineEnd);
+    DWORD start = 1, end = 1;
+    SendMessageW(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 0u);
+    EXPECT_EQ(SendMessageW(field, EM_CANUNDO, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(field, EM_GETMODIFY, 0, 0), 0);
+
+    // A character the code page lacks is not the one it would be converted to.
+    tarq::test::TypeText(L"\u0141");
+    ASSERT_EQ(c.field->WideText(), L"\u0141typed" + c.lineEnd);
+    c.show("Ltyped");
+    EXPECT_EQ(c.field->WideText(), L"Ltyped" + c.lineEnd);
+  }
 }
 
 TEST_F(LayerTest, LabelCheckBoxAndButtonMnemonics) {
@@ -391,6 +433,48 @@ TEST_F(LayerTest, ABoxLeavingItsEntriesToTheProgramTakesAMillionOfThem) {
   EXPECT_EQ(lb.SelectedCount(), 10);
   EXPECT_EQ(lb.Item(999'999), "member999999@example.org");
   UpdateWindow(lb.Handle());  // draws from the program's entries
+}
+
+// New entries bring the scroll bar with their range, painted, and the box stays shown.
+TEST_F(LayerTest, ABoxGivenNewEntriesShowsItsScrollBarForThem) {
+  auto args = Place<ListBoxArgs>(*form, "lb_Members", {220, 30, 180, 200});
+  args.selection = Selection::Extended;
+  ListBox& lb = form->Create<VirtualListBox>(args);
+  const HWND handle = lb.Handle();
+  PumpFor(50);
+  RECT client{};
+  GetClientRect(handle, &client);
+  MapWindowPoints(handle, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  // The right edge of the empty box, where the scroll bar appears.
+  const RECT column{client.right - GetSystemMetrics(SM_CXVSCROLL), client.top, client.right, client.bottom};
+  const auto empty = tarq::test::CaptureScreen(column);
+
+  const auto members = [](std::size_t count) {
+    std::vector<std::string> items(count);
+    for (std::size_t i = 0; i < count; ++i) items[i] = "member" + std::to_string(i) + "@example.org";
+    return items;
+  };
+  lb.SetItems(members(20));
+  PumpFor(50);
+  EXPECT_NE(tarq::test::CaptureScreen(column), empty) << "the scroll bar was not painted";
+  const auto twenty = tarq::test::CaptureScreen(column);
+  // A bar already shown gets the thumb of its new range.
+  lb.SetItems(members(1000));
+  PumpFor(50);
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(GetScrollInfo(handle, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 999);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  EXPECT_NE(tarq::test::CaptureScreen(column), twenty) << "the thumb of 20 entries stayed";
+
+  lb.SetItems({"one@example.org"});
+  PumpFor(50);
+  EXPECT_TRUE(IsWindowVisible(handle));
+  GetClientRect(handle, &client);
+  MapWindowPoints(handle, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(client.right, column.right) << "the scroll bar of one entry stayed";
 }
 
 }  // namespace
