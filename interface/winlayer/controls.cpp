@@ -559,13 +559,44 @@ void VirtualListBox::ShowItemsOf(ListItems& items) {
   ItemsReplaced();
 }
 
+namespace {
+
+// What a list box's vertical scroll bar shows: whether it is there, its range, page
+// and position.
+struct ScrollBarState {
+  bool shown = false;
+  int min = 0, max = 0, position = 0;
+  UINT page = 0;
+  bool operator==(const ScrollBarState&) const = default;
+};
+
+ScrollBarState ScrollBarOf(HWND box) {
+  ScrollBarState state;
+  state.shown = (GetWindowLongPtrA(box, GWL_STYLE) & WS_VSCROLL) != 0;
+  SCROLLINFO info{};
+  info.cbSize = sizeof info;
+  info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  if (state.shown && GetScrollInfo(box, SB_VERT, &info)) {
+    state.min = info.nMin;
+    state.max = info.nMax;
+    state.page = info.nPage;
+    state.position = info.nPos;
+  }
+  return state;
+}
+
+}  // namespace
+
 void VirtualListBox::ItemsReplaced() {
   typeAhead_.Reset();
-  // The box sets its scroll bar's range when its redraw comes back on, and a visible
-  // scroll bar is painted at once (3 ms under Wine): the box counts as hidden
-  // meanwhile, as WM_SETREDRAW hides other windows, and its frame is painted with the
-  // rest of it.
-  // Only WS_VISIBLE comes back: the scroll bar's own style bit is the box's to set.
+  // The box sets its scroll bar when its redraw comes back on, and Wine paints a
+  // visible scroll bar at once, changed or not (3 to 4 ms): the box counts as hidden
+  // meanwhile, as WM_SETREDRAW hides other windows. Shown again, it has its frame to
+  // paint, which only a changed bar needs; a paint already due (the box uncovered,
+  // say) is done first, so that what is dropped is only this one's. Only WS_VISIBLE
+  // comes back: the scroll bar's own style bit is the box's to set.
+  UpdateWindow(hwnd_);
+  const ScrollBarState before = ScrollBarOf(hwnd_);
   const bool shown = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
   if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) & ~WS_VISIBLE);
@@ -573,7 +604,12 @@ void VirtualListBox::ItemsReplaced() {
   SendMessageA(hwnd_, LB_SETCOUNT, items_->Count(), 0);
   SendMessageA(hwnd_, WM_SETREDRAW, TRUE, 0);
   if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) | WS_VISIBLE);
-  RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  if (ScrollBarOf(hwnd_) == before) {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_VALIDATE | RDW_NOFRAME | RDW_NOCHILDREN);
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+  } else {
+    RedrawWindow(hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  }
 }
 
 void VirtualListBox::SetItems(std::vector<std::string> items) {

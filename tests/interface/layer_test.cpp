@@ -468,6 +468,14 @@ TEST_F(LayerTest, ABoxGivenNewEntriesShowsItsScrollBarForThem) {
   EXPECT_EQ(info.nMax, 999);
   EXPECT_TRUE(IsWindowVisible(handle));
   EXPECT_NE(tarq::test::CaptureScreen(column), twenty) << "the thumb of 20 entries stayed";
+  // Scrolled down, then given as many entries again: the thumb goes back to the top.
+  const auto top = tarq::test::CaptureScreen(column);
+  SendMessageA(handle, LB_SETTOPINDEX, 500, 0);
+  PumpFor(50);
+  ASSERT_NE(tarq::test::CaptureScreen(column), top);
+  lb.SetItems(members(1000));
+  PumpFor(50);
+  EXPECT_EQ(tarq::test::CaptureScreen(column), top) << "the thumb stayed where the entries were scrolled to";
 
   lb.SetItems({"one@example.org"});
   PumpFor(50);
