@@ -597,7 +597,7 @@ void VirtualListBox::ItemsReplaced() {
   // comes back: the scroll bar's own style bit is the box's to set.
   UpdateWindow(hwnd_);
   const ScrollBarState before = ScrollBarOf(hwnd_);
-  const bool shown = (GetWindowLongPtrA(hwnd_, GWL_STYLE) & WS_VISIBLE) != 0;
+  const bool shown = Visible();
   SendMessageA(hwnd_, WM_SETREDRAW, FALSE, 0);
   if (shown) SetWindowLongPtrA(hwnd_, GWL_STYLE, GetWindowLongPtrA(hwnd_, GWL_STYLE) & ~WS_VISIBLE);
   SendMessageA(hwnd_, LB_RESETCONTENT, 0, 0);

@@ -1,6 +1,5 @@
 #include "interface/winlayer/window.h"
 
-#include <commctrl.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -15,8 +14,6 @@
 namespace tarq::ui {
 namespace {
 
-// The wrapper of a control, for its parent to pass notifications on (MinGW's
-// comctl32 import library has no GetWindowSubclass to read the reference data).
 constexpr char kHostClassName[] = "TarqHostWindow";
 
 // The atom of a window class of the layer, registered at its first use; every one
